@@ -1,0 +1,33 @@
+#include "engine/effects/FadeTable.h"
+
+#include <cmath>
+
+namespace skinthunder {
+
+FadeTable::FadeTable() {
+    for (int i = 0; i < kPoints; ++i)
+        weights[i] = std::sqrt(static_cast<double>(i) / kPoints);
+}
+
+void FadeTable::start(float left, float right) {
+    const float from[2] = {left, right};
+    for (int c = 0; c < 2; ++c) {
+        const float decrement = from[c] / static_cast<float>(kPoints);
+        float value = from[c];
+        for (int i = 0; i < kPoints; ++i) {
+            ramp[c][i] = value;
+            value -= decrement;
+        }
+    }
+    position = 0;
+}
+
+void FadeTable::blendBlock(float* left, float* right, int count) {
+    for (int k = 0; k < count && running(); ++k) {
+        left[k] = static_cast<float>(blend(0, left[k]));
+        right[k] = static_cast<float>(blend(1, right[k]));
+        advance();
+    }
+}
+
+}  // namespace skinthunder

@@ -1,0 +1,91 @@
+#include "tests/support/AllocationCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// Local-exec thread locals of the executable: reading them never allocates.
+thread_local bool counting = false;
+thread_local std::size_t allocations = 0;
+
+inline void noteAllocation() {
+    if (counting)
+        ++allocations;
+}
+
+}  // namespace
+
+#ifndef SKINTHUNDER_SANITIZER_BUILD
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t size) {
+    noteAllocation();
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) {
+    noteAllocation();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* pointer, std::size_t size) {
+    noteAllocation();
+    return __libc_realloc(pointer, size);
+}
+
+void* memalign(std::size_t alignment, std::size_t size) {
+    noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    noteAllocation();
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
+    noteAllocation();
+    void* pointer = __libc_memalign(alignment, size);
+    if (!pointer)
+        return 12;  // ENOMEM
+    *result = pointer;
+    return 0;
+}
+
+void free(void* pointer) {
+    __libc_free(pointer);
+}
+}  // extern "C"
+
+#endif  // SKINTHUNDER_SANITIZER_BUILD
+
+namespace skinthunder::test {
+
+AllocationCounter::AllocationCounter() : startCount(allocations) {
+    counting = true;
+}
+
+AllocationCounter::~AllocationCounter() {
+    counting = false;
+}
+
+std::size_t AllocationCounter::count() const {
+    return allocations - startCount;
+}
+
+bool AllocationCounter::isAvailable() {
+#ifdef SKINTHUNDER_SANITIZER_BUILD
+    return false;
+#else
+    return true;
+#endif
+}
+
+}  // namespace skinthunder::test

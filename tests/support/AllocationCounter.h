@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+namespace skinthunder::test {
+
+// Counts heap allocations (malloc, calloc, realloc, aligned allocations and every
+// form of operator new) made by the calling thread while a counter is armed.
+// The counter interposes the C allocator in the test program itself, so it also
+// sees allocations made inside shared libraries the program loads.
+// Sanitizer builds bring their own allocator: there `isAvailable` is false and
+// tests that rely on the counter skip themselves.
+class AllocationCounter {
+public:
+    AllocationCounter();   // arms the counter for this thread
+    ~AllocationCounter();  // disarms it
+
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+
+    std::size_t count() const;
+    static bool isAvailable();
+
+private:
+    std::size_t startCount;
+};
+
+}  // namespace skinthunder::test
