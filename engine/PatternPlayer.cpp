@@ -1,0 +1,103 @@
+#include "engine/PatternPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/SkinthunderSynth.h"
+
+namespace skinthunder {
+
+PatternPlayer::PatternPlayer(SkinthunderSynth& owner, int32_t stripIndex) : engine(owner), strip(stripIndex) {}
+
+void PatternPlayer::setPattern(int32_t note, int32_t stepCount, const uint8_t* steps) {
+    EventList& list = lists[stagingIndex];
+    list.count = 0;
+    const int32_t used = std::clamp(stepCount, 0, kMaxSteps);
+    const double stepBeats = used > 0 ? kPatternLength / used : 0.0;
+    const double frame = 1.0 / samplesPerBeat();
+    for (int32_t j = 0; j < used; ++j) {
+        if (!steps[j])
+            continue;
+        const double on = stepBeats * j;
+        // The note lasts one step less one frame, so back-to-back steps retrigger cleanly.
+        list.events[list.count++] = {0x90, note, 127, on};
+        list.events[list.count++] = {0x80, note, 0, on + stepBeats - frame};
+    }
+    std::sort(list.events.begin(), list.events.begin() + list.count,
+              [](const PatternEvent& a, const PatternEvent& b) { return a.beat < b.beat; });
+    const int32_t previous = middle.exchange(stagingIndex | kNewMark, std::memory_order_acq_rel);
+    stagingIndex = previous & ~kNewMark;
+}
+
+void PatternPlayer::takeNewPattern() {
+    if (!(middle.load(std::memory_order_acquire) & kNewMark))
+        return;
+    const int32_t fresh = middle.exchange(activeIndex, std::memory_order_acq_rel);
+    activeIndex = fresh & ~kNewMark;
+    eventIndex = eventsBefore(beatPosition);
+}
+
+int32_t PatternPlayer::eventsBefore(double beat) const {
+    const EventList& list = lists[activeIndex];
+    int32_t count = 0;
+    for (int32_t i = 0; i < list.count; ++i)
+        if (list.events[i].beat < beat)
+            ++count;
+    return count;
+}
+
+void PatternPlayer::setSamplesPerBeat(double value) {
+    spb.store(value, std::memory_order_relaxed);
+}
+
+void PatternPlayer::start(double hostBeats) {
+    beatPosition = std::fmod(hostBeats, kPatternLength);
+    if (!(beatPosition >= 0.0))
+        beatPosition = 0.0;  // a negative or undefined host position starts at the bar's top
+    running = true;
+    wrapOffset = 0;
+    eventIndex = eventsBefore(beatPosition);
+}
+
+void PatternPlayer::stop() {
+    running = false;
+    eventIndex = 0;
+    for (int32_t note = 0; note < 128; ++note) {
+        if (noteOnFlags[note]) {
+            engine.noteOff(note, 0, 0, 0);
+            noteOnFlags[note] = 0;
+        }
+    }
+}
+
+void PatternPlayer::processPattern(int32_t count) {
+    if (!running || count <= 0)
+        return;
+    takeNewPattern();
+    const EventList& list = lists[activeIndex];
+    const double spbNow = samplesPerBeat();
+    const double increment = 1.0 / spbNow;
+    for (int32_t i = 0; i < count; ++i) {
+        if (beatPosition >= kPatternLength) {
+            eventIndex = 0;
+            wrapOffset = i;
+            beatPosition -= kPatternLength;
+        }
+        while (eventIndex < list.count && beatPosition >= list.events[eventIndex].beat) {
+            const PatternEvent& event = list.events[eventIndex];
+            const int64_t frame = std::llround(event.beat * spbNow) + wrapOffset;
+            const int32_t offset = static_cast<int32_t>(((frame % count) + count) % count);
+            if (event.status == 0x90) {
+                engine.noteOn(event.note, event.velocity, offset, 0);
+                noteOnFlags[event.note & 127] = 1;
+            } else {
+                engine.noteOff(event.note, event.velocity, offset, 0);
+                noteOnFlags[event.note & 127] = 0;
+            }
+            ++eventIndex;
+        }
+        beatPosition += increment;
+    }
+}
+
+}  // namespace skinthunder

@@ -1,0 +1,132 @@
+#include "engine/Sample.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "platform/rspl/HalfBandFilter.h"
+
+namespace skinthunder {
+
+namespace {
+
+constexpr long kMipMapPadding = 80;
+constexpr int kMipMapTables = 12;
+
+// Closes a libsndfile handle on every path out of the loader.
+struct SoundFileCloser {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+std::unique_ptr<float[]> allocateZeroed(size_t count) {
+    std::unique_ptr<float[]> buffer(new (std::nothrow) float[count]);
+    if (buffer)
+        std::fill(buffer.get(), buffer.get() + count, 0.0f);
+    return buffer;
+}
+
+}  // namespace
+
+double gateCoefficient() {
+    return std::exp(-0.035618964582681656);
+}
+
+Sample::Sample(int stripIndex) : strip(stripIndex) {
+    muteGate.coefficient = gateCoefficient();
+    muteGate.weight = 1.0 - muteGate.coefficient;
+}
+
+Sample::~Sample() = default;
+
+void Sample::setData(const float* data, int32_t frameCount, int32_t channel) {
+    if (channel < 0 || channel >= channels || channel > 1 || frameCount < 0)
+        return;
+    frames = frameCount;
+    channelData[channel] = allocateZeroed(2 * static_cast<size_t>(frameCount));
+    if (!channelData[channel])
+        return;
+    std::copy(data, data + frameCount, channelData[channel].get());
+    buildMipMap(channel);
+    end = frames - 1;
+    loopEnd = frames - 1;
+}
+
+void Sample::buildMipMap(int32_t channel) {
+    if (frames == 0 || channel < 0 || channel >= channels || !channelData[channel])
+        return;
+    rspl::MipMapFlt& mipMap = mipMaps[channel];
+    const long length = 2 * static_cast<long>(frames);
+    mipMap.initSample(length, kMipMapPadding, kMipMapPadding, kMipMapTables,
+                      rspl::kHalfBandCoefs41, 41);
+    mipMap.fillSample(channelData[channel].get(), length);
+    mipMapsReady = true;
+}
+
+bool Sample::load(const std::string& utf8Path, bool buildMipMaps) {
+    if (utf8Path.empty())
+        return false;
+    mipMapsReady = false;
+
+    // Linux paths are bytes: the UTF-8 text opens the file as it stands.
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(utf8Path.c_str(), SFM_READ, &info));
+    if (!file || sf_error(file.get()) != SF_ERR_NO_ERROR)
+        return false;
+    if (info.frames <= 0 || info.channels > 2 || info.channels < 1 || info.samplerate <= 0)
+        return false;
+    if (info.frames > INT32_MAX / 2)
+        return false;  // the doubled channel buffers would not fit an int32 frame count
+
+    channels = info.channels;
+    frames = static_cast<int32_t>(info.frames);
+    rate = info.samplerate;
+    const size_t total = 2 * static_cast<size_t>(frames);
+
+    for (int c = 0; c < channels; ++c) {
+        channelData[c] = allocateZeroed(total);
+        if (!channelData[c]) {
+            std::fputs("Skinthunder LOG > Sample::load ERROR ALLOCATING BUFFER\n", stdout);
+            return false;
+        }
+    }
+
+    if (channels == 2) {
+        std::unique_ptr<float[]> interleaved(new (std::nothrow) float[total]);
+        if (!interleaved) {
+            std::fputs("Skinthunder LOG > Sample::load ERROR ALLOCATING BUFFER FOR desentrelace\n", stdout);
+            return false;
+        }
+        const sf_count_t read = sf_read_float(file.get(), interleaved.get(), static_cast<sf_count_t>(total));
+        file.reset();
+        // Frames the file could not deliver stay silent rather than holding garbage.
+        std::fill(interleaved.get() + std::max<sf_count_t>(read, 0), interleaved.get() + total, 0.0f);
+        float* left = channelData[0].get();
+        float* right = channelData[1].get();
+        for (int32_t i = 0; i < frames; ++i) {
+            left[i] = interleaved[2 * static_cast<size_t>(i)];
+            right[i] = interleaved[2 * static_cast<size_t>(i) + 1];
+        }
+    } else {
+        sf_read_float(file.get(), channelData[0].get(), frames);
+        file.reset();
+    }
+
+    if (buildMipMaps)
+        for (int c = 0; c < channels; ++c)
+            buildMipMap(c);
+
+    end = frames - 1;
+    loopEnd = frames - 1;
+    return true;
+}
+
+void Sample::clampPointsToFrames() {
+    const int32_t last = std::max(0, frames - 1);
+    for (std::atomic<int32_t>* point : {&start, &end, &loopStart, &loopEnd})
+        point->store(std::clamp(point->load(std::memory_order_relaxed), 0, last), std::memory_order_relaxed);
+}
+
+}  // namespace skinthunder

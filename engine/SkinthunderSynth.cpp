@@ -1,0 +1,445 @@
+#include "engine/SkinthunderSynth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/Sample.h"
+#include "engine/StripEffects.h"
+#include "engine/Voice.h"
+#include "engine/effects/FadeTable.h"
+#include "engine/settings/SettingsFile.h"
+#include "engine/settings/SettingsFolder.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/FileSystem.h"
+
+namespace skinthunder {
+
+namespace {
+
+// The engine's starting values (every other id starts at 0). Values written as floats
+// are single-precision constants widened to double, as the controls store them.
+struct DefaultBlock {
+    int32_t base;
+    double value;
+};
+
+constexpr DefaultBlock kStripBlockDefaults[] = {
+    {param::kVolume, 1.0},
+    {param::kPitch, 0.5},
+    {param::kPan, 0.5},
+    {param::kSampleZoom, 1.0},
+    {param::kResampleMode, 1.0},
+    {param::kLoopEnd, 1.0},
+    {param::kEnd, 1.0},
+    {param::kRev3Dry, 1.0},
+    {param::kRev3Wet, 0.5},
+    {param::kRev3Size, static_cast<double>(0.66f)},
+    {param::kRev3LowCut, static_cast<double>(0.85f)},
+    {param::kRev3HighCut, static_cast<double>(0.15f)},
+    {param::kRev1Dry, 1.0},
+    {param::kRev1Wet, static_cast<double>(0.6f)},
+    {param::kRev1Size, 0.5},
+    {param::kRev1Filter, 0.5},
+    {param::kFuzzDrive, 0.5},
+    {param::kFuzzGain, static_cast<double>(0.8f)},
+    {param::kClipDrive, 0.5},
+    {param::kClipTune, 0.5},
+    {param::kFuzzEqLowDrive, static_cast<double>(0.6f)},
+    {param::kFuzzEqLowMidDrive, static_cast<double>(0.6f)},
+    {param::kFuzzEqHighMidDrive, static_cast<double>(0.4f)},
+    {param::kFuzzEqHighDrive, static_cast<double>(0.6f)},
+    {param::kChorusMix, static_cast<double>(0.7f)},
+    {param::kChorusDelay, static_cast<double>(0.4f)},
+    {param::kChorusRate, static_cast<double>(0.3f)},
+    {param::kChorusDepth, static_cast<double>(0.12f)},
+    {param::kChorusSpread, 0.0},
+    {param::kFilterType, 0.0},
+    {param::kFilterCutoff, 1.0},
+    {param::kFilterResonance, 0.0},
+    {param::kFilterEnvelope, 0.0},
+    {param::kOverdriveGain, 0.5},
+    {param::kOverdriveDryWet, 0.5},
+    {param::kFlangerMix, static_cast<double>(0.47f)},
+    {param::kFlangerDelay, static_cast<double>(0.1f)},
+    {param::kFlangerRate, static_cast<double>(0.2f)},
+    {param::kFlangerDepth, static_cast<double>(0.9f)},
+    {param::kFlangerFeedback, static_cast<double>(0.75f)},
+    {param::kDelayMix, 0.5},
+    {param::kDelayVolume, 0.75},
+    {param::kDelayTime, 0.5},
+    {param::kDelayFeedback, 0.25},
+    {param::kDelayTone, 0.5},
+    {param::kDelayPingPong, 0.0},
+    {param::kDelaySync, 1.0},
+    {param::kPhaserRate, 0.5},
+    {param::kPhaserFeedback, 0.7},
+    {param::kPhaserDepth, 0.95},
+};
+
+constexpr DefaultBlock kGlobalDefaults[] = {
+    {param::kMasterVolume, 1.0}, {param::kTune, 0.5},        {param::kAntiAlias, 1.0},
+    {param::kTuneRange, 1.0},    {param::kPadVelocity, 1.0}, {param::kKnobSpeed, 1.0},
+    {param::kWavDisplay, 1.0 / 3.0}, {1175, 1.0},             {param::kPreviewVolume, 1.0},
+    {param::kMiddleC, 1.0},
+};
+
+constexpr int32_t kLastStrip = SkinthunderSynth::kStripCount - 1;
+
+bool inRange(int32_t id, int32_t base, int32_t blocks = 1) {
+    return id >= base && id < base + 16 * blocks;
+}
+
+}  // namespace
+
+SkinthunderSynth::SkinthunderSynth() {
+    // Voices, effects, crossfades and sequencers exist from construction on; nothing on
+    // the render path ever creates one.
+    for (auto& strip : effects)
+        strip = std::make_unique<StripEffects>();
+    for (auto& fade : crossfades)
+        fade = std::make_unique<FadeTable>();
+    for (int32_t s = 0; s < kStripCount; ++s)
+        players[s] = std::make_unique<PatternPlayer>(*this, s);
+    for (auto& voice : voices)
+        voice = std::make_unique<Voice>(*this, interpolators);
+    sampleView = std::make_unique<SampleDisplayBlock>();
+    *sampleView = SampleDisplayBlock{};
+    pendingStateValues = std::make_unique<double[]>(param::kCount);
+
+    // The process's locale is the host's: on Linux paths are already UTF-8 bytes, so the
+    // engine does not switch the locale (that would change the host's number formatting).
+
+    SettingsData settings;
+    const std::string settingsPath = settingsFilePath();
+    {
+        SettingsFile file(settingsPath);
+        if (!file.read(settings)) {
+            // Create the file empty when it does not exist yet; an existing file that
+            // cannot be read is left alone.
+            if (!os::fileExists(settingsPath) && !getSettingsFolder().empty())
+                file.write(settings);
+        }
+    }
+
+    buildBuiltInKit();
+
+    for (const DefaultBlock& block : kStripBlockDefaults)
+        for (int32_t s = 0; s < kStripCount; ++s)
+            params.set(block.base + s, block.value);
+    for (const DefaultBlock& single : kGlobalDefaults)
+        params.set(single.base, single.value);
+    params.set(param::kLoop + kLastStrip, 1.0);
+    params.set(param::kStripMode + kLastStrip, 1.0);
+    for (int32_t s = 0; s < kStripCount; ++s)
+        for (int32_t slot = 0; slot < kSlotCount; ++slot)
+            slotType[slot][s] = 0;
+
+    resetNoteTable();
+    noteEvents.clear();
+    masterRing.clear();
+    for (ScopeRing& ring : stripRings)
+        ring.clear();
+
+    {
+        std::lock_guard<std::mutex> lock(stripMutex);
+        SettingsSection& plugin = settings.get("Plugin");
+        for (int32_t s = 0; s < kStripCount; ++s) {
+            const std::string& folder = plugin.get("samplepath" + std::to_string(s));
+            if (!folder.empty()) {
+                stripFolders[s] = folder;
+                scanStripFolderLocked(folder, s);
+            }
+        }
+        for (int32_t s = 0; s < kStripCount; ++s) {
+            stripRandomFlags[s].store(1, std::memory_order_relaxed);
+            const std::string& value = plugin.get("israndom" + std::to_string(s));
+            if (!value.empty())
+                stripRandomFlags[s].store(static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10)),
+                                          std::memory_order_relaxed);
+        }
+        for (int32_t s = 0; s < kStripCount; ++s) {
+            stripNames[s] = std::to_string(s + 1);
+            stripColors[s] = "#1CACF5FF";
+        }
+        iniRandom = !plugin.get("random").empty();
+    }
+
+    loadStartupPreset();
+}
+
+SkinthunderSynth::~SkinthunderSynth() {
+    saveNoteTable();
+    // A task that has not begun sees the cleared flag and does nothing; a running one
+    // finishes its current step.
+    taskBusy.exchange(false);
+    if (task.valid())
+        task.wait();
+    for (auto& slot : slots)
+        delete slot.exchange(nullptr);
+    for (Sample* sample : retiredSamples)
+        delete sample;
+    delete previewSample.exchange(nullptr);
+}
+
+void SkinthunderSynth::prepare(double sampleRate, int32_t maxBlockSize) {
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+        sampleRate = 44100.0;
+    maxBlockSize = std::max<int32_t>(maxBlockSize, 1);
+    const bool rateChanged = sampleRate != currentSampleRate;
+    const bool sizeChanged = maxBlockSize != currentMaxBlockSize || !masterMix;
+    currentSampleRate = sampleRate;
+    currentMaxBlockSize = maxBlockSize;
+
+    for (auto& voice : voices)
+        voice->prepare(sampleRate, maxBlockSize);
+
+    if (sizeChanged) {
+        const auto zeroed = [maxBlockSize]() {
+            auto buffer = std::make_unique<float[]>(static_cast<size_t>(maxBlockSize));
+            std::fill(buffer.get(), buffer.get() + maxBlockSize, 0.0f);
+            return buffer;
+        };
+        masterMix = zeroed();
+        for (int32_t s = 0; s < kStripCount; ++s) {
+            stripScopes[s] = zeroed();
+            stripBuffers[s][0] = zeroed();
+            stripBuffers[s][1] = zeroed();
+        }
+    }
+
+    for (auto& strip : effects)
+        strip->prepare(sampleRate, rateChanged);
+
+    panCoefficient = std::exp(-2.0f * 3.14159265359f / (static_cast<float>(sampleRate) * 0.01f));
+    for (auto& state : panState)
+        state = {0.0f, 0.0f};
+
+    setSequencerTempo(sampleRate, sequencerTempo);
+}
+
+bool SkinthunderSynth::applyParameter(int32_t id, double value) {
+    if (!param::isValid(id) || !std::isfinite(value))
+        return false;
+    const double previous = params[id];
+    if (previous == value)
+        return false;
+    params.set(id, value);
+
+    AudioSectionTracker::Scope section(audioSections);
+    if (id == param::kTune) {
+        for (auto& voice : voices)
+            voice->setTune(static_cast<float>(value));
+    } else if (id == param::kSelectPad) {
+        flags.displayDirty = true;
+        flags.sampleViewDirty = true;
+    } else if (id == param::kTuneRange) {
+        for (auto& voice : voices)
+            voice->setTuneRange(static_cast<float>(value));
+    } else if (id == param::kRandomKit) {
+        // A random kit loads files and starts a worker: never on the audio thread. The
+        // owner's main-thread timer starts it through runMainThreadTasks.
+        if (value != 0.0 && iniRandom)
+            randomKitRequested = true;
+    } else if (inRange(id, param::kLoop)) {
+        flags.sampleViewDirty = true;
+    } else if (id >= param::kLoopStart && id < param::kEnd + 16) {
+        applyRegionPoint(id, value);
+    } else if (inRange(id, param::kStripMode, 2)) {
+        flags.displayDirty = true;
+    } else if (inRange(id, param::kFxType, kSlotCount)) {
+        const int32_t slot = (id - param::kFxType) / 16;
+        const int32_t strip = (id - param::kFxType) % 16;
+        const int32_t type = static_cast<int32_t>(std::lround(11.0 * value));
+        if (type != slotType[slot][strip]) {
+            slotType[slot][strip] = type;
+            applySlotChange(strip, type);
+        }
+    } else if (inRange(id, param::kFxBypass, kSlotCount)) {
+        const int32_t slot = (id - param::kFxBypass) / 16;
+        const int32_t strip = (id - param::kFxBypass) % 16;
+        const bool on = value >= 0.5;
+        if (on != slotBypassed[slot][strip]) {
+            slotBypassed[slot][strip] = on;
+            const float typeValue = static_cast<float>(params[param::kFxType + 16 * slot + strip]);
+            applySlotChange(strip, static_cast<int32_t>(std::lround(11.0f * typeValue)));
+        }
+    } else if (id == param::kMiddleC) {
+        flags.displayDirty = true;
+    } else if (id >= param::kRev3Dry && id < param::kPhaserDepth + 16) {
+        const int32_t strip = (id - param::kRev3Dry) % 16;
+        if (effects[strip]->applyParameter(id, value, previous))
+            crossfadeArmed[strip] = true;
+    }
+    return true;
+}
+
+void SkinthunderSynth::applySlotChange(int32_t strip, int32_t type) {
+    effects[strip]->resetForSlotChange(type, currentSampleRate);
+    crossfadeArmed[strip] = true;
+}
+
+void SkinthunderSynth::applyRegionPoint(int32_t id, double value) {
+    const int32_t strip = (id - param::kLoopStart) % 16;
+    Sample* sample = stripSample(strip);
+    if (!sample)
+        return;
+    const int32_t frames = sample->frames;
+    const int32_t last = std::max(0, frames - 1);
+    const int32_t r = static_cast<int32_t>(std::lround(static_cast<float>(frames) * static_cast<float>(value)));
+    const auto relaxed = std::memory_order_relaxed;
+
+    // Each point stays on its side of its partner; every result is also kept inside the
+    // sample, so a 0- or 1-frame sample can never produce a negative read position.
+    if (id < param::kLoopEnd) {
+        const int32_t loopEnd = sample->loopEnd.load(relaxed);
+        sample->loopStart.store(std::clamp(std::max(0, std::min(loopEnd - 1, std::max(0, r))), 0, last), relaxed);
+    } else if (id < param::kStart) {
+        const int32_t loopStart = sample->loopStart.load(relaxed);
+        sample->loopEnd.store(
+            std::clamp(std::min(frames - 1, std::max(loopStart + 1, std::min(frames - 1, r))), 0, last), relaxed);
+    } else if (id < param::kEnd) {
+        const int32_t end = sample->end.load(relaxed);
+        sample->start.store(std::clamp(std::min(end - 1, std::min(frames - 1, std::max(0, r))), 0, last), relaxed);
+    } else {
+        const int32_t e = std::max(sample->start.load(relaxed) + 1, r);
+        sample->end.store(std::clamp(e < frames ? e : frames - 1, 0, last), relaxed);
+    }
+    if (strip == selectedStrip())
+        flags.sampleViewDirty = true;
+}
+
+void SkinthunderSynth::setTransport(const TransportState& context) {
+    TransportState next = context;
+    next.contextValid = true;
+    if (!next.tempoValid || !std::isfinite(next.tempo))
+        next.tempo = 120.0;
+    if (!next.projectTimeMusicValid || !std::isfinite(next.projectTimeMusic))
+        next.projectTimeMusic = 0.0;
+    if (!next.barPositionValid || !std::isfinite(next.barPositionMusic))
+        next.barPositionMusic = 0.0;
+    if (!(next.hostSampleRate > 0.0))
+        next.hostSampleRate = currentSampleRate;
+    next.samplesPerBeat = next.tempo > 0.0 ? next.hostSampleRate * 60.0 / next.tempo : 0.0;
+    transportState = next;
+}
+
+void SkinthunderSynth::followTransport(int32_t count) {
+    if (count <= 0 || transportState.projectTimeMusic < 0.0)
+        return;
+    if (transportState.playing != wasPlaying) {
+        if (transportState.playing) {
+            startSequencer(transportState.projectTimeMusic);
+        } else {
+            stopSequencer();
+            flags.sequencerStopped = true;
+        }
+        wasPlaying = transportState.playing;
+        flags.transportChanged = true;
+    }
+    if (transportState.tempo != sequencerTempo) {
+        sequencerTempo = transportState.tempo;
+        tempoChanged = true;
+        setSequencerTempo(currentSampleRate, sequencerTempo);
+    } else if (tempoChanged) {
+        setSequencerTempo(currentSampleRate, sequencerTempo);
+    }
+    processPatterns(count);
+}
+
+void SkinthunderSynth::setOutputChannels(int32_t count) {
+    outputChannels = std::clamp(count, 1, 2);
+    for (auto& voice : voices)
+        voice->setChannels(outputChannels);
+}
+
+void SkinthunderSynth::setPresetName(const std::string& name) {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    preset = name;
+}
+
+void SkinthunderSynth::setStripRandom(int32_t strip, int32_t on) {
+    if (strip < 0 || strip >= kStripCount)
+        return;
+    stripRandomFlags[strip].store(on, std::memory_order_relaxed);
+}
+
+void SkinthunderSynth::beginBlock() {
+    AudioSectionTracker::Scope section(audioSections);
+    applyPendingState();
+}
+
+void SkinthunderSynth::applyPendingState() {
+    int32_t expected = 1;
+    if (!pendingStateStatus.compare_exchange_strong(expected, 2, std::memory_order_acq_rel))
+        return;
+    for (int32_t id = 0; id < pendingStateCount; ++id)
+        applyParameter(id, pendingStateValues[id]);
+    pendingStateStatus.store(0, std::memory_order_release);
+    flags.paramsRestored = true;
+}
+
+void SkinthunderSynth::runMainThreadTasks() {
+    if (randomKitRequested.exchange(false))
+        randomizeAll();
+    for (uint32_t dropped = droppedNotes.exchange(0); dropped > 0; --dropped)
+        os::debugOutput("POLYPHONY EXCEEDED!\n");
+}
+
+void SkinthunderSynth::setSequencerTempo(double sampleRate, double tempo) {
+    if (tempo == 0.0 || !std::isfinite(tempo) || !(sampleRate > 0.0))
+        return;
+    for (auto& player : players)
+        player->setSamplesPerBeat(60.0 / tempo * sampleRate);
+}
+
+void SkinthunderSynth::startSequencer(double hostBeats) {
+    for (auto& player : players)
+        player->start(hostBeats);
+}
+
+void SkinthunderSynth::stopSequencer() {
+    AudioSectionTracker::Scope section(audioSections);
+    for (auto& player : players)
+        player->stop();
+}
+
+void SkinthunderSynth::processPatterns(int32_t count) {
+    AudioSectionTracker::Scope section(audioSections);
+    for (auto& player : players)
+        player->processPattern(count);
+}
+
+void SkinthunderSynth::setStepPattern(const StepPattern& pattern) {
+    if (pattern.strip < 0 || pattern.strip >= kStripCount)
+        return;
+    const int32_t note = firstNoteOfStrip(pattern.strip);
+    if (note < 0)
+        return;  // no note plays this strip: the current pattern keeps playing
+    players[pattern.strip]->setPattern(note, pattern.stepCount, pattern.steps);
+}
+
+Sample* SkinthunderSynth::stripSample(int32_t strip) const {
+    if (strip < 0 || strip >= kStripCount)
+        return nullptr;
+    return slots[strip].load(std::memory_order_seq_cst);
+}
+
+int32_t SkinthunderSynth::selectedStrip() const {
+    return static_cast<int32_t>(std::lround(params[param::kSelectPad] * 15.0));
+}
+
+bool SkinthunderSynth::anySolo() const {
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (params[param::kSolo + s] > 0.5)
+            return true;
+    return false;
+}
+
+void SkinthunderSynth::clearPositionReports(int32_t strip) {
+    for (auto& voice : voices)
+        if (voice->isActive() && voice->boundSample() && voice->boundSample()->strip == strip)
+            voice->clearReportsPosition();
+}
+
+}  // namespace skinthunder

@@ -1,0 +1,345 @@
+#pragma once
+
+// The sound engine: one object per plug-in instance.
+//
+// Threads, and how the engine keeps them apart
+// ---------------------------------------------
+// Three kinds of thread use the engine:
+//  * the audio thread (the host's process call): beginBlock, setTransport,
+//    followTransport / the sequencer calls, applyParameter for host parameter changes,
+//    noteOn / noteOff, setOutputChannels, renderBlock, endBlock;
+//  * the main thread (messages, timers, host state calls): the strip operations
+//    (loading, folders, names, colours, preview, removal), the state chunk, the display
+//    snapshots, MIDI learn and the note table, takeNoteEvents, readScopeRing,
+//    takeMasterPeaks, runMainThreadTasks;
+//  * one worker at a time (random kit, undo, redo), started by the main thread.
+//
+// The audio thread never allocates, locks, waits or does I/O. What crosses between it
+// and the other threads does so without locks:
+//  * parameter values and the values both sides touch (sample region points, voice
+//    counts, flags) are relaxed atomics; a main-thread reader may see a value one block
+//    old, never a torn one;
+//  * strip samples are published by a single atomic pointer store; a replaced sample is
+//    retired, not freed, and `collectRetiredSamples` deletes it only once no voice holds
+//    it and every audio section that could have picked it up has ended
+//    (`AudioSectionTracker`); the preview sample is swapped the same way;
+//  * note events, scope values and step patterns travel through single-producer,
+//    single-consumer rings and buffers (`NoteEventRing`, `ScopeRing`, `PatternPlayer`);
+//  * work the audio thread may not do itself is requested through flags: a random kit
+//    asked for by the RANDOM! parameter starts, and dropped notes are reported, on the
+//    next `runMainThreadTasks`; voices of a removed strip are released in the next block;
+//  * a state restored while audio runs (`setProcessing(true)`) hands its parameter
+//    values to the audio thread, which applies them at its next `beginBlock`, so effect
+//    resets never race the effects they reset.
+// The strip operations of the main thread and of the worker are serialised by one
+// mutex (`stripMutex`), which the audio thread never takes.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/AudioSectionTracker.h"
+#include "engine/DisplayRecords.h"
+#include "engine/NoteEventRing.h"
+#include "engine/ParameterIds.h"
+#include "engine/ParameterValues.h"
+#include "engine/PatternPlayer.h"
+#include "engine/ScopeRing.h"
+#include "engine/TransportState.h"
+#include "platform/rspl/InterpPack.h"
+
+namespace skinthunder {
+
+class Sample;
+class StripEffects;
+class Voice;
+class FadeTable;
+
+// The timer flags: raised by engine operations or the owner, read and cleared by the
+// owner's main-thread timer after it has sent the matching message.
+struct TimerFlags {
+    std::atomic<bool> displayDirty{false};
+    std::atomic<bool> sampleViewDirty{false};
+    std::atomic<bool> noteEventsPending{false};
+    std::atomic<bool> transportChanged{false};
+    std::atomic<bool> sequencerStopped{false};
+    std::atomic<bool> paramsRestored{false};
+    std::atomic<bool> noteTableRestored{false};
+};
+
+class SkinthunderSynth {
+public:
+    static constexpr int kStripCount = 16;
+    static constexpr int kVoiceCount = 24;
+    static constexpr int kSlotCount = 3;
+    static constexpr int kBusCount = 16;
+    static constexpr int kNoteCount = 128;
+
+    SkinthunderSynth();
+    ~SkinthunderSynth();
+
+    SkinthunderSynth(const SkinthunderSynth&) = delete;
+    SkinthunderSynth& operator=(const SkinthunderSynth&) = delete;
+
+    // ---- host settings and parameters -------------------------------------------------
+    // Sample rate and largest block; runs on activation, never during rendering.
+    void prepare(double sampleRate, int32_t maxBlockSize);
+    // Stores a parameter value and acts on it. False for an id outside 0..1183, a value
+    // that is not finite, or a value equal to the stored one.
+    bool applyParameter(int32_t id, double value);
+    double parameter(int32_t id) const { return params[id]; }
+    void setTransport(const TransportState& context);
+    const TransportState& transport() const { return transportState; }
+    void setOutputChannels(int32_t count);
+    void setPresetName(const std::string& name);
+    void setStripRandom(int32_t strip, int32_t on);
+    // Tells the engine whether the owner's audio thread is running (see the contract above).
+    void setProcessing(bool running) { processing.store(running, std::memory_order_release); }
+
+    // ---- the audio block --------------------------------------------------------------
+    // First call of every block: applies a state that arrived while audio ran.
+    void beginBlock();
+    // Follows the host transport for one block: starts or stops the sequencers when the
+    // play state changes, hands tempo changes to them and advances all 16 players.
+    void followTransport(int32_t count);
+    void renderBlock(float* const* channels, int32_t count, int32_t bus);
+    // After the last bus: fills the scope rings and ends the block's tempo change.
+    void endBlock(int32_t count);
+    // Main thread: the two master peaks summed since the last call, then zeroed.
+    void takeMasterPeaks(float peaks[2]);
+
+    // ---- notes and the note table -----------------------------------------------------
+    void noteOn(int32_t note, int32_t velocity, int32_t offset, uint8_t flags);
+    void noteOff(int32_t note, int32_t velocity, int32_t offset, uint8_t flags);
+    void assignNote(int32_t note, int32_t strip);
+    void startMidiLearn(int32_t strip);
+    void stopMidiLearn();
+    void postNoteEvent(int32_t kind, int32_t note, int32_t offset, int32_t velocity);
+    // Main thread: copies the pending note events into out (room for 64); returns their count.
+    int32_t takeNoteEvents(NoteEvent* out);
+    void resetNoteTable();
+    // Writes the note table to the registry store; returns 0 or the store's error code.
+    int32_t saveNoteTable();
+    void copyNoteTable(int32_t out[kNoteCount]) const;
+    int32_t noteTableEntry(int32_t note) const;
+    // The lowest note mapped to a strip, or -1.
+    int32_t firstNoteOfStrip(int32_t strip) const;
+    bool midiLearnActive() const { return learnActive.load(std::memory_order_relaxed); }
+
+    // ---- step sequencer ---------------------------------------------------------------
+    void setSequencerTempo(double sampleRate, double tempo);
+    void startSequencer(double hostBeats);
+    void stopSequencer();
+    void processPatterns(int32_t count);
+    void setStepPattern(const StepPattern& pattern);
+    const PatternPlayer& patternPlayer(int32_t strip) const { return *players[strip]; }
+
+    // ---- display snapshots ------------------------------------------------------------
+    void pushMasterScope(int32_t count);
+    void pushStripScopes(int32_t count);
+    // ring -1 is the master ring, 0..15 the strips; out holds ScopeRing::kSize bytes.
+    int32_t readScopeRing(int32_t ring, int8_t* out);
+    void fillDisplayRecord();
+    void fillSampleInfo();
+    bool computePeaks(const SampleDisplayBlock& request);
+    bool computePeaksAt(const SampleDisplayBlock& request);
+    DisplayRecord& displayRecord() { return display; }
+    const SampleDisplayBlock& sampleDisplayBlock() const { return *sampleView; }
+    const SampleInfoRecord& sampleInfo() const { return sampleInfoRecord; }
+
+    // ---- state chunk and presets ------------------------------------------------------
+    std::vector<uint8_t> getStateChunk();
+    bool setStateChunk(const uint8_t* bytes, int32_t size);
+    void loadStartupPreset();
+    bool restorePresetFile(const std::string& path);
+    struct ResolvedPath {
+        std::string path;
+        bool missing;
+    };
+    ResolvedPath resolveSamplePath(const std::string& path) const;
+    ResolvedPath resolveFolderPath(const std::string& path) const;
+
+    // ---- strips, samples, random kits -------------------------------------------------
+    void buildBuiltInKit();
+    bool loadSampleIntoStrip(const std::string& path, int32_t strip, bool setFolder);
+    bool setStripFolder(const std::string& folder, int32_t strip);
+    void scanStripFolder(const std::string& folder, int32_t strip);
+    int32_t findFileIndex(const std::string& path, int32_t strip) const;
+    bool previousSample(int32_t strip);
+    bool nextSample(int32_t strip);
+    bool randomizeStrip(int32_t strip, bool recordHistory);
+    void randomizeAll();
+    void undoRandom();
+    void redoRandom();
+    void appendHistory();
+    void collectRetiredSamples();
+    bool removeSample(int32_t strip);
+    bool previewFile(const std::string& path);
+    bool setStripName(const std::string& name, int32_t strip);
+    void autoNameStrips();
+    void resetStripNames();
+    void storeStripColor(int32_t strip, const std::string& colour);
+    void storeLeftColor(const std::string& colour);
+    bool setPresetNameFromPath(const std::string& path);
+    // Waits until no random-kit, undo or redo task runs (tests and shutdown).
+    void waitForTask();
+    bool taskRunning() const { return taskBusy.load(std::memory_order_acquire); }
+
+    // Main thread, from the owner's timer: starts work the audio thread has requested.
+    void runMainThreadTasks();
+
+    // ---- read access for the owner, the display code and tests ------------------------
+    // The sample a strip plays now (audio thread, or main thread under the strip lock).
+    Sample* stripSample(int32_t strip) const;
+    std::string presetName() const;
+    std::string stripName(int32_t strip) const;
+    std::string stripColor(int32_t strip) const;
+    std::string leftColor() const;
+    std::string stripFolder(int32_t strip) const;
+    std::string stripSamplePath(int32_t strip) const;
+    std::vector<std::string> stripFileList(int32_t strip) const;
+    int32_t stripRandom(int32_t strip) const;
+    int32_t historySize() const;
+    int32_t historyIndex() const;
+    size_t retiredSampleCount() const;
+    const Voice& voice(int32_t index) const { return *voices[index]; }
+    double sampleRate() const { return currentSampleRate; }
+    int32_t maxBlockSize() const { return currentMaxBlockSize; }
+    int32_t selectedStrip() const;
+    bool stripsReady() const { return kitBuilt.load(std::memory_order_acquire); }
+
+    TimerFlags flags;
+    // The editor's current preset index; kept by the owner's message handler, not saved.
+    std::atomic<int32_t> presetIndex{0};
+
+private:
+    friend class Voice;
+    friend class PatternPlayer;
+
+    // Rendering helpers (audio thread).
+    float* stripBuffer(int32_t strip, int32_t channel) { return stripBuffers[strip][channel].get(); }
+    float* stripScopeBuffer(int32_t strip) { return stripScopes[strip].get(); }
+    bool anySolo() const;
+    void clearPositionReports(int32_t strip);
+    void processEffectSlot(int32_t count, int32_t slot, int32_t bus);
+    void panStrip(int32_t strip, int32_t count);
+    void mixStrip(int32_t strip, float* out0, float* out1, int32_t count);
+    void renderPreview(float* out0, float* out1, int32_t count, int32_t bus);
+    void releasePendingStrips();
+    void applyPendingState();
+    void applySlotChange(int32_t strip, int32_t type);
+
+    // Parameter side effects.
+    void applyRegionPoint(int32_t id, double value);
+
+    // Strip helpers; the caller holds stripMutex.
+    bool loadSampleLocked(const std::string& path, int32_t strip, bool setFolder);
+    bool setStripFolderLocked(const std::string& folder, int32_t strip);
+    void scanStripFolderLocked(const std::string& folder, int32_t strip);
+    bool stepSampleLocked(int32_t strip, int32_t direction);
+    bool randomizeStripLocked(int32_t strip, bool recordHistory);
+    void appendHistoryLocked();
+    void collectRetiredSamplesLocked();
+    void replaceStripSample(int32_t strip, Sample* replacement);
+    void applyHistoryRecord(const std::array<std::string, kStripCount>& record);
+    void autoNameStripsLocked();
+    bool setStripNameLocked(const std::string& name, int32_t strip);
+    void startTask(void (SkinthunderSynth::*body)());
+    void randomKitTask();
+    void historyBackTask();
+    void historyForwardTask();
+    void readSettings();
+
+    // State helpers.
+    bool validateStateChunk(const uint8_t* bytes, int32_t size) const;
+    void applyStoredParameters(const double* values, int32_t count);
+
+    // ---- members ------------------------------------------------------------------------
+    std::string preset = "Default";
+    int32_t outputChannels = 2;
+    double currentSampleRate = 44100.0;
+    int32_t currentMaxBlockSize = 256;
+    ParameterValues params;
+
+    // Strips and their samples.
+    std::array<std::atomic<Sample*>, kStripCount> slots{};
+    std::vector<Sample*> retiredSamples;  // replaced samples waiting for deletion
+    std::atomic<bool> kitBuilt{false};
+    std::atomic<Sample*> previewSample{nullptr};
+    double previewPosition = 0.0;         // audio thread
+    std::atomic<bool> previewPlaying{false};
+    std::atomic<uint32_t> stripsToRelease{0};  // bit per strip, released at the next block
+
+    std::array<std::string, kStripCount> stripFolders;
+    std::array<std::string, kStripCount> stripSamplePaths;
+    std::array<std::atomic<int32_t>, kStripCount> stripRandomFlags{};
+    std::array<std::string, kStripCount> stripNames;
+    std::array<std::string, kStripCount> stripColors;
+    std::string leftPanelColor;
+    std::array<std::vector<std::string>, kStripCount> stripFileLists;
+    std::array<int32_t, kStripCount> fileCursors{};
+    std::array<bool, kStripCount> fileCursorStale{};
+    std::vector<std::array<std::string, kStripCount>> randomHistory;
+    int32_t randomHistoryIndex = 0;
+    bool iniRandom = false;
+    std::atomic<bool> taskBusy{false};
+    std::future<void> task;
+    std::atomic<bool> randomKitRequested{false};
+    mutable std::mutex stripMutex;
+
+    // Voices and notes.
+    rspl::InterpPack interpolators;
+    std::array<std::unique_ptr<Voice>, kVoiceCount> voices;
+    std::array<Voice*, kNoteCount> noteVoice{};
+    std::array<std::atomic<int32_t>, kNoteCount> noteTable{};
+    std::atomic<bool> learnActive{false};
+    std::atomic<int32_t> learnStrip{-1};
+    NoteEventRing noteEvents;
+    std::atomic<uint32_t> droppedNotes{0};  // note-ons no voice was free for
+
+    // Rendering.
+    std::unique_ptr<float[]> masterMix;
+    std::array<std::unique_ptr<float[]>, kStripCount> stripScopes;
+    std::array<std::array<std::unique_ptr<float[]>, 2>, kStripCount> stripBuffers;
+    std::array<float, kStripCount> gainState{};
+    std::array<std::array<float, 2>, kStripCount> panState{};
+    float panCoefficient = 0.0f;
+    std::array<std::array<double, 2>, kStripCount> lastBusOut{};
+    std::array<std::unique_ptr<FadeTable>, kStripCount> crossfades;
+    std::array<bool, kStripCount> crossfadeArmed{};
+    std::atomic<float> masterPeak[2] = {0.0f, 0.0f};
+    AudioSectionTracker audioSections;
+
+    // Effects.
+    std::array<std::unique_ptr<StripEffects>, kStripCount> effects;
+    std::array<std::array<int32_t, kStripCount>, kSlotCount> slotType{};
+    std::array<std::array<bool, kStripCount>, kSlotCount> slotBypassed{};
+    bool tempoChanged = false;
+
+    // Transport and sequencer.
+    TransportState transportState;
+    double sequencerTempo = 120.0;
+    bool wasPlaying = false;
+    std::array<std::unique_ptr<PatternPlayer>, kStripCount> players;
+
+    // A state restored while audio runs: values the audio thread applies at its next block.
+    std::atomic<bool> processing{false};
+    // Status: 0 empty, 1 ready for the audio thread, 2 being applied, 3 being written.
+    std::unique_ptr<double[]> pendingStateValues;
+    int32_t pendingStateCount = 0;
+    std::atomic<int32_t> pendingStateStatus{0};
+
+    // Display.
+    ScopeRing masterRing;
+    std::array<ScopeRing, kStripCount> stripRings;
+    DisplayRecord display{};
+    std::unique_ptr<SampleDisplayBlock> sampleView;
+    SampleInfoRecord sampleInfoRecord;
+};
+
+}  // namespace skinthunder

@@ -1,0 +1,364 @@
+// The engine state chunk, path rescue for moved settings folders, and the start-up preset.
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <thread>
+
+#include "engine/Sample.h"
+#include "engine/SkinthunderSynth.h"
+#include "engine/StateChunk.h"
+#include "engine/settings/SettingsFolder.h"
+#include "platform/os/FileSystem.h"
+
+namespace skinthunder {
+
+namespace {
+
+constexpr int64_t kChunkVersion = 7;
+constexpr int64_t kOldestReadableVersion = 6;
+constexpr const char* kProcessorClassId = "565354736B6E74536B696E7468756E64";
+
+// One strip's audio inside a chunk, pointing into the chunk's bytes.
+struct StripAudio {
+    int32_t frames = 0;
+    int32_t channels = 0;
+    int32_t rate = 0;
+    const uint8_t* data = nullptr;
+};
+
+// A chunk read completely and checked before anything in the engine changes.
+struct ParsedChunk {
+    int64_t version = 0;
+    std::vector<double> params;
+    std::array<StripAudio, SkinthunderSynth::kStripCount> audio{};
+    std::string presetName;
+    std::array<std::string, SkinthunderSynth::kStripCount> paths;
+    std::array<std::string, SkinthunderSynth::kStripCount> folders;
+    std::array<int32_t, SkinthunderSynth::kStripCount> random{};
+    std::array<std::string, SkinthunderSynth::kStripCount> names;
+    std::array<std::string, SkinthunderSynth::kStripCount> colors;
+    std::string leftColor;
+    bool hasNoteTable = false;
+    std::array<int32_t, SkinthunderSynth::kNoteCount> noteTable{};
+};
+
+// False for a chunk that is short, truncated or invalid anywhere; nothing is read
+// beyond size and no strip may end up with more than two channels.
+bool parseChunk(const uint8_t* bytes, int32_t size, ParsedChunk& out) {
+    if (!bytes || size <= 0)
+        return false;
+    ChunkReader reader(bytes, static_cast<size_t>(size));
+    int64_t count = 0;
+    if (!reader.getInt64(out.version) || out.version < kOldestReadableVersion)
+        return false;
+    if (!reader.getInt64(count) || count < 0 || count > param::kCount)
+        return false;
+    out.params.resize(static_cast<size_t>(count));
+    for (double& value : out.params)
+        if (!reader.getDouble(value))
+            return false;
+
+    for (StripAudio& strip : out.audio) {
+        if (!reader.getInt32(strip.frames) || strip.frames < 0 || strip.frames > std::numeric_limits<int32_t>::max() / 2)
+            return false;
+        if (strip.frames == 0)
+            continue;
+        if (!reader.getInt32(strip.channels) || strip.channels < 1 || strip.channels > 2)
+            return false;
+        if (!reader.getInt32(strip.rate) || strip.rate <= 0)
+            return false;
+        if (static_cast<int64_t>(strip.frames) * strip.channels > std::numeric_limits<int32_t>::max())
+            return false;
+        if (!reader.getFloats(strip.frames * strip.channels, strip.data))
+            return false;
+    }
+
+    if (!reader.getText(out.presetName))
+        return false;
+    for (std::string& path : out.paths)
+        if (!reader.getText(path))
+            return false;
+    for (std::string& folder : out.folders)
+        if (!reader.getText(folder))
+            return false;
+    for (int32_t& flag : out.random)
+        if (!reader.getInt32(flag))
+            return false;
+    for (std::string& name : out.names)
+        if (!reader.getText(name))
+            return false;
+    for (std::string& colour : out.colors)
+        if (!reader.getText(colour))
+            return false;
+    if (!reader.getText(out.leftColor))
+        return false;
+    if (out.version > 6) {
+        for (int32_t& entry : out.noteTable)
+            if (!reader.getInt32(entry))
+                return false;
+        out.hasNoteTable = true;
+    }
+    return reader.ok();
+}
+
+// The rescue candidate of a stored path: the part from its first "Samples" on, under
+// the settings folder. Stored paths may come from another system with backslashes; a
+// candidate with a ".." component is refused, so the rescue never leaves the folder.
+std::string rescueCandidate(const std::string& path) {
+    const size_t at = path.find("Samples");
+    if (at == std::string::npos)
+        return std::string();
+    const std::string folder = getSettingsFolder();
+    if (folder.empty())
+        return std::string();
+    std::string tail = path.substr(at);
+    std::replace(tail.begin(), tail.end(), '\\', '/');
+    size_t begin = 0;
+    while (begin <= tail.size()) {
+        const size_t end = std::min(tail.find('/', begin), tail.size());
+        if (tail.compare(begin, end - begin, "..") == 0 && end - begin == 2)
+            return std::string();
+        begin = end + 1;
+    }
+    return folder + "/" + tail;
+}
+
+template <typename Exists>
+SkinthunderSynth::ResolvedPath resolve(const std::string& path, Exists exists) {
+    if (!path.empty() && exists(path))
+        return {path, false};
+    const std::string candidate = rescueCandidate(path);
+    if (!candidate.empty() && exists(candidate))
+        return {candidate, false};
+    return {path, true};
+}
+
+}  // namespace
+
+std::vector<uint8_t> SkinthunderSynth::getStateChunk() {
+    params.set(param::kRandomKit, 0.0);
+    std::lock_guard<std::mutex> lock(stripMutex);
+    ChunkWriter writer;
+    writer.putInt64(kChunkVersion);
+    writer.putInt64(param::kCount);
+    for (int32_t id = 0; id < param::kCount; ++id)
+        writer.putDouble(params[id]);
+
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        const Sample* sample = stripSample(s);
+        if (!sample || sample->frames == 0 || !sample->channel(0)) {
+            writer.putInt32(0);
+            continue;
+        }
+        writer.putInt32(sample->frames);
+        writer.putInt32(sample->channels);
+        writer.putInt32(sample->rate);
+        for (int32_t c = 0; c < sample->channels; ++c)
+            writer.putFloats(sample->channel(c), sample->frames);
+    }
+
+    writer.putText(preset);
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        const Sample* sample = stripSample(s);
+        writer.putText(sample ? sample->path : std::string());
+    }
+    for (const std::string& folder : stripFolders)
+        writer.putText(folder);
+    for (const auto& flag : stripRandomFlags)
+        writer.putInt32(flag.load(std::memory_order_relaxed) != 0 ? 1 : 0);
+    for (const std::string& name : stripNames)
+        writer.putText(name);
+    for (const std::string& colour : stripColors)
+        writer.putText(colour);
+    writer.putText(leftPanelColor);
+    for (const auto& entry : noteTable)
+        writer.putInt32(entry.load(std::memory_order_relaxed));
+    return writer.take();
+}
+
+bool SkinthunderSynth::setStateChunk(const uint8_t* bytes, int32_t size) {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    collectRetiredSamplesLocked();
+
+    ParsedChunk chunk;
+    if (!parseChunk(bytes, size, chunk))
+        return false;
+
+    // Build every new sample before publishing any, so an allocation failure leaves the
+    // engine as it was.
+    std::array<std::unique_ptr<Sample>, kStripCount> fresh;
+    std::vector<float> channel;
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        const StripAudio& audio = chunk.audio[s];
+        fresh[s] = std::make_unique<Sample>(s);
+        if (audio.frames == 0)
+            continue;
+        fresh[s]->rate = audio.rate;
+        fresh[s]->channels = audio.channels;
+        channel.resize(static_cast<size_t>(audio.frames));
+        for (int32_t c = 0; c < audio.channels; ++c) {
+            std::memcpy(channel.data(), audio.data + sizeof(float) * static_cast<size_t>(c) * audio.frames,
+                        sizeof(float) * static_cast<size_t>(audio.frames));
+            fresh[s]->setData(channel.data(), audio.frames, c);
+        }
+    }
+    for (int32_t s = 0; s < kStripCount; ++s)
+        replaceStripSample(s, fresh[s].release());
+
+    if (!chunk.presetName.empty())
+        preset = chunk.presetName;
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        if (chunk.paths[s].empty())
+            continue;
+        const ResolvedPath resolved = resolveSamplePath(chunk.paths[s]);
+        Sample* sample = stripSample(s);
+        sample->path = resolved.path;
+        sample->fileMissing.store(resolved.missing, std::memory_order_relaxed);
+        stripSamplePaths[s] = resolved.path;
+    }
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        if (chunk.folders[s].empty())
+            continue;
+        const ResolvedPath resolved = resolveFolderPath(chunk.folders[s]);
+        if (resolved.missing || resolved.path == stripFolders[s])
+            continue;
+        stripFolders[s] = resolved.path;
+        scanStripFolderLocked(resolved.path, s);
+    }
+    for (int32_t s = 0; s < kStripCount; ++s)
+        stripRandomFlags[s].store(chunk.random[s], std::memory_order_relaxed);
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (!chunk.names[s].empty())
+            setStripNameLocked(chunk.names[s], s);
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (!chunk.colors[s].empty() && stripColors[s] != chunk.colors[s]) {
+            stripColors[s] = chunk.colors[s];
+            flags.displayDirty = true;
+        }
+    if (!chunk.leftColor.empty())
+        leftPanelColor = chunk.leftColor;
+    if (chunk.hasNoteTable) {
+        for (int32_t note = 0; note < kNoteCount; ++note)
+            noteTable[note].store(chunk.noteTable[note], std::memory_order_relaxed);
+        flags.noteTableRestored = true;
+    }
+
+    applyStoredParameters(chunk.params.data(), static_cast<int32_t>(chunk.params.size()));
+    appendHistoryLocked();
+    flags.displayDirty = true;
+    return true;
+}
+
+void SkinthunderSynth::applyStoredParameters(const double* values, int32_t count) {
+    if (!processing.load(std::memory_order_acquire)) {
+        for (int32_t id = 0; id < count; ++id)
+            applyParameter(id, values[id]);
+        // Whoever restored the state learns that every parameter may have moved, so the
+        // controller and the host can be brought in line.
+        flags.paramsRestored = true;
+        return;
+    }
+    // Audio runs: the audio thread applies the values at its next block. A state still
+    // waiting there is replaced by this one; one being applied right now is let finish.
+    for (;;) {
+        int32_t status = pendingStateStatus.load(std::memory_order_acquire);
+        if (status == 2) {
+            std::this_thread::yield();
+            continue;
+        }
+        if (pendingStateStatus.compare_exchange_weak(status, 3, std::memory_order_acq_rel))
+            break;
+    }
+    std::copy(values, values + count, pendingStateValues.get());
+    pendingStateCount = count;
+    pendingStateStatus.store(1, std::memory_order_release);
+}
+
+SkinthunderSynth::ResolvedPath SkinthunderSynth::resolveSamplePath(const std::string& path) const {
+    return resolve(path, [](const std::string& candidate) { return os::fileExists(candidate); });
+}
+
+SkinthunderSynth::ResolvedPath SkinthunderSynth::resolveFolderPath(const std::string& path) const {
+    return resolve(path, [](const std::string& candidate) { return os::isDirectory(candidate); });
+}
+
+void SkinthunderSynth::loadStartupPreset() {
+    const std::string folder = getSettingsFolder();
+    if (folder.empty())
+        return;
+    const std::string directory = folder + "/Presets/Default";
+    if (!os::isDirectory(directory))
+        return;
+    const std::string user = directory + "/userpreset.vstpreset";
+    restorePresetFile(os::fileExists(user) ? user : directory + "/factorypreset.vstpreset");
+}
+
+bool SkinthunderSynth::restorePresetFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    file.seekg(0, std::ios::end);
+    const std::streamoff fileSize = file.tellg();
+    if (fileSize < 48)
+        return false;
+    file.seekg(0);
+
+    char header[48];
+    if (!file.read(header, sizeof header))
+        return false;
+    if (std::memcmp(header, "VST3", 4) != 0 || std::memcmp(header + 8, kProcessorClassId, 32) != 0)
+        return false;
+    int64_t listOffset = 0;
+    std::memcpy(&listOffset, header + 40, sizeof listOffset);
+    if (listOffset < 0 || listOffset > fileSize - 8)
+        return false;
+
+    file.seekg(listOffset);
+    char listHeader[8];
+    if (!file.read(listHeader, sizeof listHeader))
+        return false;
+    int32_t entries = 0;
+    std::memcpy(&entries, listHeader + 4, sizeof entries);
+    constexpr int64_t kEntrySize = 20;
+    if (entries < 0 || entries > (fileSize - listOffset - 8) / kEntrySize)
+        return false;
+
+    struct Entry {
+        char id[4];
+        int64_t offset;
+        int64_t size;
+    };
+    std::vector<Entry> list(static_cast<size_t>(entries));
+    for (Entry& entry : list) {
+        char raw[kEntrySize];
+        if (!file.read(raw, sizeof raw))
+            return false;
+        std::memcpy(entry.id, raw, 4);
+        std::memcpy(&entry.offset, raw + 4, 8);
+        std::memcpy(&entry.size, raw + 12, 8);
+        if (entry.offset < 0 || entry.size < 0 || entry.offset > fileSize || entry.size > fileSize - entry.offset)
+            return false;
+    }
+
+    bool result = false;
+    std::vector<uint8_t> data;
+    for (const Entry& entry : list) {
+        if (std::memcmp(entry.id, "Comp", 4) != 0)
+            continue;  // the controller's own block ("Cont") is not the engine's
+        if (entry.size > std::numeric_limits<int32_t>::max())
+            return false;
+        data.resize(static_cast<size_t>(entry.size));
+        file.seekg(entry.offset);
+        if (!file.read(reinterpret_cast<char*>(data.data()), entry.size))
+            return false;
+        result = setStateChunk(data.data(), static_cast<int32_t>(data.size()));
+    }
+    if (result)
+        flags.paramsRestored = true;
+    return result;
+}
+
+}  // namespace skinthunder

@@ -1,0 +1,535 @@
+// What each strip plays and how that changes: the built-in kit, loading files, strip
+// folders and their file lists, stepping, random picks and random kits with their
+// history, removal, preview, and the strips' names and colours.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include "engine/BuiltInKit.h"
+#include "engine/Sample.h"
+#include "engine/SkinthunderSynth.h"
+#include "engine/Voice.h"
+#include "engine/settings/SettingsFile.h"
+#include "engine/settings/SettingsFolder.h"
+#include "platform/os/FileSystem.h"
+#include "platform/os/Utf8.h"
+
+namespace skinthunder {
+
+namespace {
+
+bool validStrip(int32_t strip) {
+    return strip >= 0 && strip < SkinthunderSynth::kStripCount;
+}
+
+// One Mersenne Twister for the whole process, seeded once from the system's random
+// device and the clock.
+std::mt19937& sharedRandomEngine() {
+    static std::mt19937 engine = [] {
+        std::random_device device;
+        const auto now = std::chrono::high_resolution_clock::now().time_since_epoch();
+        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+        std::seed_seq seed{static_cast<uint32_t>(device()), static_cast<uint32_t>(nanoseconds)};
+        return std::mt19937(seed);
+    }();
+    return engine;
+}
+
+std::mutex& sharedRandomMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// A uniform index in 0..n-1: 32-bit draws, rejecting the top partial range.
+uint32_t drawIndex(uint32_t n) {
+    if (n <= 1)
+        return 0;
+    constexpr uint32_t kMax = 4294967295u;
+    std::lock_guard<std::mutex> lock(sharedRandomMutex());
+    std::mt19937& engine = sharedRandomEngine();
+    if (kMax % n == n - 1)
+        return static_cast<uint32_t>(engine()) % n;
+    for (;;) {
+        const uint32_t w = static_cast<uint32_t>(engine());
+        if (w / n < kMax / n)
+            return w % n;
+    }
+}
+
+std::string parentFolder(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    if (cut == std::string::npos)
+        return std::string();
+    std::string folder = path.substr(0, cut);
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    return folder;
+}
+
+std::string lastComponent(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+void SkinthunderSynth::buildBuiltInKit() {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        auto sample = std::make_unique<Sample>(s);
+        sample->rate = 28000;
+        const BuiltInKitEntry& entry = builtInKitEntry(s);
+        if (entry.frames > 0) {
+            const KitSound sound = builtInKitSound(entry.sound);
+            sample->setData(sound.data, std::min(entry.frames, sound.frames), 0);
+            sample->rate = entry.rate;
+            sample->gain = entry.gain;
+        }
+        replaceStripSample(s, sample.release());
+    }
+    kitBuilt.store(true, std::memory_order_release);
+}
+
+void SkinthunderSynth::replaceStripSample(int32_t strip, Sample* replacement) {
+    Sample* old = slots[strip].exchange(replacement, std::memory_order_seq_cst);
+    if (old) {
+        old->retired.store(true, std::memory_order_relaxed);
+        retiredSamples.push_back(old);
+    }
+}
+
+void SkinthunderSynth::collectRetiredSamples() {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    collectRetiredSamplesLocked();
+}
+
+void SkinthunderSynth::collectRetiredSamplesLocked() {
+    if (retiredSamples.empty())
+        return;
+    // Every audio section that could still have picked up a retired sample from its slot
+    // must end before the voice counts tell the truth.
+    audioSections.waitForRunningSections();
+    auto kept = retiredSamples.begin();
+    for (Sample* sample : retiredSamples) {
+        if (sample->retired.load(std::memory_order_relaxed) &&
+            sample->voiceCount.load(std::memory_order_seq_cst) == 0)
+            delete sample;
+        else
+            *kept++ = sample;
+    }
+    retiredSamples.erase(kept, retiredSamples.end());
+}
+
+bool SkinthunderSynth::loadSampleIntoStrip(const std::string& path, int32_t strip, bool setFolder) {
+    if (!validStrip(strip))
+        return false;
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return loadSampleLocked(path, strip, setFolder);
+}
+
+bool SkinthunderSynth::loadSampleLocked(const std::string& path, int32_t strip, bool setFolder) {
+    if (path.empty())
+        return false;
+    // A file that cannot be opened or holds nothing changes nothing.
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        const bool empty = std::fseek(file, 0, SEEK_END) != 0 || std::ftell(file) <= 0;
+        std::fclose(file);
+        if (empty)
+            return false;
+    } else {
+        return false;
+    }
+
+    auto sample = std::make_unique<Sample>(strip);
+    sample->path = path;
+    if (!sample->load(path, true))
+        return false;
+    replaceStripSample(strip, sample.release());
+
+    // The new sample arrives with start 0 and end at its last frame; the parameters follow.
+    applyParameter(param::kStart + strip, 0.0);
+    applyParameter(param::kEnd + strip, 1.0);
+
+    if (setFolder) {
+        const std::string folder = parentFolder(path);
+        if (!folder.empty())
+            setStripFolderLocked(folder, strip);
+    }
+    stripSamplePaths[strip] = path;
+    flags.displayDirty = true;
+    flags.sampleViewDirty = true;
+    return true;
+}
+
+bool SkinthunderSynth::setStripFolder(const std::string& folder, int32_t strip) {
+    if (!validStrip(strip))
+        return false;
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return setStripFolderLocked(folder, strip);
+}
+
+bool SkinthunderSynth::setStripFolderLocked(const std::string& folder, int32_t strip) {
+    scanStripFolderLocked(folder, strip);
+    if (params[param::kAutoSetStripName] >= 0.5)
+        autoNameStripsLocked();
+    return true;
+}
+
+void SkinthunderSynth::scanStripFolder(const std::string& folder, int32_t strip) {
+    if (!validStrip(strip))
+        return;
+    std::lock_guard<std::mutex> lock(stripMutex);
+    scanStripFolderLocked(folder, strip);
+}
+
+void SkinthunderSynth::scanStripFolderLocked(const std::string& folder, int32_t strip) {
+    if (folder.empty() || !os::isValidUtf8(folder))
+        return;
+    std::vector<os::DirectoryEntry> entries;
+    if (!os::listDirectory(folder, entries))
+        return;
+    std::vector<std::string> kept;
+    for (const os::DirectoryEntry& entry : entries) {
+        if (entry.name == "." || entry.name == ".." || entry.isHidden || entry.isDirectory)
+            continue;
+        if (!os::isValidUtf8(entry.name))
+            continue;
+        std::string path = folder + "/" + entry.name;
+        if (endsWith(path, ".wav"))
+            kept.push_back(std::move(path));
+    }
+    if (kept.empty())
+        return;  // an empty or unreadable folder leaves the list, folder and settings alone
+
+    stripFileLists[strip] = std::move(kept);
+    fileCursors[strip] = std::min<int32_t>(fileCursors[strip], static_cast<int32_t>(stripFileLists[strip].size()) - 1);
+    stripFolders[strip] = folder;
+    SettingsFile(settingsFilePath()).modify([&](SettingsData& data) {
+        data.get("Plugin").get("samplepath" + std::to_string(strip)) = folder;
+    });
+}
+
+int32_t SkinthunderSynth::findFileIndex(const std::string& path, int32_t strip) const {
+    if (!validStrip(strip))
+        return 0;
+    const auto& list = stripFileLists[strip];
+    const auto found = std::find(list.begin(), list.end(), path);
+    return found == list.end() ? 0 : static_cast<int32_t>(found - list.begin());
+}
+
+bool SkinthunderSynth::previousSample(int32_t strip) {
+    if (!validStrip(strip))
+        return false;
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return stepSampleLocked(strip, -1);
+}
+
+bool SkinthunderSynth::nextSample(int32_t strip) {
+    if (!validStrip(strip))
+        return false;
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return stepSampleLocked(strip, 1);
+}
+
+bool SkinthunderSynth::stepSampleLocked(int32_t strip, int32_t direction) {
+    const auto& list = stripFileLists[strip];
+    const auto n = static_cast<int32_t>(list.size());
+    if (n == 0)
+        return false;
+    if (fileCursorStale[strip]) {
+        fileCursors[strip] = findFileIndex(stripSamplePaths[strip], strip);
+        fileCursorStale[strip] = false;
+    }
+    // The list may have been listed again since the last step: bring the cursor back in.
+    int32_t cursor = std::clamp(fileCursors[strip], 0, n - 1) + direction;
+    if (cursor < 0)
+        cursor = n - 1;
+    else if (cursor >= n)
+        cursor = 0;
+    fileCursors[strip] = cursor;
+    const std::string path = list[cursor];
+    return loadSampleLocked(path, strip, true);
+}
+
+bool SkinthunderSynth::randomizeStrip(int32_t strip, bool recordHistory) {
+    if (!validStrip(strip))
+        return false;
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return randomizeStripLocked(strip, recordHistory);
+}
+
+bool SkinthunderSynth::randomizeStripLocked(int32_t strip, bool recordHistory) {
+    const auto n = static_cast<uint32_t>(stripFileLists[strip].size());
+    if (n == 0)
+        return false;
+    const std::string path = stripFileLists[strip][drawIndex(n)];
+    const bool loaded = loadSampleLocked(path, strip, true);
+    if (loaded && strip == selectedStrip())
+        fileCursorStale[strip] = true;
+    if (recordHistory)
+        appendHistoryLocked();
+    return loaded;
+}
+
+void SkinthunderSynth::appendHistory() {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    appendHistoryLocked();
+}
+
+void SkinthunderSynth::appendHistoryLocked() {
+    randomHistory.push_back(stripSamplePaths);
+    randomHistoryIndex = static_cast<int32_t>(randomHistory.size()) - 1;
+}
+
+void SkinthunderSynth::randomizeAll() {
+    startTask(&SkinthunderSynth::randomKitTask);
+}
+
+void SkinthunderSynth::undoRandom() {
+    startTask(&SkinthunderSynth::historyBackTask);
+}
+
+void SkinthunderSynth::redoRandom() {
+    startTask(&SkinthunderSynth::historyForwardTask);
+}
+
+void SkinthunderSynth::startTask(void (SkinthunderSynth::*body)()) {
+    bool expected = false;
+    if (!taskBusy.compare_exchange_strong(expected, true))
+        return;  // one task at a time; a second request is ignored
+    task = std::async(std::launch::async, [this, body] {
+        if (!taskBusy.load(std::memory_order_acquire))
+            return;  // cancelled by the destructor before it began
+        (this->*body)();
+        taskBusy.store(false, std::memory_order_release);
+    });
+}
+
+void SkinthunderSynth::waitForTask() {
+    if (task.valid())
+        task.wait();
+}
+
+void SkinthunderSynth::randomKitTask() {
+    collectRetiredSamples();
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        if (!taskBusy.load(std::memory_order_acquire))
+            return;  // the engine is going away
+        if (stripRandomFlags[s].load(std::memory_order_relaxed) != 0) {
+            std::lock_guard<std::mutex> lock(stripMutex);
+            randomizeStripLocked(s, false);
+        }
+    }
+    appendHistory();
+    flags.sampleViewDirty = true;
+    flags.displayDirty = true;
+}
+
+void SkinthunderSynth::applyHistoryRecord(const std::array<std::string, kStripCount>& record) {
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        if (record[s].empty() || record[s] == stripSamplePaths[s])
+            continue;
+        loadSampleLocked(record[s], s, true);
+        stripSamplePaths[s] = record[s];
+        fileCursorStale[s] = true;
+    }
+}
+
+void SkinthunderSynth::historyBackTask() {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    collectRetiredSamplesLocked();
+    const auto records = static_cast<int32_t>(randomHistory.size());
+    if (randomHistoryIndex >= records)
+        return;
+    randomHistoryIndex = std::max(0, randomHistoryIndex - 1);
+    applyHistoryRecord(randomHistory[randomHistoryIndex]);
+    flags.sampleViewDirty = true;
+    flags.displayDirty = true;
+}
+
+void SkinthunderSynth::historyForwardTask() {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    collectRetiredSamplesLocked();
+    const auto records = static_cast<int32_t>(randomHistory.size());
+    const int32_t current = randomHistoryIndex;
+    if (current < records && current + 1 < records) {
+        randomHistoryIndex = current + 1;
+        applyHistoryRecord(randomHistory[randomHistoryIndex]);
+        flags.sampleViewDirty = true;
+        flags.displayDirty = true;
+    } else if (current < records) {
+        randomHistoryIndex = records - 1;
+    }
+}
+
+bool SkinthunderSynth::removeSample(int32_t strip) {
+    if (!validStrip(strip))
+        return false;
+    std::lock_guard<std::mutex> lock(stripMutex);
+    Sample* current = stripSample(strip);
+    if (!current || current->frames == 0)
+        return false;
+    // The voices belong to the audio thread: it releases the strip's notes at the start
+    // of its next block, exactly as a note-off of every note mapped to the strip.
+    stripsToRelease.fetch_or(1u << strip, std::memory_order_acq_rel);
+    replaceStripSample(strip, new Sample(strip));
+    stripSamplePaths[strip].clear();
+    flags.displayDirty = true;
+    flags.sampleViewDirty = true;
+    return true;
+}
+
+bool SkinthunderSynth::previewFile(const std::string& path) {
+    previewPlaying.store(false, std::memory_order_release);
+    auto fresh = std::make_unique<Sample>(0);
+    fresh->outBus.store(static_cast<int32_t>(std::lround(params[param::kPreviewOut] * 15.0)),
+                        std::memory_order_relaxed);
+    const bool loaded = fresh->load(path, false);
+
+    // The audio thread may be inside the preview with the old sample: unpublish it and
+    // wait for that block to end before freeing it.
+    Sample* old = previewSample.exchange(loaded ? fresh.release() : nullptr, std::memory_order_seq_cst);
+    audioSections.waitForRunningSections();
+    delete old;
+    if (!loaded)
+        return false;
+    previewPosition = 0.0;
+    previewPlaying.store(true, std::memory_order_release);
+    return true;
+}
+
+bool SkinthunderSynth::setStripName(const std::string& name, int32_t strip) {
+    if (!validStrip(strip))
+        return false;
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return setStripNameLocked(name, strip);
+}
+
+bool SkinthunderSynth::setStripNameLocked(const std::string& name, int32_t strip) {
+    const std::string cut = name.substr(0, 5);
+    if (cut == stripNames[strip])
+        return false;
+    stripNames[strip] = cut;
+    flags.displayDirty = true;
+    return true;
+}
+
+void SkinthunderSynth::autoNameStrips() {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    autoNameStripsLocked();
+}
+
+void SkinthunderSynth::autoNameStripsLocked() {
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        if (stripFolders[s].empty())
+            continue;
+        std::string name = lastComponent(stripFolders[s]).substr(0, 5);
+        // "Kick_" names the strip "Kick", "Hats-" "Hats"; under three bytes an
+        // underscore stays.
+        if ((name.size() >= 3 && name.back() == '_') || (!name.empty() && name.back() == '-'))
+            name.pop_back();
+        stripNames[s] = name;
+    }
+    flags.displayDirty = true;
+}
+
+void SkinthunderSynth::resetStripNames() {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    for (int32_t s = 0; s < kStripCount; ++s)
+        setStripNameLocked(std::to_string(s + 1), s);
+}
+
+void SkinthunderSynth::storeStripColor(int32_t strip, const std::string& colour) {
+    if (!validStrip(strip))
+        return;
+    std::lock_guard<std::mutex> lock(stripMutex);
+    if (stripColors[strip] != colour) {
+        stripColors[strip] = colour;
+        flags.displayDirty = true;
+    }
+}
+
+void SkinthunderSynth::storeLeftColor(const std::string& colour) {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    if (leftPanelColor != colour) {
+        leftPanelColor = colour;
+        flags.displayDirty = true;
+    }
+}
+
+bool SkinthunderSynth::setPresetNameFromPath(const std::string& path) {
+    if (path.empty())
+        return false;
+    const std::string name = lastComponent(path);
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos)
+        return false;
+    std::lock_guard<std::mutex> lock(stripMutex);
+    preset = name.substr(0, dot).substr(0, 24);
+    flags.displayDirty = true;
+    return true;
+}
+
+// ---- read access ------------------------------------------------------------------------
+
+std::string SkinthunderSynth::presetName() const {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return preset;
+}
+
+std::string SkinthunderSynth::stripName(int32_t strip) const {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return validStrip(strip) ? stripNames[strip] : std::string();
+}
+
+std::string SkinthunderSynth::stripColor(int32_t strip) const {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return validStrip(strip) ? stripColors[strip] : std::string();
+}
+
+std::string SkinthunderSynth::leftColor() const {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return leftPanelColor;
+}
+
+std::string SkinthunderSynth::stripFolder(int32_t strip) const {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return validStrip(strip) ? stripFolders[strip] : std::string();
+}
+
+std::string SkinthunderSynth::stripSamplePath(int32_t strip) const {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return validStrip(strip) ? stripSamplePaths[strip] : std::string();
+}
+
+std::vector<std::string> SkinthunderSynth::stripFileList(int32_t strip) const {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return validStrip(strip) ? stripFileLists[strip] : std::vector<std::string>();
+}
+
+int32_t SkinthunderSynth::stripRandom(int32_t strip) const {
+    return validStrip(strip) ? stripRandomFlags[strip].load(std::memory_order_relaxed) : 0;
+}
+
+int32_t SkinthunderSynth::historySize() const {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return static_cast<int32_t>(randomHistory.size());
+}
+
+int32_t SkinthunderSynth::historyIndex() const {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return randomHistoryIndex;
+}
+
+size_t SkinthunderSynth::retiredSampleCount() const {
+    std::lock_guard<std::mutex> lock(stripMutex);
+    return retiredSamples.size();
+}
+
+}  // namespace skinthunder

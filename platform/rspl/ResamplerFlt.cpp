@@ -1,0 +1,222 @@
+#include "platform/rspl/ResamplerFlt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "platform/rspl/InterpPack.h"
+#include "platform/rspl/MipMapFlt.h"
+
+namespace rspl {
+
+namespace {
+
+constexpr int kFixBits = 32;
+constexpr double kFixOne = 4294967296.0;  // 2^32
+constexpr int32_t kMaxPitch = 16 << 16;
+constexpr int64_t kMaxPos = int64_t(1) << (30 + kFixBits);
+constexpr long kSubBlock = 64;  // frames between position range checks
+
+}  // namespace
+
+void ResamplerFlt::setInterp(const InterpPack& newInterp)
+{
+    interp = &newInterp;
+    current = computeReading();
+    fading = false;
+    rendered = false;
+}
+
+void ResamplerFlt::setSample(const MipMapFlt& spl)
+{
+    mipMap = &spl;
+    nbrTables = spl.getNbrTables();
+    pos = 0;
+    current = computeReading();
+    fading = false;
+    rendered = false;
+}
+
+void ResamplerFlt::removeSample()
+{
+    mipMap = nullptr;
+    nbrTables = 0;
+    fading = false;
+    rendered = false;
+}
+
+void ResamplerFlt::setPitch(int32_t newPitch)
+{
+    if (newPitch == pitch) {
+        return;  // the voices repeat the pitch for every chunk
+    }
+    pitch = newPitch;
+    const int32_t p = std::clamp(newPitch, -kMaxPitch, kMaxPitch);
+    step = static_cast<int64_t>(std::llround(std::exp2(p / 65536.0) * kFixOne));
+    updateReading();
+}
+
+void ResamplerFlt::setPlaybackPos(double framePos)
+{
+    const double limit = static_cast<double>(kMaxPos);
+    double fix = std::isnan(framePos) ? 0.0 : framePos * kFixOne;
+    fix = std::clamp(fix, -limit, limit);
+    pos = static_cast<int64_t>(std::llround(fix));
+}
+
+double ResamplerFlt::getPlaybackPos() const
+{
+    return static_cast<double>(pos) / kFixOne;
+}
+
+void ResamplerFlt::clearBuffers()
+{
+    fading = false;
+    fadePos = 0;
+    fadeFrom = current;
+    rendered = false;
+    std::fill(std::begin(fadeBuffer), std::end(fadeBuffer), 0.0f);
+}
+
+ResamplerFlt::Reading ResamplerFlt::computeReading() const
+{
+    Reading r;
+    const int32_t p = std::clamp(pitch, -kMaxPitch, kMaxPitch);
+    if (p <= 0 || mipMap == nullptr || interp == nullptr) {
+        return r;
+    }
+    const int lastLevel = std::max(0, nbrTables - 1);
+    r.level = std::min(static_cast<int>(p >> 16), lastLevel);
+    const double levelStep = std::exp2((p - (r.level << 16)) / 65536.0);
+    r.kernel = interp->findKernel(levelStep);
+    return r;
+}
+
+void ResamplerFlt::updateReading()
+{
+    const Reading target = computeReading();
+    if (!rendered) {
+        // Nothing has been heard from the old reading: switch without a crossfade.
+        current = target;
+        fading = false;
+        return;
+    }
+    if (fading) {
+        if (target == fadeFrom) {
+            // Back to where the fade started: reverse it from the same mix point.
+            fadeFrom = current;
+            current = target;
+            fadePos = kFadeLen - fadePos;
+            if (fadePos >= kFadeLen) {
+                // Nothing of the new reading was produced yet: no fade is needed.
+                fading = false;
+                fadePos = 0;
+                fadeFrom = current;
+            }
+            return;
+        }
+        if (target == current) {
+            return;
+        }
+        // A third reading: restart the fade from whichever side dominates now.
+        if (fadePos * 2 >= kFadeLen) {
+            fadeFrom = current;
+        }
+        current = target;
+        fadePos = 0;
+        return;
+    }
+    if (target != current) {
+        fadeFrom = current;
+        current = target;
+        fadePos = 0;
+        fading = true;
+    }
+}
+
+void ResamplerFlt::interpolateBlock(float* dest, long nbrSpl)
+{
+    if (dest == nullptr || nbrSpl <= 0) {
+        return;
+    }
+    if (interp == nullptr || mipMap == nullptr || !mipMap->isReady()) {
+        std::fill(dest, dest + nbrSpl, 0.0f);
+        advance(nbrSpl);
+        return;
+    }
+    rendered = true;
+    while (nbrSpl > 0) {
+        long n = std::min(nbrSpl, kSubBlock);
+        if (fading) {
+            n = std::min(n, kFadeLen - fadePos);
+            renderReading(current, dest, n);
+            renderReading(fadeFrom, fadeBuffer, n);
+            const float scale = 1.0f / static_cast<float>(kFadeLen);
+            for (long i = 0; i < n; ++i) {
+                const float w = static_cast<float>(fadePos + i + 1) * scale;
+                dest[i] = fadeBuffer[i] + w * (dest[i] - fadeBuffer[i]);
+            }
+            fadePos += n;
+            if (fadePos >= kFadeLen) {
+                fading = false;
+                fadePos = 0;
+                fadeFrom = current;
+            }
+        } else {
+            renderReading(current, dest, n);
+        }
+        advance(n);
+        dest += n;
+        nbrSpl -= n;
+    }
+}
+
+void ResamplerFlt::advance(long nbrSpl)
+{
+    // Sub-blocks keep the product small; positions saturate far outside any sample.
+    while (nbrSpl > 0) {
+        const long n = std::min(nbrSpl, kSubBlock);
+        pos = std::clamp(pos + step * n, -kMaxPos, kMaxPos);
+        nbrSpl -= n;
+    }
+}
+
+void ResamplerFlt::renderReading(const Reading& reading, float* dest, long nbrSpl) const
+{
+    // The level count was taken at binding; stay safe if the mip-map has shrunk since.
+    const int level = std::min(reading.level, mipMap->getNbrTables() - 1);
+    const int kernel = reading.kernel;
+    const float* const table = mipMap->useTable(level);
+    const long len = mipMap->getLevelLen(level);
+    const long half = interp->getKernelHalfLen(kernel);
+    // Kernel window: table[ipos - half + 1] .. table[ipos + half].
+    const long firstSafe = -mipMap->getPaddingPre() + half - 1;   // lowest ipos read in bounds
+    const long lastSafe = len + mipMap->getPaddingPost() - half - 1;
+    const long firstAudible = -half;                 // below: the window sees only zeros
+    const long lastAudible = len + half - 2;         // above: likewise
+
+    int64_t p = pos;
+    for (long i = 0; i < nbrSpl; ++i, p += step) {
+        const int64_t levelPos = p >> level;  // arithmetic shift keeps negative positions
+        const long ipos = static_cast<long>(levelPos >> kFixBits);
+        const uint32_t frac32 = static_cast<uint32_t>(levelPos & 0xFFFFFFFF);
+        if (ipos < firstAudible || ipos > lastAudible) {
+            dest[i] = 0.0f;
+        } else if (ipos >= firstSafe && ipos <= lastSafe) {
+            dest[i] = interp->interpolateFix(table, ipos, frac32, kernel);
+        } else {
+            // The window overlaps the end of the padding: copy what exists, zeros elsewhere.
+            constexpr int kMaxTaps = 64;
+            float window[kMaxTaps];
+            const long nbrTaps = std::min<long>(2 * half, kMaxTaps);
+            const long first = ipos - half + 1;
+            for (long t = 0; t < nbrTaps; ++t) {
+                const long idx = first + t;
+                window[t] = (idx >= 0 && idx < len) ? table[idx] : 0.0f;
+            }
+            dest[i] = interp->interpolateFix(window + half - 1, 0, frac32, kernel);
+        }
+    }
+}
+
+}  // namespace rspl

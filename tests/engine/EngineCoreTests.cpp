@@ -1,0 +1,145 @@
+#include <cmath>
+
+#include "engine/Sample.h"
+#include "tests/engine/EngineFixture.h"
+
+namespace skinthunder::test {
+namespace {
+
+using EngineCore = EngineFixture;
+
+TEST_F(EngineCore, FreshEngineHasItsStartingValues) {
+    EXPECT_EQ(engine->presetName(), "Default");
+    for (int s = 0; s < 16; ++s) {
+        EXPECT_EQ(engine->stripName(s), std::to_string(s + 1));
+        EXPECT_EQ(engine->stripColor(s), "#1CACF5FF");
+        EXPECT_EQ(engine->stripRandom(s), 1);
+        const double loopAndMode = s == 15 ? 1.0 : 0.0;
+        EXPECT_EQ(engine->parameter(param::kLoop + s), loopAndMode) << s;
+        EXPECT_EQ(engine->parameter(param::kStripMode + s), loopAndMode) << s;
+    }
+    struct Expected {
+        int id;
+        double value;
+    };
+    const Expected table[] = {
+        {param::kRev1Dry, 1.0},          {param::kRev1Wet, static_cast<double>(0.6f)},
+        {param::kOverdriveGain, 0.5},    {param::kVolume + 3, 1.0},
+        {param::kPitch + 7, 0.5},        {param::kPan, 0.5},
+        {param::kWavDisplay, 1.0 / 3.0}, {param::kRev3Size + 2, 0.6600000262260437},
+        {param::kMasterVolume, 1.0},     {param::kTune, 0.5},
+        {param::kDelaySync + 5, 1.0},    {param::kPhaserDepth + 9, 0.95},
+        {param::kMiddleC, 1.0},          {1175, 1.0},
+        {param::kVeloSens, 0.0},         {param::kFxType, 0.0},
+    };
+    for (const Expected& e : table)
+        EXPECT_EQ(engine->parameter(e.id), e.value) << "id " << e.id;
+}
+
+TEST_F(EngineCore, ApplyParameterRefusesBadIdsValuesAndRepeats) {
+    EXPECT_FALSE(engine->applyParameter(1184, 0.5));
+    EXPECT_FALSE(engine->applyParameter(-1, 0.5));
+    EXPECT_FALSE(engine->applyParameter(0, 1.0));  // already stored
+    EXPECT_FALSE(engine->applyParameter(0, std::nan("")));
+    EXPECT_FALSE(engine->applyParameter(0, INFINITY));
+    EXPECT_EQ(engine->parameter(0), 1.0);
+    EXPECT_TRUE(engine->applyParameter(0, 0.25));
+    EXPECT_EQ(engine->parameter(0), 0.25);
+    EXPECT_FALSE(engine->applyParameter(0, 0.25));
+}
+
+// Region points of a 1000-frame sample: each keeps to its side of its partner.
+TEST_F(EngineCore, RegionPointsClampAgainstTheirPartners) {
+    loadStrip(2, 1000, [](int) { return 0.0f; });
+    Sample* sample = engine->stripSample(2);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(sample->end.load(), 999);
+    EXPECT_EQ(sample->loopEnd.load(), 999);
+
+    set(param::kLoopStart + 2, 1.0);
+    EXPECT_EQ(sample->loopStart.load(), 998);
+
+    set(param::kLoopStart + 2, 0.01);
+    EXPECT_EQ(sample->loopStart.load(), 10);
+    set(param::kLoopEnd + 2, 0.0);
+    EXPECT_EQ(sample->loopEnd.load(), 11);
+
+    set(param::kEnd + 2, 0.0);
+    EXPECT_EQ(sample->end.load(), 1);
+
+    set(param::kEnd + 2, 0.5);
+    set(param::kStart + 2, 1.0);
+    EXPECT_EQ(sample->start.load(), 499);
+    EXPECT_EQ(engine->parameter(param::kStart + 2), 1.0);  // the value is kept as sent
+}
+
+TEST_F(EngineCore, TinySamplesNeverGetNegativePoints) {
+    for (int frames : {1, 2}) {
+        loadStrip(4, frames, [](int) { return 0.5f; });
+        Sample* sample = engine->stripSample(4);
+        for (int id : {param::kStart, param::kEnd, param::kLoopStart, param::kLoopEnd})
+            for (double value : {0.0, 0.3, 1.0, 0.7})
+                set(id + 4, value);
+        for (const auto* point : {&sample->start, &sample->end, &sample->loopStart, &sample->loopEnd}) {
+            EXPECT_GE(point->load(), 0) << frames;
+            EXPECT_LE(point->load(), frames - 1) << frames;
+        }
+        engine->noteOn(40, 127, 0, 0);
+        const Block block = render();
+        for (float v : block.left)
+            EXPECT_TRUE(std::isfinite(v));
+        engine->noteOff(40, 0, 0, 0);
+        render();
+    }
+}
+
+TEST_F(EngineCore, EffectTypeChangeActsOnlyOnARealChange) {
+    const int id = param::kFxType + 3;  // slot 1 of strip 3
+    EXPECT_TRUE(engine->applyParameter(id, 8.0 / 11.0));
+    EXPECT_FALSE(engine->applyParameter(id, 8.0 / 11.0));
+    // A different value that still rounds to the same type changes nothing else.
+    EXPECT_TRUE(engine->applyParameter(id, 8.2 / 11.0));
+}
+
+TEST_F(EngineCore, RandomKitParameterNeedsTheSettingsKey) {
+    set(param::kRandomKit, 1.0);
+    engine->runMainThreadTasks();
+    EXPECT_FALSE(engine->taskRunning());
+    engine->waitForTask();
+    EXPECT_EQ(engine->historySize(), 0);
+}
+
+TEST_F(EngineCore, TransportWithoutTempoFallsBackTo120) {
+    TransportState host;
+    host.tempoValid = false;
+    host.tempo = 0.0;
+    host.hostSampleRate = 48000.0;
+    engine->setTransport(host);
+    EXPECT_EQ(engine->transport().tempo, 120.0);
+    EXPECT_DOUBLE_EQ(engine->transport().samplesPerBeat, 24000.0);
+    EXPECT_TRUE(engine->transport().contextValid);
+}
+
+class EngineWithRandomKey : public ::testing::Test {
+protected:
+    ScopedDataHome home;
+};
+
+TEST_F(EngineWithRandomKey, RandomKitParameterStartsAKitOnTheMainThread) {
+    const std::string folder = home.settingsFolder();
+    ASSERT_EQ(system(("mkdir -p '" + folder + "/kicks'").c_str()), 0);
+    ASSERT_TRUE(writeMonoWav(folder + "/kicks/a.wav", 44100, 100, [](int) { return 0.1f; }));
+    ASSERT_TRUE(writeBytes(folder + "/Skinthunder.conf",
+                           "[Plugin]\r\nrandom=yes\r\nsamplepath0=" + folder + "/kicks"));
+    SkinthunderSynth engine;
+    engine.prepare(44100.0, 256);
+    engine.applyParameter(param::kRandomKit, 1.0);
+    EXPECT_EQ(engine.historySize(), 0) << "nothing starts on the audio thread";
+    engine.runMainThreadTasks();
+    engine.waitForTask();
+    EXPECT_EQ(engine.historySize(), 1);
+    EXPECT_EQ(engine.stripSamplePath(0), folder + "/kicks/a.wav");
+}
+
+}  // namespace
+}  // namespace skinthunder::test

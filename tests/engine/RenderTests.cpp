@@ -1,0 +1,187 @@
+#include <cmath>
+
+#include "tests/engine/EngineFixture.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace skinthunder::test {
+namespace {
+
+class Rendering : public EngineFixture {
+protected:
+    // Strip 1 holds a long constant 1.0 and plays it: after a few blocks every smoother
+    // (gate, gain, pan) has settled, so the bus shows the strip's gains exactly.
+    void playConstant(int blocks = 6) {
+        loadStrip(1, 400000, [](int) { return 1.0f; });
+        engine->noteOn(37, 127, 0, 0);
+        for (int b = 0; b < blocks; ++b)
+            render();
+    }
+};
+
+TEST_F(Rendering, PanLawAndGainsAfterTheSmoothersSettle) {
+    struct Case {
+        double pan, stripVolume, masterVolume;
+        float left, right;
+    };
+    const Case cases[] = {
+        {0.5, 1.0, 1.0, 0.70710678f, 0.70710678f},
+        {0.0, 1.0, 1.0, 1.0f, 0.0f},
+        {1.0, 1.0, 1.0, 0.0f, 1.0f},
+        {0.5, 0.5, 0.5, 0.25f * 0.70710678f, 0.25f * 0.70710678f},
+    };
+    playConstant();
+    for (const Case& c : cases) {
+        set(param::kPan + 1, c.pan);
+        set(param::kVolume + 1, c.stripVolume);
+        set(param::kMasterVolume, c.masterVolume);
+        for (int b = 0; b < 8; ++b)
+            render();
+        const Block block = render();
+        EXPECT_NEAR(block.left[100], c.left, 1e-4f) << c.pan << " " << c.stripVolume;
+        EXPECT_NEAR(block.right[100], c.right, 1e-4f) << c.pan << " " << c.stripVolume;
+    }
+}
+
+TEST_F(Rendering, PanChangeGlidesAlongAOnePoleCurve) {
+    playConstant();
+    set(param::kPan + 1, 0.0);
+    const Block block = render();
+    // Time constant 0.01 / (2 pi) s: after 70 frames about 63 % of the way to 1.0.
+    const float start = 0.70710678f;
+    const double expected = start + (1.0 - start) * (1.0 - std::exp(-2.0 * M_PI * 70.0 / 441.0));
+    EXPECT_NEAR(block.left[69], expected, 0.01);
+    EXPECT_LT(block.left[0], 0.75f);
+    EXPECT_GT(block.left[255], 0.99f);
+}
+
+TEST_F(Rendering, EffectChangeFadesTheStripInFromThePreviousBusLevel) {
+    set(param::kFxBypass + 1, 1.0);  // slot 1 stays bypassed: only the de-click fade acts
+    playConstant();
+    const Block before = render();
+    const float level = before.left[255];
+    set(param::kFxType + 1, 1.0 / 11.0);
+    const Block after = render();
+    // Ramp from the previous level down to 0, blended in with square-root weights.
+    for (int k : {0, 10, 100, 300 - 256 + 200}) {
+        const double w = std::sqrt(k / 441.0);
+        const double ramp = level * (1.0 - k / 441.0);
+        EXPECT_NEAR(after.left[k], ramp * (1.0 - w) + w * level, 0.02) << k;
+    }
+    EXPECT_LT(after.left[100], level * 0.95f) << "the fade dips below the steady level";
+    for (int b = 0; b < 2; ++b)
+        render();
+    EXPECT_NEAR(render().left[10], level, 1e-3f);
+    EXPECT_FALSE(engine->applyParameter(param::kFxType + 1, 1.0 / 11.0));
+}
+
+TEST_F(Rendering, BypassValueMustBeExactlyZeroToRunASlot) {
+    set(param::kFxBypass + 1, 0.3);  // any value but 0 bypasses
+    playConstant();
+    const float bypassed = render().left[10];
+    EXPECT_NEAR(bypassed, 0.70710678f, 1e-4f);
+}
+
+TEST_F(Rendering, MasterPeaksAddUpUntilTaken) {
+    playConstant();
+    set(param::kPan + 1, 0.0);
+    for (int b = 0; b < 8; ++b)
+        render();
+    float peaks[2];
+    engine->takeMasterPeaks(peaks);
+    render();
+    render();
+    engine->takeMasterPeaks(peaks);
+    EXPECT_NEAR(peaks[0], 2.0f, 1e-3f);
+    EXPECT_NEAR(peaks[1], 0.0f, 1e-3f);
+    engine->takeMasterPeaks(peaks);
+    EXPECT_EQ(peaks[0], 0.0f);
+}
+
+TEST_F(Rendering, MasterScopeSeesHalfTheSumOfEveryBus) {
+    playConstant();
+    int8_t scope[ScopeRing::kSize];
+    engine->readScopeRing(-1, scope);
+    render();
+    const int count = engine->readScopeRing(-1, scope);
+    ASSERT_EQ(count, 256);
+    EXPECT_EQ(scope[100], static_cast<int8_t>(std::trunc(0.70710678 * 127.0)));
+}
+
+TEST_F(Rendering, EmptyBusIsSilentAndMonoBusesSumBothChannels) {
+    playConstant();
+    const Block other = render(256, 5);
+    for (int k = 0; k < 256; ++k)
+        EXPECT_EQ(other.left[k], 0.0f);
+    const Block mono = render(256, 0, 1);
+    // On a mono bus the strip is not panned and both channel passes add into one output.
+    EXPECT_GT(mono.left[200], 0.9f);
+    EXPECT_EQ(mono.right[200], 7.0f) << "the second channel array is not touched on a mono bus";
+}
+
+TEST_F(Rendering, OversizedAndEmptyBlocksGiveSilenceWithoutTouchingMore) {
+    playConstant();
+    std::vector<float> left(600, 3.0f), right(600, 3.0f);
+    float* outputs[2] = {left.data(), right.data()};
+    engine->renderBlock(outputs, 512, 0);  // prepared for 256
+    for (int k = 0; k < 512; ++k)
+        ASSERT_EQ(left[k], 0.0f);
+    EXPECT_EQ(left[512], 3.0f);
+    engine->renderBlock(outputs, 0, 0);
+    EXPECT_EQ(left[0], 0.0f);
+    engine->renderBlock(outputs, 100, 16);  // no such bus
+    EXPECT_EQ(left[50], 0.0f);
+}
+
+TEST_F(Rendering, PreviewPlaysOnItsBusAndStopsAtItsEnd) {
+    const std::string path = writeWav("preview.wav", 300, [](int) { return 0.5f; });
+    set(param::kPreviewVolume, 0.5);
+    ASSERT_TRUE(engine->previewFile(path));
+    const Block block = render();
+    EXPECT_NEAR(block.left[0], 0.125f, 1e-6f);
+    EXPECT_NEAR(block.right[100], 0.125f, 1e-6f);
+    const Block next = render();
+    EXPECT_NEAR(next.left[40], 0.125f, 1e-6f);
+    EXPECT_EQ(next.left[50], 0.0f) << "300 frames, then the preview stops";
+    EXPECT_FALSE(engine->previewFile(home.dataHome() + "/missing.wav"));
+    EXPECT_EQ(render().left[0], 0.0f);
+}
+
+TEST_F(Rendering, RenderingNeverAllocates) {
+    if (!AllocationCounter::isAvailable())
+        GTEST_SKIP() << "sanitizer build";
+    loadStrip(1, 100000, [](int i) { return std::sin(i * 0.01f); });
+    set(param::kResampleMode + 2, 1.0);
+    for (int s = 0; s < 16; ++s)
+        set(param::kFxType + s, (s % 12) / 11.0);
+    std::vector<float> left(256), right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    TransportState host;
+    host.playing = true;
+    host.tempoValid = true;
+    host.tempo = 130.0;
+    host.projectTimeMusicValid = true;
+    render();  // first touch of lazily built tables happens outside the counted part
+
+    AllocationCounter counter;
+    for (int b = 0; b < 200; ++b) {
+        engine->beginBlock();
+        host.tempo = 120.0 + (b % 7);
+        engine->setTransport(host);
+        engine->followTransport(256);
+        engine->applyParameter(param::kPitch + (b % 16), (b % 10) / 10.0);
+        engine->applyParameter(param::kFxType + 16 + (b % 16), (b % 12) / 11.0);
+        engine->applyParameter(param::kFxBypass + (b % 16), (b % 2) ? 1.0 : 0.0);
+        engine->noteOn(36 + (b % 16), 100, b % 256, 0);
+        if (b % 3 == 0)
+            engine->noteOff(36 + ((b + 5) % 16), 0, 17, 0);
+        for (int bus = 0; bus < 16; ++bus) {
+            engine->setOutputChannels(2);
+            engine->renderBlock(outputs, 256, bus);
+        }
+        engine->endBlock(256);
+    }
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+}  // namespace
+}  // namespace skinthunder::test
