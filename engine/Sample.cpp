@@ -21,6 +21,14 @@ struct SoundFileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
+// A float file (or a state chunk) may hold NaN or infinite values; one of them would
+// poison every effect and the whole bus behind the strip, so they are stored as silence.
+void replaceNonFinite(float* samples, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        if (!std::isfinite(samples[i]))
+            samples[i] = 0.0f;
+}
+
 std::unique_ptr<float[]> allocateZeroed(size_t count) {
     std::unique_ptr<float[]> buffer(new (std::nothrow) float[count]);
     if (buffer)
@@ -49,6 +57,7 @@ void Sample::setData(const float* data, int32_t frameCount, int32_t channel) {
     if (!channelData[channel])
         return;
     std::copy(data, data + frameCount, channelData[channel].get());
+    replaceNonFinite(channelData[channel].get(), frameCount);
     buildMipMap(channel);
     end = frames - 1;
     loopEnd = frames - 1;
@@ -114,6 +123,8 @@ bool Sample::load(const std::string& utf8Path, bool buildMipMaps) {
         file.reset();
     }
 
+    for (int c = 0; c < channels; ++c)
+        replaceNonFinite(channelData[c].get(), frames);
     if (buildMipMaps)
         for (int c = 0; c < channels; ++c)
             buildMipMap(c);

@@ -218,7 +218,8 @@ void Voice::renderVoice(int32_t count, int32_t bus) {
 
     writeOffset = 0;
     for (int32_t j = startOffset; j < count; ++j) {
-        if ((j - startOffset) % kChunkSize == 0)
+        // The direct read does not need the resampler's output, so it is not computed.
+        if (view.useResampler && (j - startOffset) % kChunkSize == 0)
             feedResampler(std::min(count - writeOffset - startOffset, kChunkSize));
 
         if (looping) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Sample.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/TempDir.h"
@@ -68,6 +70,24 @@ TEST_F(SampleLoader, RefusesWhatItCannotPlay) {
         Sample sample(0);
         EXPECT_FALSE(sample.load(path, true)) << path;
     }
+}
+
+TEST_F(SampleLoader, NonFiniteValuesArriveAsSilence) {
+    const std::string path = dir.file("nan.wav");
+    ASSERT_TRUE(writeMonoWav(path, 44100, 4, [](int i) {
+        const float values[4] = {0.5f, NAN, INFINITY, -0.5f};
+        return values[i];
+    }));
+    Sample sample(0);
+    ASSERT_TRUE(sample.load(path, true));
+    EXPECT_EQ(sample.channel(0)[0], 0.5f);
+    EXPECT_EQ(sample.channel(0)[1], 0.0f);
+    EXPECT_EQ(sample.channel(0)[2], 0.0f);
+    EXPECT_EQ(sample.channel(0)[3], -0.5f);
+    const float raw[2] = {NAN, 0.25f};
+    Sample fromMemory(0);
+    fromMemory.setData(raw, 2, 0);
+    EXPECT_EQ(fromMemory.channel(0)[0], 0.0f);
 }
 
 TEST(SampleData, SetDataFillsOnlyExistingChannels) {

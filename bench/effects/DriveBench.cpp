@@ -1,0 +1,69 @@
+// Cost of one 256-frame block of each drive effect on one strip at 44100 Hz, through the
+// same entry points the slot dispatcher uses.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/effects/ClipperEffect.h"
+#include "engine/effects/FourBandFuzz.h"
+#include "engine/effects/Fuzz.h"
+#include "engine/effects/OverdriveState.h"
+
+namespace {
+
+constexpr int kBlock = 256;
+
+// A drum-like test block: a decaying low tone plus noise, refreshed before every run so
+// the effects never settle into silence.
+std::vector<float> driveBenchInput() {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> dist(-0.3f, 0.3f);
+    std::vector<float> v(kBlock);
+    for (int n = 0; n < kBlock; ++n)
+        v[n] = 0.6f * std::exp(-n / 120.0f) * std::sin(2.0f * 3.14159265f * 80.0f * n / 44100.0f) + dist(rng);
+    return v;
+}
+
+template <typename Run>
+void runDriveBlock(benchmark::State& state, Run run) {
+    const std::vector<float> input = driveBenchInput();
+    std::vector<float> left(kBlock), right(kBlock);
+    for (auto _ : state) {
+        std::copy(input.begin(), input.end(), left.begin());
+        run(left.data(), right.data());
+        benchmark::DoNotOptimize(left.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+
+void BM_DriveOverdriveBlock256(benchmark::State& state) {
+    skinthunder::OverdriveState effect;
+    runDriveBlock(state, [&](float* l, float* r) { effect.process(l, r, kBlock, 0.7, 0.8); });
+}
+
+void BM_DriveFourBandFuzzBlock256(benchmark::State& state) {
+    skinthunder::FourBandFuzz effect;
+    runDriveBlock(state, [&](float* l, float* r) { effect.processSlot(l, r, kBlock); });
+}
+
+void BM_DriveDistofuzzBlock256(benchmark::State& state) {
+    skinthunder::Fuzz effect;
+    runDriveBlock(state, [&](float* l, float* r) { effect.processSlot(l, r, kBlock, 0.5, 0.8); });
+}
+
+void BM_DriveRageclipBlock256(benchmark::State& state) {
+    skinthunder::ClipperEffect effect;
+    effect.prepare(44100.0);
+    runDriveBlock(state, [&](float* l, float* r) { effect.processSlot(l, r, kBlock, 0.5, 0.5); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_DriveOverdriveBlock256);
+BENCHMARK(BM_DriveFourBandFuzzBlock256);
+BENCHMARK(BM_DriveDistofuzzBlock256);
+BENCHMARK(BM_DriveRageclipBlock256);

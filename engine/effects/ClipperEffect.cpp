@@ -1,0 +1,91 @@
+#include "engine/effects/ClipperEffect.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace skinthunder {
+
+namespace {
+
+constexpr double kTuneScale = 0.025;
+constexpr double kTuneOffset = 0.001700675;
+// The coefficient for the construction tune 0.075 as the original single-precision
+// arithmetic gives it (0.075f x 0.025f + 0.001700675f).
+constexpr double kConstructionCoefficient = 0.0035756751894950867;
+constexpr double kConstructionSmoother = -0.035618964582681656;  // -2 pi / 176.4
+
+constexpr double kFlushBelow = 1e-30;
+constexpr float kFlushBelowFloat = 1e-30f;
+
+}  // namespace
+
+ClipperEffect::ClipperEffect()
+    : coefficient(kConstructionCoefficient),
+      smoothA(static_cast<float>(std::exp(kConstructionSmoother))),
+      smoothB(1.0f - smoothA) {}
+
+void ClipperEffect::prepare(double rate) {
+    sampleRate = rate > 0.0 ? rate : kDefaultRate;
+    smoothA = static_cast<float>(std::exp(-6.2831855 / (sampleRate * 0.04)));
+    smoothB = 1.0f - smoothA;
+    smoothed = 0.0f;
+    s1 = s2 = s3 = 0.0;
+}
+
+void ClipperEffect::setTune(double value) {
+    tuneValue = static_cast<float>(value);
+    coefficient = value * kTuneScale + kTuneOffset;
+}
+
+double ClipperEffect::stepCoefficient() const {
+    const double r = fourTimes ? sampleRate * 4.0 : sampleRate;
+    return kDefaultRate / r * coefficient;
+}
+
+void ClipperEffect::process(float* buffer, int count) {
+    const double c = stepCoefficient();
+    float b = smoothed;
+    double f1 = s1, f2 = s2, f3 = s3;
+    for (int n = 0; n < count; ++n) {
+        b = smoothA * b + smoothB * driveTarget;
+        const double x = buffer[n];
+        f1 = (x - f1) * c + f1;
+        f2 = (x - f1 - f2) * c + f2;
+        const double r = x - f1 - f2;
+        f3 = (r - f3) * c + f3;
+        double y = r - f3;
+
+        y = std::min(1.0, std::max(-1.0, y)) * std::max(4.0, 100.0 * static_cast<double>(b));
+
+        const double g = std::fabs(y);
+        const double y2 = y * y;
+        const double den = std::fabs(y + 0.876604976262445 * y * g) * (y2 + 2.36431790907668) + 2.39707251423435;
+        double z = ((0.88080249764587 * g + 0.940350192593669) * y2 + (2.42262961841169 * g + 2.39304178773957)) *
+                   y / den;
+        z = std::min(0.8, std::max(-0.8, z));
+        buffer[n] = static_cast<float>(z * kOutputGain);
+    }
+    // Silent tails: states this small are inaudible and would otherwise settle in the
+    // slow sub-normal range (the one-pole decay per sample is below one rounding step).
+    smoothed = std::fabs(b) < kFlushBelowFloat ? 0.0f : b;
+    s1 = std::fabs(f1) < kFlushBelow ? 0.0 : f1;
+    s2 = std::fabs(f2) < kFlushBelow ? 0.0 : f2;
+    s3 = std::fabs(f3) < kFlushBelow ? 0.0 : f3;
+}
+
+void ClipperEffect::processSlot(float* left, float* right, int count, double clipdrive, double cliptune) {
+    driveTarget = static_cast<float>(clipdrive);
+    setTune(cliptune);
+    process(left, count);
+    if (right != nullptr && right != left)
+        std::memcpy(right, left, sizeof(float) * static_cast<size_t>(std::max(0, count)));
+}
+
+bool ClipperEffect::hasSubnormalState() const {
+    const auto subnormal = [](double v) { return v != 0.0 && std::fabs(v) < FLT_MIN; };
+    return subnormal(smoothed) || subnormal(s1) || subnormal(s2) || subnormal(s3);
+}
+
+}  // namespace skinthunder

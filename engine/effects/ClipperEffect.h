@@ -1,0 +1,64 @@
+#pragma once
+
+namespace skinthunder {
+
+// The RAGECLIP effect of one strip: three one-pole high-pass sections remove low end and
+// offset, the result is hard-limited to +-1, driven by 4 to 100 (smoothed), shaped by a
+// rational clipper curve, limited to +-0.8 and scaled by 0.25, so the output never
+// exceeds 0.2 in magnitude. One channel; the slot entry copies the result to the right.
+// 72 bytes per strip, nothing shared.
+class ClipperEffect {
+public:
+    static constexpr double kDefaultRate = 44100.0;
+    static constexpr float kOutputGain = 0.25f;
+
+    // Rate 44100, drive 0.5, tune 0.075 with its filter coefficient, the 4 ms drive
+    // smoother of the 44100 Hz design, all states zero.
+    ClipperEffect();
+
+    // Takes the engine's sample rate (44100 when not positive), sets the drive smoother
+    // to exp(-2 pi / (0.04 rate)) (a 40 ms period) and clears the smoother and the three
+    // filter states.
+    void prepare(double rate);
+
+    // Processes one channel in place. States below 1e-30 are cleared at the end of the
+    // block, so a silent tail ends in exact zeros instead of the sub-normal range.
+    void process(float* buffer, int count);
+
+    // The effect-slot entry point: drive target := clipdrive, tune := cliptune (both in
+    // single precision), filter coefficient := cliptune x 0.025 + 0.001700675; then the
+    // left channel is processed in place and copied over the right one.
+    void processSlot(float* left, float* right, int count, double clipdrive, double cliptune);
+
+    // Sets the drive target the smoother follows (0..1; pre-gain max(4, 100 x drive)).
+    void setDrive(float value) { driveTarget = value; }
+    // Sets the tune and the filter coefficient f = tune x 0.025 + 0.001700675.
+    void setTune(double value);
+
+    // Current settings and coefficients, for inspection.
+    float drive() const { return driveTarget; }
+    float tune() const { return tuneValue; }
+    double filterCoefficient() const { return coefficient; }
+    // The per-sample step of the one-pole sections: 44100 / (4 rate) x f. The sections
+    // were designed for a four-times oversampled path, hence the 4.
+    double stepCoefficient() const;
+    double rate() const { return sampleRate; }
+    float smootherCoefficient() const { return smoothA; }
+    float smoothedDrive() const { return smoothed; }
+
+    // True when a state value is non-zero but below the smallest normal float.
+    bool hasSubnormalState() const;
+
+private:
+    double sampleRate = kDefaultRate;
+    bool fourTimes = true;
+    float driveTarget = 0.5f;
+    float tuneValue = 0.075f;
+    double coefficient;
+    float smoothA;
+    float smoothB;
+    float smoothed = 0.0f;
+    double s1 = 0.0, s2 = 0.0, s3 = 0.0;
+};
+
+}  // namespace skinthunder

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+
+#include "engine/effects/Biquad.h"
+#include "engine/effects/Oversampler.h"
+
+namespace skinthunder {
+
+// The 4BAND-FUZZ effect of one strip: the signal is oversampled eight times, split into
+// a low-pass band (147 Hz), two band-passes (587 Hz and 2490 Hz) and a high-pass band
+// (4980 Hz), each band is driven through its own soft-saturation curve, and the sum is
+// decimated back. Distorting at the high rate keeps the harmonics from folding back.
+// The design uses a fixed 44100 Hz reference rate whatever the engine runs at, so the
+// band frequencies scale with the rate.
+//
+// All working memory lives inside the object (about 11 KB): the upsampled chunk and
+// the four band buffers of 512 samples each, so processing never allocates. The
+// oversampler kernels are shared by all instances.
+class FourBandFuzz {
+public:
+    static constexpr int kBands = 4;
+    static constexpr int kFactor = Oversampler::kFactor;
+    static constexpr int kChunk = 64;  // input samples per internal chunk
+    static constexpr double kReferenceRate = 44100.0;
+    static constexpr double kBandPassQ = 0.7071067811865476;
+
+    // Sets the fixed levels (input, wet and pre-gain 1, dry 0.01), the construction
+    // drives 0.6, 0.6, 0.4, 0.6 and builds the oversampler (and with the first instance,
+    // the shared kernels). The band filters are designed on the first processed block.
+    FourBandFuzz();
+
+    // Drive of band 0 (low), 1 (low-mid), 2 (high-mid) or 3 (high), a raw parameter
+    // value 0..1 stored in single precision. Out-of-range band numbers are ignored.
+    void setBandDrive(int band, double value);
+    float bandDrive(int band) const;
+
+    // Designs the four band filters for the rate factor x 44100, clears their states and
+    // the oversampler's rings, and remembers the factor. Runs by itself on the first
+    // block; the engine need not call it.
+    void designBands(int factor);
+
+    // Processes one channel at eight times the rate: in and out may be the same array.
+    // Works in chunks of 64 input samples so the band buffers stay fixed in size; the
+    // result does not depend on how the caller splits its blocks.
+    void process(const float* in, float* out, int count);
+
+    // The effect-slot entry point: processes the left channel in place and copies it to
+    // the right channel (the effect is mono; the right input is discarded).
+    void processSlot(float* left, float* right, int count);
+
+    // The band saturation curve: with k = 150 v, y = x (k + 3) pi/9 / (|x| k + pi).
+    // Drive 0 gives y = x / 3; drive 1 flattens towards 153 pi / 1350 (about 0.356).
+    // k + 3 and the denominator are single precision, the division double. Defined here
+    // so the band loop can inline (and vectorise) it in a shared-library build too.
+    static float waveshape(float x, float drive) {
+        const float k = 150.0f * drive;
+        const float gain = k + 3.0f;
+        const float denominator = std::fabs(x) * k + 3.1415927f;
+        return static_cast<float>(x * (gain * 0.3490658654106988) / denominator);
+    }
+
+    // The band filter of band index (0..3) and the oversampler, for inspection.
+    const Biquad& band(int index) const { return bands[index]; }
+    const Oversampler& oversampler() const { return resampler; }
+    // The factor the band filters were last designed for; 0 until the first block.
+    int designFactor() const { return designedFactor; }
+
+    // The fixed levels: input, wet and pre-gain 1 (setting 0.8), dry 0.01 (setting 0).
+    float inputLevel() const { return input; }
+    float wetLevel() const { return wet; }
+    float dryLevel() const { return dry; }
+    float preGain() const { return pre; }
+
+    // True when any filter or ring state sits in the sub-normal float range.
+    bool hasSubnormalState() const;
+
+private:
+    void processChunk(const float* in, float* out, int count);
+
+    bool bypass = false;
+    int factor = kFactor;
+    int designedFactor = 0;
+    float input;
+    float wet;
+    float dry;
+    float pre;
+    std::array<float, kBands> drives{};
+    std::array<Biquad, kBands> bands{};
+    Oversampler resampler;
+    std::array<float, kChunk * kFactor> upsampled{};
+    std::array<std::array<float, kChunk * kFactor>, kBands> bandBuffers{};
+};
+
+}  // namespace skinthunder

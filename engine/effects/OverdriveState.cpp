@@ -1,0 +1,60 @@
+#include "engine/effects/OverdriveState.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace skinthunder {
+
+namespace {
+
+constexpr double kSmootherExponent = -0.035618964582681656;  // -2 pi / 176.4
+constexpr double kLevelKeep = 0.999;
+constexpr float kFlushBelow = 1e-30f;
+
+}  // namespace
+
+OverdriveState::OverdriveState()
+    : a(static_cast<float>(std::exp(kSmootherExponent))), complement(1.0f - a) {}
+
+void OverdriveState::process(float* left, float* right, int count, double gain, double dryWet) {
+    gainValue = static_cast<float>(gain);
+    dryWetValue = static_cast<float>(dryWet);
+
+    gainState = gainValue * complement + a * gainState;
+    mixState = a * mixState + dryWetValue * complement;
+    // A smoother resting on a zero target would otherwise end in the sub-normal range.
+    if (std::fabs(gainState) < kFlushBelow)
+        gainState = 0.0f;
+    if (std::fabs(mixState) < kFlushBelow)
+        mixState = 0.0f;
+
+    const double drive = 19.0 * gainState + 1.0;
+    const double u = mixState;
+    const double e = drive - 1.0;
+    const double hundredU = 100.0 * u;
+    const double v = hundredU * hundredU * 0.0001;
+    const double target = 0.001 * std::pow(10.0, -drive * 0.5 * 0.05);
+
+    double level = previousLevel;
+    for (int n = 0; n < count; ++n) {
+        const double x = left[n];
+        level = kLevelKeep * level + target;
+        const double xu = std::fabs(x * u);
+        const double y = ((xu + drive) * level / (x * x * v + xu * e + 1.0) * u + (1.0 - u)) * x;
+        left[n] = static_cast<float>(y);
+    }
+    currentLevel = level;
+    previousLevel = level;
+
+    if (right != nullptr && right != left)
+        std::memcpy(right, left, sizeof(float) * static_cast<size_t>(std::max(0, count)));
+}
+
+bool OverdriveState::hasSubnormalState() const {
+    const auto subnormal = [](float v) { return v != 0.0f && std::fabs(v) < FLT_MIN; };
+    return subnormal(gainState) || subnormal(mixState);
+}
+
+}  // namespace skinthunder

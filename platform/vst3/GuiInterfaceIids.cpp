@@ -1,0 +1,19 @@
+// Interface identifiers that the SDK headers declare and that no SDK source of ours defines:
+// the editor view and its frame, content scaling, and the Linux run-loop interfaces.
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+
+namespace Steinberg {
+
+DEF_CLASS_IID (IPlugView)
+DEF_CLASS_IID (IPlugFrame)
+DEF_CLASS_IID (IPlugViewContentScaleSupport)
+
+namespace Linux {
+
+DEF_CLASS_IID (IRunLoop)
+DEF_CLASS_IID (ITimerHandler)
+DEF_CLASS_IID (IEventHandler)
+
+}  // namespace Linux
+}  // namespace Steinberg

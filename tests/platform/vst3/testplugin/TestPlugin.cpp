@@ -1,0 +1,368 @@
+// A tiny instrument built on the VST3 layer, for the layer's and the host's tests: one event
+// input, two stereo outputs, a sine voice on the first output, a gain parameter kept in the
+// component state, a 10 ms timer whose ticks go to the controller and are answered back, and
+// an editor view that only takes its frame (and so the frame's run loop).
+
+#include "tests/platform/vst3/testplugin/TestPluginIds.h"
+
+#include "platform/vst3/AudioEffect.h"
+#include "platform/vst3/HostRunLoop.h"
+#include "platform/vst3/ModuleEntry.h"
+#include "platform/vst3/PluginFactory.h"
+#include "platform/vst3/Timer.h"
+
+#include "base/source/fstreamer.h"
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "public.sdk/source/common/pluginview.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace skinthunder::testplugin {
+
+using namespace Steinberg;
+
+namespace {
+
+FUID uidOf (const uint32 (&words)[4])
+{
+	return FUID (words[0], words[1], words[2], words[3]);
+}
+
+bool isMessage (Vst::IMessage* message, const char* id)
+{
+	return message && message->getMessageID () && std::strcmp (message->getMessageID (), id) == 0;
+}
+
+constexpr double kTwoPi = 6.283185307179586;
+
+}  // namespace
+
+class TestProcessor : public Vst::AudioEffect, public ITimerCallback
+{
+public:
+	TestProcessor ()
+	{
+		setControllerClass (uidOf (kControllerUid));
+		timer = Timer::create (this, kTimerIntervalMs);
+	}
+
+	~TestProcessor () override
+	{
+		if (timer)
+			timer->release ();
+	}
+
+	static FUnknown* createInstance (void*) { return static_cast<Vst::IAudioProcessor*> (new TestProcessor); }
+
+	tresult PLUGIN_API initialize (FUnknown* context) override
+	{
+		const tresult result = AudioEffect::initialize (context);
+		if (result != kResultOk)
+			return result;
+		addEventInput (STR16 ("Events"), 16);
+		addAudioOutput (STR16 ("Out 1"), Vst::SpeakerArr::kStereo);
+		addAudioOutput (STR16 ("Out 2"), Vst::SpeakerArr::kStereo, Vst::kAux, 0);
+		return kResultOk;
+	}
+
+	tresult PLUGIN_API setActive (TBool state) override
+	{
+		voiceOn = false;
+		phase = 0.0;
+		return AudioEffect::setActive (state);
+	}
+
+	tresult PLUGIN_API process (Vst::ProcessData& data) override
+	{
+		applyParameterChanges (data.inputParameterChanges);
+		if (data.numOutputs < 1 || data.symbolicSampleSize != Vst::kSample32)
+			return kResultOk;
+
+		Vst::AudioBusBuffers& main = data.outputs[0];
+		float* left = main.numChannels > 0 ? main.channelBuffers32[0] : nullptr;
+		float* right = main.numChannels > 1 ? main.channelBuffers32[1] : nullptr;
+		const int32 eventCount = data.inputEvents ? data.inputEvents->getEventCount () : 0;
+		int32 nextEvent = 0;
+		bool sounded = false;
+		for (int32 s = 0; s < data.numSamples; ++s)
+		{
+			Vst::Event event {};
+			while (nextEvent < eventCount && data.inputEvents->getEvent (nextEvent, event) == kResultOk &&
+			       event.sampleOffset <= s)
+			{
+				handleEvent (event);
+				++nextEvent;
+			}
+			float value = 0.0f;
+			if (voiceOn)
+			{
+				value = static_cast<float> (amplitude * gain.load () * std::sin (phase));
+				phase += increment;
+				if (phase >= kTwoPi)
+					phase -= kTwoPi;
+				sounded = true;
+			}
+			if (left)
+				left[s] = value;
+			if (right)
+				right[s] = value;
+		}
+		for (; nextEvent < eventCount; ++nextEvent)
+		{
+			Vst::Event event {};
+			if (data.inputEvents->getEvent (nextEvent, event) == kResultOk)
+				handleEvent (event);
+		}
+		main.silenceFlags = sounded ? 0 : allChannels (main.numChannels);
+
+		for (int32 bus = 1; bus < data.numOutputs; ++bus)
+		{
+			Vst::AudioBusBuffers& buffers = data.outputs[bus];
+			for (int32 c = 0; c < buffers.numChannels; ++c)
+				std::memset (buffers.channelBuffers32[c], 0, sizeof (float) * static_cast<size_t> (data.numSamples));
+			buffers.silenceFlags = allChannels (buffers.numChannels);
+		}
+		return kResultOk;
+	}
+
+	tresult PLUGIN_API getState (IBStream* state) override
+	{
+		IBStreamer streamer (state, kLittleEndian);
+		return state && streamer.writeDouble (gain.load ()) ? kResultOk : kResultFalse;
+	}
+
+	tresult PLUGIN_API setState (IBStream* state) override
+	{
+		IBStreamer streamer (state, kLittleEndian);
+		double value = 0.0;
+		if (!state || !streamer.readDouble (value) || value < 0.0 || value > 1.0)
+			return kResultFalse;
+		gain.store (value);
+		return kResultOk;
+	}
+
+	tresult PLUGIN_API notify (Vst::IMessage* message) override
+	{
+		if (isMessage (message, kTickAckMessage))
+		{
+			++acknowledged;
+			return kResultOk;
+		}
+		return AudioEffect::notify (message);
+	}
+
+	void onTimer (Timer*) override
+	{
+		++ticks;
+		IPtr<Vst::IMessage> message = owned (allocateMessage ());
+		if (!message)
+			return;
+		message->setMessageID (kTickMessage);
+		message->getAttributes ()->setInt ("count", ticks);
+		message->getAttributes ()->setInt ("acks", acknowledged);
+		sendMessage (message);
+	}
+
+private:
+	static uint64 allChannels (int32 channels)
+	{
+		return channels >= 64 ? ~uint64 (0) : (uint64 (1) << channels) - 1;
+	}
+
+	void applyParameterChanges (Vst::IParameterChanges* changes)
+	{
+		if (!changes)
+			return;
+		for (int32 i = 0; i < changes->getParameterCount (); ++i)
+		{
+			Vst::IParamValueQueue* queue = changes->getParameterData (i);
+			int32 offset = 0;
+			Vst::ParamValue value = 0.0;
+			if (queue && queue->getParameterId () == kGainId && queue->getPointCount () > 0 &&
+			    queue->getPoint (queue->getPointCount () - 1, offset, value) == kResultOk)
+				gain.store (value);
+		}
+	}
+
+	void handleEvent (const Vst::Event& event)
+	{
+		if (event.type == Vst::Event::kNoteOnEvent && event.noteOn.velocity > 0.0f)
+		{
+			voiceOn = true;
+			pitch = event.noteOn.pitch;
+			amplitude = event.noteOn.velocity;
+			phase = 0.0;
+			increment = kTwoPi * 440.0 * std::pow (2.0, (pitch - 69) / 12.0) / processSetup.sampleRate;
+		}
+		else if ((event.type == Vst::Event::kNoteOffEvent && event.noteOff.pitch == pitch) ||
+		         (event.type == Vst::Event::kNoteOnEvent && event.noteOn.pitch == pitch))
+		{
+			voiceOn = false;
+		}
+	}
+
+	Timer* timer = nullptr;
+	int64 ticks = 0;
+	int64 acknowledged = 0;
+	std::atomic<double> gain {kDefaultGain};
+	bool voiceOn = false;
+	int16 pitch = -1;
+	double amplitude = 0.0;
+	double phase = 0.0;
+	double increment = 0.0;
+};
+
+// Takes the host's frame, and with it the frame's run loop, as an editor does.
+class TestView : public CPluginView
+{
+public:
+	TestView () { setRect (ViewRect (0, 0, 200, 100)); }
+
+	tresult PLUGIN_API isPlatformTypeSupported (FIDString) override { return kResultFalse; }
+
+	tresult PLUGIN_API setFrame (IPlugFrame* frame) override
+	{
+		runLoopOffer.offer (frame);
+		return CPluginView::setFrame (frame);
+	}
+
+private:
+	HostRunLoopOffer runLoopOffer;
+};
+
+// Counts the change notifications of the parameter it watches; they arrive only through the
+// module's update handler.
+class ParameterWatcher : public FObject
+{
+public:
+	void PLUGIN_API update (FUnknown*, int32 message) override
+	{
+		if (message == IDependent::kChanged)
+			++changes;
+	}
+	int64 changes = 0;
+};
+
+class TestController : public Vst::HostRunLoopClient<Vst::EditController>
+{
+public:
+	using Base = Vst::HostRunLoopClient<Vst::EditController>;
+
+	static FUnknown* createInstance (void*) { return static_cast<Vst::IEditController*> (new TestController); }
+
+	tresult PLUGIN_API initialize (FUnknown* context) override
+	{
+		const tresult result = Base::initialize (context);
+		if (result != kResultOk)
+			return result;
+		Vst::Parameter* gain = parameters.addParameter (STR16 ("Gain"), nullptr, 0, kDefaultGain,
+		                                                Vst::ParameterInfo::kCanAutomate, kGainId);
+		gain->addDependent (watcher);
+		return kResultOk;
+	}
+
+	tresult PLUGIN_API terminate () override
+	{
+		if (Vst::Parameter* gain = getParameterObject (kGainId))
+			gain->removeDependent (watcher);
+		return Base::terminate ();
+	}
+
+	tresult PLUGIN_API setComponentState (IBStream* state) override
+	{
+		IBStreamer streamer (state, kLittleEndian);
+		double value = 0.0;
+		if (!state || !streamer.readDouble (value))
+			return kResultFalse;
+		return setParamNormalized (kGainId, value);
+	}
+
+	tresult PLUGIN_API getState (IBStream* state) override
+	{
+		if (!state)
+			return kResultFalse;
+		IBStreamer streamer (state, kLittleEndian);
+		const std::string resources = getModuleResourcesPath ();
+		const bool written = streamer.writeInt64 (ticksReceived) && streamer.writeInt64 (lastTickCount) &&
+		                     streamer.writeInt64 (lastAckCount) && streamer.writeInt64 (watcher->changes) &&
+		                     streamer.writeInt32 (static_cast<int32> (resources.size ())) &&
+		                     streamer.writeRaw (resources.data (), static_cast<int32> (resources.size ())) ==
+		                         static_cast<int32> (resources.size ());
+		return written ? kResultOk : kResultFalse;
+	}
+
+	tresult PLUGIN_API setState (IBStream* state) override
+	{
+		IBStreamer streamer (state, kLittleEndian);
+		int64 received = 0, count = 0, acks = 0;
+		if (!state || !streamer.readInt64 (received) || !streamer.readInt64 (count) || !streamer.readInt64 (acks))
+			return kResultFalse;
+		ticksReceived = received;
+		lastTickCount = count;
+		lastAckCount = acks;
+		return kResultOk;
+	}
+
+	tresult PLUGIN_API notify (Vst::IMessage* message) override
+	{
+		if (isMessage (message, kTickMessage))
+		{
+			++ticksReceived;
+			message->getAttributes ()->getInt ("count", lastTickCount);
+			message->getAttributes ()->getInt ("acks", lastAckCount);
+			IPtr<Vst::IMessage> answer = owned (allocateMessage ());
+			if (!answer)
+				return kResultFalse;
+			answer->setMessageID (kTickAckMessage);
+			return sendMessage (answer);
+		}
+		if (isMessage (message, kEditGainMessage))
+		{
+			double value = 0.0;
+			if (message->getAttributes ()->getFloat ("value", value) != kResultOk)
+				return kResultFalse;
+			beginEdit (kGainId);
+			setParamNormalized (kGainId, value);
+			performEdit (kGainId, getParamNormalized (kGainId));
+			endEdit (kGainId);
+			return kResultOk;
+		}
+		return Base::notify (message);
+	}
+
+	IPlugView* PLUGIN_API createView (FIDString name) override
+	{
+		if (name && std::strcmp (name, Vst::ViewType::kEditor) == 0)
+			return new TestView;
+		return nullptr;
+	}
+
+private:
+	int64 ticksReceived = 0;
+	int64 lastTickCount = 0;
+	int64 lastAckCount = 0;
+	IPtr<ParameterWatcher> watcher = owned (new ParameterWatcher);
+};
+
+}  // namespace skinthunder::testplugin
+
+using skinthunder::testplugin::kControllerUid;
+using skinthunder::testplugin::kProcessorUid;
+
+BEGIN_FACTORY_DEF (skinthunder::testplugin::kVendor, "https://tests.skinthunder.invalid",
+                   "mailto:tests@skinthunder.invalid")
+	DEF_CLASS2 (INLINE_UID (kProcessorUid[0], kProcessorUid[1], kProcessorUid[2], kProcessorUid[3]),
+	            PClassInfo::kManyInstances, kVstAudioEffectClass, skinthunder::testplugin::kProcessorName,
+	            Vst::kDistributable, skinthunder::testplugin::kSubCategories, skinthunder::testplugin::kVersion,
+	            kVstVersionString, skinthunder::testplugin::TestProcessor::createInstance)
+	DEF_CLASS2 (INLINE_UID (kControllerUid[0], kControllerUid[1], kControllerUid[2], kControllerUid[3]),
+	            PClassInfo::kManyInstances, kVstComponentControllerClass, skinthunder::testplugin::kControllerName, 0,
+	            "", skinthunder::testplugin::kVersion, kVstVersionString,
+	            skinthunder::testplugin::TestController::createInstance)
+END_FACTORY

@@ -1,0 +1,53 @@
+#include "tools/vst3host/ComponentHandler.h"
+
+namespace skinthunder::vst3host {
+
+using namespace Steinberg;
+
+void ComponentHandler::clear ()
+{
+	editLog.clear ();
+	restarts.clear ();
+}
+
+tresult PLUGIN_API ComponentHandler::beginEdit (Vst::ParamID id)
+{
+	editLog.push_back ({Edit::Kind::Begin, id, 0.0});
+	return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::performEdit (Vst::ParamID id, Vst::ParamValue value)
+{
+	editLog.push_back ({Edit::Kind::Perform, id, value});
+	if (performSink)
+		performSink (id, value);
+	return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::endEdit (Vst::ParamID id)
+{
+	editLog.push_back ({Edit::Kind::End, id, 0.0});
+	return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::restartComponent (int32 flags)
+{
+	restarts.push_back (flags);
+	return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::queryInterface (const TUID iid, void** obj)
+{
+	if (!obj)
+		return kInvalidArgument;
+	if (FUnknownPrivate::iidEqual (iid, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+	{
+		addRef ();
+		*obj = static_cast<Vst::IComponentHandler*> (this);
+		return kResultOk;
+	}
+	*obj = nullptr;
+	return kNoInterface;
+}
+
+}  // namespace skinthunder::vst3host
