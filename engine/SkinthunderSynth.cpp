@@ -132,6 +132,8 @@ SkinthunderSynth::SkinthunderSynth() {
     params.set(param::kLoop + kLastStrip, 1.0);
     params.set(param::kStripMode + kLastStrip, 1.0);
     for (int32_t s = 0; s < kStripCount; ++s)
+        effects[s]->syncParameters(params, s);
+    for (int32_t s = 0; s < kStripCount; ++s)
         for (int32_t slot = 0; slot < kSlotCount; ++slot)
             slotType[slot][s] = 0;
 

@@ -21,6 +21,7 @@ public:
         int32_t outputChannels;
         double sampleRate;
         double tempo;
+        bool stripIdle;  // the strip's sample plays in no voice, or the strip is muted
     };
 
     StripEffects();
@@ -39,6 +40,11 @@ public:
     // The effect parameters' side effects; `previous` is the value stored before. Returns
     // true when the change needs the strip's de-click crossfade (a new filter type).
     bool applyParameter(int32_t id, double value, double previous);
+
+    // Hands every effect the values its parameters hold now, so an effect never keeps a
+    // setting of its own that the parameters do not show (the filter type aside, which
+    // only acts on changes).
+    void syncParameters(const ParameterValues& params, int32_t strip);
 
     // Runs effect `type` on the strip's stereo buffers in place.
     void process(int32_t type, float* left, float* right, int32_t count, const BlockContext& context);

@@ -1,0 +1,141 @@
+#include "engine/effects/CombReverb.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace skinthunder {
+
+namespace {
+
+// 0 for a zero or denormal value (all exponent bits clear), else the value itself.
+inline float flushDenormal(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & 0x7F800000u) == 0 ? 0.0f : v;
+}
+
+inline float clamp01(double v) {
+    return static_cast<float>(v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0);
+}
+
+constexpr int storageNeeded() {
+    int total = 0;
+    for (int n : CombReverb::kCombLengths)
+        total += 2 * n + CombReverb::kStereoSpread;
+    for (int n : CombReverb::kAllpassLengths)
+        total += 2 * n + CombReverb::kStereoSpread;
+    return total;
+}
+static_assert(storageNeeded() == CombReverb::kStorageFloats, "storage must fit every line");
+
+}  // namespace
+
+CombReverb::CombReverb() {
+    int offset = 0;
+    for (int c = 0; c < 2; ++c) {
+        for (int k = 0; k < kCombs; ++k) {
+            combs[c][k].offset = offset;
+            combs[c][k].length = kCombLengths[k] + c * kStereoSpread;
+            offset += combs[c][k].length;
+        }
+        for (int k = 0; k < kAllpasses; ++k) {
+            allpasses[c][k].offset = offset;
+            allpasses[c][k].length = kAllpassLengths[k] + c * kStereoSpread;
+            offset += allpasses[c][k].length;
+        }
+    }
+    // Members start at wet 0.6, room size 0.84, dry 1, damping 0.2, width 1, no freeze.
+    update();
+    clear();
+}
+
+void CombReverb::setDryParam(double v) {
+    dryGain = (clamp01(v) * 0.5f) * 2.0f;
+}
+
+void CombReverb::setWetParam(double v) {
+    wetGain = (clamp01(v) * 0.33333334f) * 3.0f;
+    update();
+}
+
+void CombReverb::setRoomSizeParam(double v) {
+    room = clamp01(v) * 0.28f + 0.7f;
+    update();
+}
+
+void CombReverb::setDampingParam(double v) {
+    damp = clamp01(v) * 0.4f;
+    update();
+}
+
+void CombReverb::setFreezeMode(float mode) {
+    freeze = mode;
+    update();
+}
+
+void CombReverb::update() {
+    wetLeftRight = wetGain * (width * 0.5f + 0.5f);
+    wetCross = wetGain * (1.0f - width) * 0.5f;
+
+    float feedback = room;
+    float damp1 = damp;
+    gain = kInputGain;
+    if (freeze >= 0.5f) {
+        feedback = 1.0f;
+        damp1 = 0.0f;
+        gain = 0.0f;
+    }
+    for (auto& channel : combs) {
+        for (auto& comb : channel) {
+            comb.feedback = feedback;
+            comb.damp1 = damp1;
+            comb.damp2 = 1.0f - damp1;
+        }
+    }
+}
+
+void CombReverb::clear() {
+    if (freeze < 0.5f)
+        storage.fill(0.0f);
+}
+
+inline float CombReverb::processComb(Comb& comb, float input) {
+    float* buffer = storage.data() + comb.offset;
+    const float out = flushDenormal(buffer[comb.index]);
+    comb.store = flushDenormal(out * comb.damp2 + comb.store * comb.damp1);
+    buffer[comb.index] = input + comb.store * comb.feedback;
+    if (++comb.index >= comb.length)
+        comb.index = 0;
+    return out;
+}
+
+inline float CombReverb::processAllpass(Allpass& allpass, float input) {
+    float* buffer = storage.data() + allpass.offset;
+    const float out = flushDenormal(buffer[allpass.index]);
+    buffer[allpass.index] = input + out * kAllpassFeedback;
+    if (++allpass.index >= allpass.length)
+        allpass.index = 0;
+    return out - input;
+}
+
+void CombReverb::process(const float* const in[2], float* const out[2], int count) {
+    for (int n = 0; n < count; ++n) {
+        const float inL = in[0][n];
+        const float inR = in[1][n];
+        const float feed = (inL + inR) * gain;
+
+        float y[2] = {0.0f, 0.0f};
+        for (int c = 0; c < 2; ++c) {
+            for (auto& comb : combs[c])
+                y[c] += processComb(comb, feed);
+            for (auto& allpass : allpasses[c])
+                y[c] = processAllpass(allpass, y[c]);
+        }
+
+        out[0][n] = flushDenormal(y[0] * wetLeftRight + y[1] * wetCross + inL * dryGain);
+        out[1][n] = flushDenormal(y[1] * wetLeftRight + y[0] * wetCross + inR * dryGain);
+    }
+}
+
+}  // namespace skinthunder

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "engine/effects/DelayLine.h"
+#include "engine/effects/FadeTable.h"
+#include "engine/effects/FourPoleFilter.h"
+
+namespace skinthunder {
+
+// The DELAY effect of one strip: a stereo feedback delay with free or tempo-synced time.
+//
+// Per sample and channel the echo read from the DelayLine is scaled by the feedback
+// (never above 0.95), added to the input and sent through the feedback path before it is
+// written back: a FourPoleFilter low-pass (tone below the middle closes it), a three-state
+// high-pass (tone above the middle opens it), a clamp to -1..1 and a DC blocker. The
+// output mixes dry and echo (mix 0.5 gives both at full level), optionally ping-ponging
+// the left echo between the sides. Volume, feedback, mix and tone are smoothed with a
+// fixed one-pole (a = exp(-2 pi / 176.4), whatever the rate).
+//
+// Time changes are click-free through the lines' read crossfades; switching ping-pong
+// blends the output from its last value over the 441-point FadeTable.
+//
+// Robustness:
+// - the feedback path is sanitised: when it yields a non-finite value (a NaN or Inf
+//   arrived in the input) 0 is written into the line instead and that channel's low-pass
+//   and high-pass states are cleared, so the lines and filters never hold a NaN; the
+//   remembered last outputs (the start of the ping-pong crossfade) are kept finite too;
+// - parameter values that are not finite are ignored;
+// - the smoothers are set to 0 once they decay below 1e-30, and output values below
+//   1e-25 are written as 0, so neither the state nor the strip buffer settles on
+//   denormal numbers.
+// None of this changes the output for finite input at audible levels.
+//
+// The two lines (2 x 1 MiB) are allocated by the constructor; nothing else allocates.
+class DelayEffect {
+public:
+    // exp(-0.035618964582681656): the smoothers' fixed coefficient.
+    static constexpr double kSmoothing = 0.9650079256358999;
+    static constexpr double kMaxFeedback = 0.95;
+    static constexpr int kMaxLength = DelayLine::kSize - 1;
+
+    // Tone 0.5, volume 0.75, mix 0.5, feedback 0.25, ping-pong off, sync on with time
+    // 0.5 (half a beat: 11025 samples at 120 BPM and 44100 Hz), smoothers and filters
+    // cleared, every crossfade idle.
+    DelayEffect();
+
+    // The parameters, each taking the raw normalised value 0..1 of its parameter.
+    void setMix(double value) { if (finite(value)) mix = value; }
+    void setVolume(double value) { if (finite(value)) volume = value; }
+    void setFeedback(double value) { if (finite(value)) feedback = value; }
+    void setTone(double value) { if (finite(value)) tone = value; }
+    // Ping-pong on at 0.5 or more. A change starts the output crossfade from the last
+    // output samples, so the jump of the echo between the sides does not click.
+    void setPingPong(double value);
+    // Tempo sync on at 0.5 or more; then the time is set again from the stored value.
+    void setSync(double value);
+    // Computes the delay length from a time value 0..1 and passes it to setDelayLength.
+    // Sync off: m + (4 beats - m) x value^3 samples, m = trunc(rate x 0.0078) (7.8 ms);
+    // the stored value is the value. Sync on: k = trunc(10 x value) picks 1/32, 1/16,
+    // 1/8, 1/4, 1/3, 1/2, 2/3, 1, 4/3, 2 or 4 beats and the stored value is k / 10.
+    void setDelayTime(double value);
+    // The time value last given to setDelayTime (quantised to tenths when sync is on);
+    // the engine passes it back to setDelayTime after a tempo change.
+    double storedDelayTime() const { return storedTime; }
+    // Sets the delay length in samples when it differs from the present one: raised to
+    // at least trunc(rate x 0.0078), stored, and given to both lines as their target
+    // capped at 131071 (the lines cross over to it on their next read).
+    void setDelayLength(int samples);
+    // The engine's per-block tempo update: sample rate (integer), host tempo in BPM and
+    // samples per beat (rate x 60 / tempo). Values that are not positive and finite are
+    // ignored. The caller then calls setDelayTime(storedDelayTime()).
+    void setTempo(int sampleRate, double tempo, double samplesPerBeat);
+
+    // Processes count frames. channels 2: left and right; otherwise the left input only,
+    // its result written to both outputs (out[1] may be null then). Works in place
+    // (in[c] == out[c]).
+    void process(const float* const in[2], float* const out[2], int count, int channels);
+
+    // The feedback path's low-pass cutoff for a smoothed tone value:
+    // max(0.01, (min(1, 1.95 x tone) x 0.75 + 0.25)^3); 0.015625 at tone 0, 1 (open)
+    // from tone 1 / 1.95 upwards.
+    static double toneLowPassCutoff(double toneValue);
+    // The feedback path's high-pass coefficient: max(0, tone - 0.5)^2 x 0.375; 0 up to
+    // the middle, 0.09375 at tone 1.
+    static double toneHighPassCoefficient(double toneValue);
+
+    // Inspection (tests, diagnostics).
+    int delayLength() const { return length; }
+    int sampleRate() const { return rate; }
+    double tempo() const { return bpm; }
+    double samplesPerBeat() const { return beatSamples; }
+    bool syncOn() const { return sync; }
+    bool pingPongOn() const { return pingPong; }
+    // The ping-pong side switches every max(this, delay length) samples; it is
+    // trunc(44100 x 0.05) = 2205, fixed at construction like the other crossfade
+    // lengths, whatever the rate later given by setTempo.
+    int minimumPingPongPeriod() const { return minPeriod; }
+    const DelayLine& line(int channel) const { return lines[channel & 1]; }
+    const FourPoleFilter& feedbackFilter(int channel) const { return lowPass[channel & 1]; }
+    double smoothedFeedback() const { return feedbackS; }
+    // True when no state of the effect (smoothers, filters, last outputs) is non-finite
+    // or denormal. Does not scan the lines.
+    bool stateIsHealthy() const;
+
+private:
+    static bool finite(double value);
+    // High-pass, clamp and DC blocker of one channel; returns the value to write.
+    double feedbackPath(int channel, float filtered, double highPass);
+
+    DelayLine lines[2];
+    FourPoleFilter lowPass[2];
+    double highPassState[2][3] = {};
+    double dcState[2][3] = {};
+    FadeTable outputFade;
+    double lastOut[2] = {0.0, 0.0};
+
+    int length = 0;
+    double feedback = 0.25;
+    double volume = 0.75;
+    double mix = 0.5;
+    double tone = 0.5;
+    int rate = 44100;
+    double bpm = 120.0;
+    double beatSamples = 22050.0;
+    bool sync = true;
+    bool pingPong = false;
+    bool side = false;
+    double ramp = 0.0;
+    double storedTime = 0.5;
+    double volumeS = 0.0;
+    double feedbackS = 0.0;
+    double mixS = 0.0;
+    double toneS = 0.0;
+    int counter = 0;
+    int minPeriod = 2205;
+};
+
+}  // namespace skinthunder

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/effects/FadeTable.h"
+
+#include <memory>
+
+namespace skinthunder {
+
+// One channel of the delay: a ring of 131072 doubles (about 3 s at 44100 Hz), written
+// once and read once per sample. The read trails the write by the current length.
+//
+// A length change does not move the read at once: the next read freezes the value it
+// would have read, jumps to the new position and blends from the frozen value to the
+// new signal over the 441-point FadeTable (10 ms at 44100 Hz), so time changes do not
+// click. While that crossfade runs further changes wait; the latest target is picked up
+// by the first read after it ends.
+//
+// The buffer is allocated by the constructor and never again; read and write only index
+// it with a mask.
+class DelayLine {
+public:
+    static constexpr int kSize = 131072;
+    static constexpr int kMask = kSize - 1;
+    static constexpr int kInitialLength = 22050;
+
+    // Allocates the zeroed ring; current and target length 22050, the read position
+    // 22050 samples behind the write index.
+    DelayLine();
+
+    // The length (samples, 1..131071) that the next read without a running crossfade
+    // moves to.
+    void setTargetLength(int samples) { target = samples; }
+
+    // The next delayed sample. Starts the read crossfade when the target length differs
+    // from the current one and no crossfade runs (see above).
+    double read() {
+        while (readPosition > static_cast<double>(kMask))
+            readPosition -= static_cast<double>(kSize);
+        if (target != current && !fade.running()) {
+            const float frozen = static_cast<float>(buffer[static_cast<int>(readPosition)]);
+            fade.start(frozen, frozen);
+            current = target;
+            readPosition = static_cast<double>((writeIndex + kSize - current) & kMask);
+        }
+        double y = buffer[static_cast<int>(readPosition)];
+        if (fade.running()) {
+            y = fade.blend(0, y);
+            fade.advance();
+        }
+        readPosition += 1.0;
+        return y;
+    }
+
+    // Stores x at the write index and advances it (the index wraps with the mask).
+    void write(double x) {
+        buffer[writeIndex] = x;
+        writeIndex = (writeIndex + 1) & kMask;
+    }
+
+    int currentLength() const { return current; }
+    int targetLength() const { return target; }
+    bool crossfading() const { return fade.running(); }
+    double position() const { return readPosition; }
+    int writePosition() const { return writeIndex; }
+    // The stored sample at a ring index (masked); for inspection.
+    double at(int index) const { return buffer[index & kMask]; }
+
+private:
+    std::unique_ptr<double[]> buffer;
+    int writeIndex = 0;
+    double readPosition = static_cast<double>(kSize - kInitialLength);
+    int current = kInitialLength;
+    int target = kInitialLength;
+    FadeTable fade;
+};
+
+}  // namespace skinthunder

@@ -1,0 +1,111 @@
+#include "engine/effects/ReverbEffect.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace skinthunder {
+
+namespace {
+
+inline float flushDenormal(float v) {
+    return std::fabs(v) < FLT_MIN ? 0.0f : v;
+}
+
+// A smoother state that would be denormal as a float is 0.
+inline double flushTiny(double v) {
+    return std::fabs(v) < FLT_MIN ? 0.0 : v;
+}
+
+// Normalised parameter values outside 0..1 (or NaN) are pinned to the range so that the
+// network's read positions always stay inside its lines.
+inline float clamp01(double v) {
+    return static_cast<float>(v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0);
+}
+
+}  // namespace
+
+float ReverbEffect::taper(float v) {
+    return (std::pow(20.0f, v) - 1.0f) / 19.0f;
+}
+
+float ReverbEffect::sizeFeedback(float v) {
+    return (1.0f - (std::pow(20.0f, 1.0f - v) - 1.0f) / 19.0f) * 0.99f;
+}
+
+ReverbEffect::ReverbEffect() {
+    // Raw size, low-pass and high-pass start at 0.66, 0.85 and 0.15 (member defaults);
+    // the rebuild derives the network's values from them.
+    dryTarget = taper(1.0f);
+    wetTarget = taper(0.5f);
+    rebuild(44100.0);
+}
+
+void ReverbEffect::rebuild(double rate) {
+    int r = static_cast<int>(rate);
+    if (r <= 0)
+        r = 44100;
+    net.build(r);
+    seed = 1;
+    coefficient = std::exp(-6.2831855 / (r * 0.03));
+    dryState = 0.0;
+    wetState = 0.0;
+    applyRawValues();
+}
+
+void ReverbEffect::applyRawValues() {
+    net.setLowpassValue(taper(rawLowpass));
+    net.setHighpassValue(taper(rawHighpass));
+    net.setFeedback(sizeFeedback(rawSize));
+}
+
+void ReverbEffect::clear() {
+    net.clear();
+}
+
+void ReverbEffect::setDry(double v) {
+    dryTarget = taper(clamp01(v));
+}
+
+void ReverbEffect::setWet(double v) {
+    wetTarget = taper(clamp01(v));
+}
+
+void ReverbEffect::setSize(double v) {
+    rawSize = clamp01(v);
+    net.setFeedback(sizeFeedback(rawSize));
+}
+
+void ReverbEffect::setLowCut(double v) {
+    rawLowpass = clamp01(v);
+    net.setLowpassValue(taper(rawLowpass));
+}
+
+void ReverbEffect::setHighCut(double v) {
+    rawHighpass = clamp01(v);
+    net.setHighpassValue(taper(rawHighpass));
+}
+
+void ReverbEffect::process(float* left, float* right, int count) {
+    const double a = coefficient;
+    const double ac = 1.0 - coefficient;
+    for (int k = 0; k < count; ++k) {
+        dryState = flushTiny(dryTarget * ac + a * dryState);
+        wetState = flushTiny(wetTarget * ac + a * wetState);
+        const float dry = static_cast<float>(dryState);
+        const float wet = static_cast<float>(wetState);
+
+        seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) * 16807u);
+        const float noise = static_cast<float>(seed & 0x7FFFFFFF) * 4.656613e-10f * 1e-9f;
+        const float dryL = left[k] + noise;
+        const float dryR = right[k] + noise;
+
+        float netL = dryL;
+        float netR = dryR;
+        net.process(netL, netR);
+
+        left[k] = flushDenormal(netL * wet + dryL * dry);
+        right[k] = flushDenormal(netR * wet + dryR * dry);
+    }
+}
+
+}  // namespace skinthunder
