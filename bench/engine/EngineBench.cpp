@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -42,6 +44,21 @@ public:
         for (int note = 52; note < 60; ++note)
             engine->assignNote(note, note - 52);
         buffers.assign(32, std::vector<float>(kBlock));
+    }
+
+    // Puts the same effect chain into the three slots of every strip.
+    void setEffects(int first, int second, int third) {
+        const int types[3] = {first, second, third};
+        for (int slot = 0; slot < 3; ++slot)
+            for (int s = 0; s < 16; ++s)
+                engine->applyParameter(338 + 16 * slot + s, types[slot] / 11.0);
+    }
+
+    // Switches every one of the 48 slots to another effect (worst-case resets).
+    void switchAllSlots(int round) {
+        for (int slot = 0; slot < 3; ++slot)
+            for (int s = 0; s < 16; ++s)
+                engine->applyParameter(338 + 16 * slot + s, ((round + slot + s) % 11 + 1) / 11.0);
     }
 
     void keepVoicesBusy() {
@@ -85,7 +102,46 @@ void renderVoices(benchmark::State& state, bool resample) {
 void BM_24VoicesResampled(benchmark::State& state) { renderVoices(state, true); }
 void BM_24VoicesDirect(benchmark::State& state) { renderVoices(state, false); }
 
+// All 16 strips with three heavy effects each: four-band fuzz, reverb and delay.
+void BM_24VoicesHeavyEffects(benchmark::State& state) {
+    LoadedEngine loaded(true);
+    loaded.setEffects(5, 2, 11);
+    for (auto _ : state) {
+        loaded.keepVoicesBusy();
+        loaded.renderBlock();
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
+}
+
+// The worst block for effect resets: all 48 slots change their effect in it.
+void BM_AllSlotsSwitchedInOneBlock(benchmark::State& state) {
+    LoadedEngine loaded(true);
+    int round = 0;
+    for (auto _ : state) {
+        loaded.switchAllSlots(round++);
+        loaded.keepVoicesBusy();
+        loaded.renderBlock();
+    }
+}
+
+// Heap memory of one engine: voices, samples of the built-in kit and every strip's effects.
+void BM_EngineMemory(benchmark::State& state) {
+    skinthunder::test::ScopedDataHome home;
+    double megabytes = 0.0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        auto engine = std::make_unique<SkinthunderSynth>();
+        engine->prepare(kRate, kBlock);
+        megabytes = (mallinfo2().uordblks - before) / 1048576.0;
+    }
+    state.counters["heap_MB"] = megabytes;
+}
+
 BENCHMARK(BM_24VoicesResampled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_24VoicesDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_24VoicesHeavyEffects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AllSlotsSwitchedInOneBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

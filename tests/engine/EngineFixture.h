@@ -39,6 +39,15 @@ protected:
         return block;
     }
 
+    // One block of a bus into caller-owned buffers: nothing allocated here.
+    void renderInto(float* left, float* right, int count = 256, int bus = 0) {
+        float* outputs[2] = {left, right};
+        engine->beginBlock();
+        engine->setOutputChannels(2);
+        engine->renderBlock(outputs, count, bus);
+        engine->endBlock(count);
+    }
+
     // Renders n blocks of bus 0 and returns the left channel of all of them in a row.
     std::vector<float> renderLeft(int blocks, int count = 256, int bus = 0) {
         std::vector<float> out;
