@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/SkinthunderSynth.h"
 
@@ -47,7 +48,9 @@ int32_t PatternPlayer::eventsBefore(double beat) const {
 }
 
 void PatternPlayer::setSamplesPerBeat(double value) {
-    spb.store(value, std::memory_order_relaxed);
+    // A tempo so small or so odd that a beat has no finite, positive length keeps the old one.
+    if (value > 0.0 && std::isfinite(value))
+        spb.store(value, std::memory_order_relaxed);
 }
 
 void PatternPlayer::start(double hostBeats) {
@@ -55,7 +58,9 @@ void PatternPlayer::start(double hostBeats) {
     if (!(beatPosition >= 0.0))
         beatPosition = 0.0;  // a negative or undefined host position starts at the bar's top
     running = true;
-    wrapOffset = 0;
+    // A start in mid-bar: the bar began position beats before this block, so the events
+    // still to come keep their frames relative to the bar's (virtual) first frame.
+    wrapOffset = -std::llround(beatPosition * samplesPerBeat());
     eventIndex = eventsBefore(beatPosition);
 }
 
@@ -85,8 +90,14 @@ void PatternPlayer::processPattern(int32_t count) {
         }
         while (eventIndex < list.count && beatPosition >= list.events[eventIndex].beat) {
             const PatternEvent& event = list.events[eventIndex];
+            // The event's frame from the bar's start, placed in this block: exact while all
+            // blocks have the same size. The position crossed the event's beat at frame i,
+            // so that frame decides whenever the two disagree by more than the rounding to
+            // whole frames (an exact frame at the end of the previous block, blocks of
+            // other sizes, a tempo change inside the bar): never a block early or late.
             const int64_t frame = std::llround(event.beat * spbNow) + wrapOffset;
-            const int32_t offset = static_cast<int32_t>(((frame % count) + count) % count);
+            const int32_t placed = static_cast<int32_t>(((frame % count) + count) % count);
+            const int32_t offset = std::abs(placed - i) <= 1 ? placed : i;
             if (event.status == 0x90) {
                 engine.noteOn(event.note, event.velocity, offset, 0);
                 noteOnFlags[event.note & 127] = 1;

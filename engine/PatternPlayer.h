@@ -74,7 +74,10 @@ private:
     std::atomic<double> spb{22050.0};
     int32_t eventIndex = 0;
     bool running = false;
-    int32_t wrapOffset = 0;
+    // Frame, counted from the first frame of the block in which it happened, at which the
+    // pattern last began its bar: the wrap frame, or before a start in mid-bar the frame
+    // the bar would have begun at (negative).
+    int64_t wrapOffset = 0;
     std::array<int32_t, 128> noteOnFlags{};
 
     std::array<EventList, 3> lists;

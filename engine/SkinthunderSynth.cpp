@@ -288,7 +288,9 @@ void SkinthunderSynth::applyRegionPoint(int32_t id, double value) {
         return;
     const int32_t frames = sample->frames;
     const int32_t last = std::max(0, frames - 1);
-    const int32_t r = static_cast<int32_t>(std::lround(static_cast<float>(frames) * static_cast<float>(value)));
+    // Values from outside 0..1 (a damaged state) are taken at the nearest end.
+    const float fraction = static_cast<float>(std::clamp(value, 0.0, 1.0));
+    const int32_t r = static_cast<int32_t>(std::lround(static_cast<float>(frames) * fraction));
     const auto relaxed = std::memory_order_relaxed;
 
     // Each point stays on its side of its partner; every result is also kept inside the

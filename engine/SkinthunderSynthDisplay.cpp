@@ -100,16 +100,32 @@ bool rawColumns(SampleDisplayBlock& block, const float* data, int32_t frames, in
     return true;
 }
 
-// Min/max columns of step frames each, sampling about 200 frames per column.
-void scanColumns(SampleDisplayBlock& block, const float* data, int32_t frames, int32_t columns, int32_t first,
+// Frames between two sampled frames: about 200 samples per column, at least every frame.
+// A column wider than any sample (a damaged zoom value) still gives a representable stride.
+int32_t strideFor(double step) {
+    const double stride = step / 200.0;
+    if (stride >= 2147483647.0)
+        return 2147483647;
+    return std::max(1, static_cast<int32_t>(stride));
+}
+
+// Min/max columns of step frames each, sampling about 200 frames per column. Returns the
+// step the columns were cut at (a short scan from the first frame shrinks it by 1/columns
+// so that the last column closes before the sample ends). A column still open when the
+// sample ends is closed with what it holds: the shrunk step alone would leave the last
+// column empty whenever rounding keeps the running count a hair below the step, and a
+// stride above 1 leaves it short anyway.
+double scanColumns(SampleDisplayBlock& block, const float* data, int32_t frames, int32_t columns, int32_t first,
                  double step) {
-    const int32_t stride = std::max(1, static_cast<int32_t>(step / 200.0));
-    if (first == 0 && static_cast<int32_t>(step / 200.0) < 2 && columns >= static_cast<int32_t>(frames / step))
+    const int32_t stride = strideFor(step);
+    // step >= 1 here, so frames / step fits an int32.
+    if (first == 0 && step / 200.0 < 2.0 && columns >= static_cast<int32_t>(frames / step))
         step = std::max(0.0, step - 1.0 / columns);
     double accumulated = 0.0;
     float maximum = 0.0f;
     float minimum = -0.0f;
     int32_t column = 0;
+    bool open = false;  // the current column holds frames
     for (int64_t index = std::max(0, first); index < frames; index += stride) {
         if (accumulated >= step) {
             if (column >= columns)
@@ -120,12 +136,19 @@ void scanColumns(SampleDisplayBlock& block, const float* data, int32_t frames, i
             accumulated -= step;
             maximum = 0.0f;
             minimum = -0.0f;
+            open = false;
         }
         const float value = data[index];
         maximum = std::max(maximum, value);
         minimum = std::min(minimum, value);
         accumulated += stride;
+        open = true;
     }
+    if (open && column < columns) {
+        block.maxima[column] = maximum;
+        block.minima[column] = minimum;
+    }
+    return step;
 }
 
 bool validColumns(int32_t columns) {
@@ -151,27 +174,34 @@ bool SkinthunderSynth::computePeaks(const SampleDisplayBlock& request) {
     const int32_t columns = request.columns;
     const int32_t frames = sample->frames;
     const double step = static_cast<double>(frames) / columns * zoom;
-    const auto first = static_cast<int32_t>(position * static_cast<float>(frames));
+    // Zoom and position come from parameters, which a restored state may hold outside
+    // 0..1: a first frame outside the int32 range is refused before it is converted.
+    const float firstValue = position * static_cast<float>(frames);
+    const bool firstValid = firstValue >= 0.0f && firstValue < 2147483648.0f;
+    const int32_t first = firstValid ? static_cast<int32_t>(firstValue) : 0;
 
     block.columns = columns;
     block.step = step;
     block.framesPerColumnAtZoom1 = static_cast<double>(frames) / columns;
     block.firstFrame = first;
-    if (!(step >= 0.0) || first < 0)
+    if (!(step >= 0.0) || !std::isfinite(step) || !firstValid)
         return false;
     if (step < 1.0)
         return rawColumns(block, sample->channel(0), frames, columns, first, step);
-    scanColumns(block, sample->channel(0), frames, columns, first, step);
+    block.step = scanColumns(block, sample->channel(0), frames, columns, first, step);
     return true;
 }
 
 bool SkinthunderSynth::computePeaksAt(const SampleDisplayBlock& request) {
-    if (!stripsReady() || !validColumns(request.columns) || !std::isfinite(request.step) || request.step < 0.0 ||
-        request.firstFrame < 0)
+    if (!stripsReady() || request.strip < 0 || request.strip >= kStripCount || !validColumns(request.columns) ||
+        !std::isfinite(request.step) || request.step < 0.0 || request.firstFrame < 0)
         return false;
     std::lock_guard<std::mutex> lock(stripMutex);
     const Sample* sample = stripSample(std::clamp(selectedStrip(), 0, kStripCount - 1));
     if (!sample || !sample->hasAudio())
+        return false;
+    // A first frame past the sample's end asks for columns the sample does not have.
+    if (request.firstFrame >= sample->frames)
         return false;
     SampleDisplayBlock& block = *sampleView;
     const double step = request.step;
@@ -194,6 +224,8 @@ std::string SampleInfoRecord::encode() const {
 }
 
 bool SampleInfoRecord::decode(const uint8_t* bytes, size_t size, SampleInfoRecord& out) {
+    if (!bytes || size == 0)
+        return false;
     const char* text = reinterpret_cast<const char*>(bytes);
     const auto* firstEnd = static_cast<const char*>(std::memchr(text, '\0', size));
     if (!firstEnd)

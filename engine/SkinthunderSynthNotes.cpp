@@ -50,8 +50,8 @@ void SkinthunderSynth::noteOn(int32_t note, int32_t velocity, int32_t offset, ui
     if (strip < 0 || strip >= kStripCount)
         return;
     Sample* sample = stripSample(strip);
-    if (!sample)
-        return;
+    if (!sample || sample->frames == 0)
+        return;  // an empty strip plays nothing and takes no voice
 
     if (Voice* previous = noteVoice[note]) {
         previous->releaseVoice(note, offset, false);

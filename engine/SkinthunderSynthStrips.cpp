@@ -115,15 +115,24 @@ void SkinthunderSynth::collectRetiredSamplesLocked() {
     // Every audio section that could still have picked up a retired sample from its slot
     // must end before the voice counts tell the truth.
     audioSections.waitForRunningSections();
+    std::vector<Sample*> unheld;
     auto kept = retiredSamples.begin();
     for (Sample* sample : retiredSamples) {
         if (sample->retired.load(std::memory_order_relaxed) &&
             sample->voiceCount.load(std::memory_order_seq_cst) == 0)
-            delete sample;
+            unheld.push_back(sample);
         else
             *kept++ = sample;
     }
     retiredSamples.erase(kept, retiredSamples.end());
+    if (unheld.empty())
+        return;
+    // A voice count reaches 0 inside an audio section that may still touch the sample
+    // after it (the voice that ended writes its last play position): let the sections
+    // running now end too. No later section can reach an unheld retired sample.
+    audioSections.waitForRunningSections();
+    for (Sample* sample : unheld)
+        delete sample;
 }
 
 bool SkinthunderSynth::loadSampleIntoStrip(const std::string& path, int32_t strip, bool setFolder) {

@@ -265,10 +265,9 @@ void Voice::renderVoice(int32_t count, int32_t bus) {
         position += step;
     }
 
-    if (reportsPosition) {
-        const int32_t reported = active ? std::max(0, static_cast<int32_t>(position - releaseOffset)) : 0;
-        sample->playPos.store(reported, std::memory_order_relaxed);
-    }
+    // A voice that ended has let go of its sample (resetVoice reported position 0).
+    if (reportsPosition && active)
+        sample->playPos.store(std::max(0, static_cast<int32_t>(position - releaseOffset)), std::memory_order_relaxed);
     startOffset = 0;
     releaseOffset = 0;
     if (releaseAt > 0)
@@ -305,10 +304,12 @@ void Voice::resetVoice() {
     }
     resamplerInUse = false;
     if (sample) {
+        // Dropping the count is the voice's last touch of its sample: from then on a
+        // retired sample may be deleted.
         const int32_t remaining = sample->voiceCount.load(std::memory_order_relaxed) - 1;
-        sample->voiceCount.store(std::max(0, remaining), std::memory_order_relaxed);
-        if (remaining <= 0)
+        if (remaining <= 0 || reportsPosition)
             sample->playPos.store(0, std::memory_order_relaxed);
+        sample->voiceCount.store(std::max(0, remaining), std::memory_order_release);
     }
     flags = 0;
     releasePending = false;

@@ -1,0 +1,790 @@
+// The engine state chunk: its byte layout, round trips, older versions and shorter
+// parameter lists, refusals, path rescue under the settings folder's "Samples", the
+// hand-over while audio runs, and the start-up preset read from a preset file.
+
+#include <sndfile.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "tests/engine/EngineFixture.h"
+
+namespace skinthunder::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- an independent model of the chunk layout ----------------------------------------------
+
+struct StripAudio {
+    int32_t frames = 0;
+    int32_t channels = 0;
+    int32_t rate = 0;
+    std::vector<float> data;  // channel 0, then channel 1
+};
+
+struct ChunkModel {
+    int64_t version = 7;
+    std::vector<double> params;
+    StripAudio audio[16];
+    std::string preset;
+    std::string paths[16];
+    std::string folders[16];
+    int32_t random[16] = {};
+    std::string names[16];
+    std::string colors[16];
+    std::string left;
+    bool hasTable = true;
+    int32_t table[128] = {};
+    std::vector<uint8_t> trailer;  // bytes after the note table
+};
+
+class Bytes {
+public:
+    template <typename T>
+    void put(T value) {
+        const auto* p = reinterpret_cast<const uint8_t*>(&value);
+        out.insert(out.end(), p, p + sizeof(T));
+    }
+    void text(const std::string& s) {
+        put<int32_t>(static_cast<int32_t>(s.size()));
+        out.insert(out.end(), s.begin(), s.end());
+    }
+    std::vector<uint8_t> out;
+};
+
+std::vector<uint8_t> serialize(const ChunkModel& m) {
+    Bytes b;
+    b.put<int64_t>(m.version);
+    b.put<int64_t>(static_cast<int64_t>(m.params.size()));
+    for (double v : m.params)
+        b.put<double>(v);
+    for (const StripAudio& a : m.audio) {
+        b.put<int32_t>(a.frames);
+        if (a.frames == 0)
+            continue;
+        b.put<int32_t>(a.channels);
+        b.put<int32_t>(a.rate);
+        for (float v : a.data)
+            b.put<float>(v);
+    }
+    b.text(m.preset);
+    for (const auto& s : m.paths)
+        b.text(s);
+    for (const auto& s : m.folders)
+        b.text(s);
+    for (int32_t r : m.random)
+        b.put<int32_t>(r);
+    for (const auto& s : m.names)
+        b.text(s);
+    for (const auto& s : m.colors)
+        b.text(s);
+    b.text(m.left);
+    if (m.hasTable)
+        for (int32_t e : m.table)
+            b.put<int32_t>(e);
+    b.out.insert(b.out.end(), m.trailer.begin(), m.trailer.end());
+    return b.out;
+}
+
+class Reader {
+public:
+    explicit Reader(const std::vector<uint8_t>& bytes) : in(bytes) {}
+    template <typename T>
+    T get() {
+        T value{};
+        if (at + sizeof(T) > in.size()) {
+            failed = true;
+            return value;
+        }
+        std::memcpy(&value, in.data() + at, sizeof(T));
+        at += sizeof(T);
+        return value;
+    }
+    std::string text() {
+        const auto length = get<int32_t>();
+        if (failed || length < 0 || at + static_cast<size_t>(length) > in.size()) {
+            failed = true;
+            return {};
+        }
+        std::string s(reinterpret_cast<const char*>(in.data() + at), static_cast<size_t>(length));
+        at += static_cast<size_t>(length);
+        return s;
+    }
+    const std::vector<uint8_t>& in;
+    size_t at = 0;
+    bool failed = false;
+};
+
+// Parses a chunk the engine wrote; the whole buffer must be used up exactly.
+std::optional<ChunkModel> parse(const std::vector<uint8_t>& bytes) {
+    Reader r(bytes);
+    ChunkModel m;
+    m.version = r.get<int64_t>();
+    const auto count = r.get<int64_t>();
+    if (r.failed || count < 0 || count > 1184)
+        return std::nullopt;
+    for (int64_t i = 0; i < count; ++i)
+        m.params.push_back(r.get<double>());
+    for (StripAudio& a : m.audio) {
+        a.frames = r.get<int32_t>();
+        if (a.frames == 0)
+            continue;
+        a.channels = r.get<int32_t>();
+        a.rate = r.get<int32_t>();
+        if (r.failed || a.channels < 1 || a.channels > 2 || a.frames < 0)
+            return std::nullopt;
+        for (int64_t i = 0; i < int64_t{a.frames} * a.channels && !r.failed; ++i)
+            a.data.push_back(r.get<float>());
+    }
+    m.preset = r.text();
+    for (auto& s : m.paths)
+        s = r.text();
+    for (auto& s : m.folders)
+        s = r.text();
+    for (auto& v : m.random)
+        v = r.get<int32_t>();
+    for (auto& s : m.names)
+        s = r.text();
+    for (auto& s : m.colors)
+        s = r.text();
+    m.left = r.text();
+    m.hasTable = m.version > 6;
+    if (m.hasTable)
+        for (auto& e : m.table)
+            e = r.get<int32_t>();
+    if (r.failed || r.at != bytes.size())
+        return std::nullopt;
+    return m;
+}
+
+// ---- preset files --------------------------------------------------------------------------
+
+constexpr const char* kClassId = "565354736B6E74536B696E7468756E64";
+
+struct PresetEntry {
+    std::string id;
+    int64_t offset;
+    int64_t size;
+};
+
+// A preset file: header, the data blocks, then the chunk list. Offsets of entries left at
+// -1 point at their data block.
+std::string presetFile(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& blocks) {
+    std::string file = "VST3";
+    int32_t version = 1;
+    file.append(reinterpret_cast<const char*>(&version), 4);
+    file += kClassId;
+    file.append(8, '\0');  // list offset, written below
+    std::vector<PresetEntry> entries;
+    for (const auto& [id, data] : blocks) {
+        entries.push_back({id, static_cast<int64_t>(file.size()), static_cast<int64_t>(data.size())});
+        file.append(reinterpret_cast<const char*>(data.data()), data.size());
+    }
+    const int64_t listOffset = static_cast<int64_t>(file.size());
+    std::memcpy(&file[40], &listOffset, 8);
+    file += "List";
+    const auto count = static_cast<int32_t>(entries.size());
+    file.append(reinterpret_cast<const char*>(&count), 4);
+    for (const PresetEntry& e : entries) {
+        file += e.id;
+        file.append(reinterpret_cast<const char*>(&e.offset), 8);
+        file.append(reinterpret_cast<const char*>(&e.size), 8);
+    }
+    return file;
+}
+
+std::vector<uint8_t> controllerState() { return std::vector<uint8_t>(32, 0x5A); }
+
+template <typename T>
+void poke(std::string& file, size_t at, T value) {
+    std::memcpy(&file[at], &value, sizeof(T));
+}
+
+template <typename T>
+T peek(const std::string& file, size_t at) {
+    T value;
+    std::memcpy(&value, &file[at], sizeof(T));
+    return value;
+}
+
+// ---- fixture -------------------------------------------------------------------------------
+
+class StateChunk : public EngineFixture {
+protected:
+    // Gives the engine a state that differs from a fresh one in every chunk field.
+    void changeEverything(SkinthunderSynth& e) {
+        const std::string folder = home.dataHome() + "/Stereo";
+        fs::create_directories(folder);
+        stereoPath = folder + "/wide.wav";
+        ASSERT_TRUE(writeSoundFile(stereoPath, 2, 48000, 3000, SF_FORMAT_WAV,
+                                   [](int i, int c) { return c ? -0.001f * (i % 97) : 0.002f * (i % 31); }));
+        ASSERT_TRUE(e.loadSampleIntoStrip(stereoPath, 2, true));
+        ASSERT_TRUE(e.removeSample(7));
+        e.applyParameter(param::kVolume + 1, 0.3);
+        e.applyParameter(param::kStart + 2, 0.1);
+        e.applyParameter(param::kLoopEnd + 2, 0.9);
+        e.applyParameter(param::kFxType + 16 + 4, 3.0 / 11.0);
+        e.applyParameter(param::kSelectPad, 2.0 / 15.0);
+        e.applyParameter(param::kRandomKit, 1.0);  // never written
+        e.applyParameter(1100, 0.123456789012345);
+        e.setPresetName("Round Trip");
+        e.setStripName("Kick", 0);
+        e.setStripName("Snr", 1);
+        e.storeStripColor(3, "#ff8000ff");
+        e.storeLeftColor("#203040ff");
+        e.setStripRandom(5, 0);
+        e.setStripRandom(6, 0);
+        e.assignNote(60, 3);
+        e.assignNote(36, -1);
+    }
+
+    std::vector<uint8_t> chunkOf(SkinthunderSynth& e) { return e.getStateChunk(); }
+
+    std::string stereoPath;
+};
+
+// ---- layout --------------------------------------------------------------------------------
+
+TEST_F(StateChunk, FreshEngineChunkLayout) {
+    engine->applyParameter(param::kRandomKit, 1.0);
+    const std::vector<uint8_t> bytes = engine->getStateChunk();
+    const auto m = parse(bytes);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->version, 7);
+    ASSERT_EQ(m->params.size(), 1184u);
+    for (int id = 0; id < 1184; ++id)
+        EXPECT_EQ(m->params[id], id == param::kRandomKit ? 0.0 : engine->parameter(id)) << id;
+    EXPECT_EQ(engine->parameter(param::kRandomKit), 0.0) << "the writer stores RANDOM! as 0";
+    const int rates[16] = {28000, 25500, 28000, 28000, 25500, 28000, 28000, 28000,
+                           18666, 28000, 14000, 14000, 28000, 44100, 44100, 0};
+    for (int s = 0; s < 16; ++s) {
+        const Sample* sample = engine->stripSample(s);
+        EXPECT_EQ(m->audio[s].frames, sample->frames) << s;
+        if (s == 15) {
+            EXPECT_EQ(m->audio[s].frames, 0);
+            continue;
+        }
+        EXPECT_EQ(m->audio[s].channels, 1) << s;
+        EXPECT_EQ(m->audio[s].rate, rates[s]) << s;
+        EXPECT_TRUE(std::equal(m->audio[s].data.begin(), m->audio[s].data.end(), sample->channel(0))) << s;
+    }
+    EXPECT_EQ(m->preset, "Default");
+    for (int s = 0; s < 16; ++s) {
+        EXPECT_EQ(m->paths[s], "");
+        EXPECT_EQ(m->folders[s], "");
+        EXPECT_EQ(m->random[s], 1);
+        EXPECT_EQ(m->names[s], std::to_string(s + 1));
+        EXPECT_EQ(m->colors[s], "#1CACF5FF");
+    }
+    EXPECT_EQ(m->left, "");
+    for (int n = 0; n < 128; ++n)
+        EXPECT_EQ(m->table[n], n >= 36 && n <= 51 ? n - 36 : -1) << n;
+}
+
+TEST_F(StateChunk, WriterStoresStereoAudioChannelAfterChannelAndTheStripTexts) {
+    changeEverything(*engine);
+    const auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+    const StripAudio& a = m->audio[2];
+    ASSERT_EQ(a.frames, 3000);
+    EXPECT_EQ(a.channels, 2);
+    EXPECT_EQ(a.rate, 48000);
+    EXPECT_FLOAT_EQ(a.data[5], 0.002f * 5);
+    EXPECT_FLOAT_EQ(a.data[3000 + 5], -0.001f * 5);
+    EXPECT_EQ(m->audio[7].frames, 0) << "a removed strip writes only its 0";
+    EXPECT_EQ(m->paths[2], stereoPath);
+    EXPECT_EQ(m->folders[2], home.dataHome() + "/Stereo");
+    EXPECT_EQ(m->random[5], 0);
+    EXPECT_EQ(m->names[0], "Kick");
+    EXPECT_EQ(m->colors[3], "#ff8000ff");
+    EXPECT_EQ(m->left, "#203040ff");
+    EXPECT_EQ(m->preset, "Round Trip");
+    EXPECT_EQ(m->table[60], 3);
+    EXPECT_EQ(m->table[36], -1);
+    EXPECT_EQ(m->params[param::kRandomKit], 0.0);
+}
+
+// ---- round trips ---------------------------------------------------------------------------
+
+TEST_F(StateChunk, RoundTripRestoresParametersSamplesTextsAndNoteTable) {
+    SkinthunderSynth restored;  // built before the settings file learns any folder
+    restored.prepare(44100.0, 256);
+    changeEverything(*engine);
+    const std::vector<uint8_t> bytes = engine->getStateChunk();
+
+    restored.flags.paramsRestored = false;
+    ASSERT_TRUE(restored.setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_TRUE(restored.flags.paramsRestored.load());
+    EXPECT_TRUE(restored.flags.noteTableRestored.load());
+    EXPECT_TRUE(restored.flags.displayDirty.load());
+    EXPECT_EQ(restored.getStateChunk(), bytes) << "the restored engine writes the same chunk";
+
+    for (int id = 0; id < 1184; ++id)
+        EXPECT_EQ(restored.parameter(id), engine->parameter(id)) << id;
+    const Sample* stereo = restored.stripSample(2);
+    EXPECT_EQ(stereo->channels, 2);
+    EXPECT_EQ(stereo->rate, 48000);
+    EXPECT_EQ(stereo->frames, 3000);
+    EXPECT_TRUE(stereo->mipMapsReady);
+    EXPECT_EQ(stereo->start.load(), 300) << "the stored start point moved the new sample";
+    EXPECT_EQ(stereo->loopEnd.load(), 2700);
+    EXPECT_EQ(stereo->path, stereoPath);
+    EXPECT_FALSE(stereo->fileMissing.load());
+    EXPECT_EQ(restored.stripSamplePath(2), stereoPath);
+    EXPECT_EQ(restored.stripFolder(2), home.dataHome() + "/Stereo");
+    EXPECT_EQ(restored.stripFileList(2), std::vector<std::string>{stereoPath});
+    EXPECT_EQ(restored.stripSample(7)->frames, 0);
+    EXPECT_EQ(restored.presetName(), "Round Trip");
+    EXPECT_EQ(restored.stripName(0), "Kick");
+    EXPECT_EQ(restored.stripName(2), "3");
+    EXPECT_EQ(restored.stripColor(3), "#ff8000ff");
+    EXPECT_EQ(restored.leftColor(), "#203040ff");
+    EXPECT_EQ(restored.stripRandom(5), 0);
+    EXPECT_EQ(restored.stripRandom(4), 1);
+    EXPECT_EQ(restored.noteTableEntry(60), 3);
+    EXPECT_EQ(restored.noteTableEntry(36), -1);
+    EXPECT_EQ(restored.historySize(), 1) << "the restored kit is a history record";
+    EXPECT_EQ(restored.parameter(param::kRandomKit), 0.0);
+    EXPECT_GE(restored.retiredSampleCount(), 16u) << "the old samples are retired, not freed";
+
+    // The restored strip plays its stereo audio.
+    restored.applyParameter(param::kResampleMode + 2, 0.0);
+    restored.applyParameter(param::kStart + 2, 0.0);
+    restored.noteOn(38, 127, 0, 0);
+    float left[256], right[256];
+    float* outs[2] = {left, right};
+    restored.setOutputChannels(2);
+    restored.renderBlock(outs, 256, 0);
+    double leftSum = 0.0, rightSum = 0.0;
+    for (int k = 0; k < 256; ++k) {
+        leftSum += left[k];
+        rightSum += right[k];
+    }
+    EXPECT_GT(leftSum, 1.0) << "channel 0 holds the positive ramp";
+    EXPECT_LT(rightSum, -0.5) << "channel 1 holds the negative ramp";
+}
+
+TEST_F(StateChunk, Version6KeepsTheNoteTableAndLaterVersionsMayCarryMore) {
+    changeEverything(*engine);
+    auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+
+    SkinthunderSynth target;
+    target.assignNote(70, 9);
+    int32_t tableBefore[128];
+    target.copyNoteTable(tableBefore);
+
+    ChunkModel old = *m;
+    old.version = 6;
+    old.hasTable = false;
+    std::vector<uint8_t> bytes = serialize(old);
+    target.flags.noteTableRestored = false;
+    ASSERT_TRUE(target.setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    int32_t tableAfter[128];
+    target.copyNoteTable(tableAfter);
+    EXPECT_TRUE(std::equal(tableBefore, tableBefore + 128, tableAfter));
+    EXPECT_FALSE(target.flags.noteTableRestored.load());
+    EXPECT_EQ(target.presetName(), "Round Trip");
+    EXPECT_EQ(target.stripName(1), "Snr");
+    EXPECT_EQ(target.parameter(param::kVolume + 1), 0.3);
+    EXPECT_EQ(target.stripSample(2)->channels, 2);
+
+    // Version 9 with bytes after the note table: the table is read, the rest ignored.
+    ChunkModel newer = *m;
+    newer.version = 9;
+    newer.table[100] = 4;
+    newer.trailer = {1, 2, 3, 4, 5, 6, 7};
+    bytes = serialize(newer);
+    ASSERT_TRUE(target.setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(target.noteTableEntry(100), 4);
+    EXPECT_EQ(target.noteTableEntry(70), -1);
+    EXPECT_TRUE(target.flags.noteTableRestored.load());
+}
+
+TEST_F(StateChunk, ShorterParameterListAppliesOnlyTheIdsItHolds) {
+    auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+    m->params.resize(900);
+    for (int id = 0; id < 900; ++id)
+        m->params[id] = (id % 10) / 10.0;
+    for (int id = 900; id < 1184; ++id)
+        engine->applyParameter(id, 0.77);
+    const std::vector<uint8_t> bytes = serialize(*m);
+    ASSERT_TRUE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    for (int id = 0; id < 900; ++id)
+        ASSERT_EQ(engine->parameter(id), (id % 10) / 10.0) << id;
+    for (int id = 900; id < 1184; ++id)
+        ASSERT_EQ(engine->parameter(id), 0.77) << id;
+
+    m->params.clear();  // no parameters at all is still a state
+    const std::vector<uint8_t> none = serialize(*m);
+    EXPECT_TRUE(engine->setStateChunk(none.data(), static_cast<int32_t>(none.size())));
+    EXPECT_EQ(engine->parameter(1000), 0.77);
+}
+
+TEST_F(StateChunk, RestoringTheSameChunkTwiceResetsPointsThatDidNotMove) {
+    loadStrip(4, 1000, [](int i) { return i * 0.001f; });
+    set(param::kStart + 4, 0.25);
+    set(param::kLoopStart + 4, 0.5);
+    const std::vector<uint8_t> bytes = engine->getStateChunk();
+
+    SkinthunderSynth target;
+    ASSERT_TRUE(target.setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(target.stripSample(4)->start.load(), 250);
+    EXPECT_EQ(target.stripSample(4)->loopStart.load(), 500);
+    ASSERT_TRUE(target.setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(target.stripSample(4)->start.load(), 0) << "an unchanged parameter is not applied again";
+    EXPECT_EQ(target.stripSample(4)->loopStart.load(), 0);
+    EXPECT_EQ(target.stripSample(4)->end.load(), 999);
+    EXPECT_EQ(target.parameter(param::kStart + 4), 0.25);
+    EXPECT_EQ(target.historySize(), 2);
+}
+
+TEST_F(StateChunk, EmptyTextsChangeNothingAndNamesAreCut) {
+    engine->setStripName("Keep", 6);
+    engine->storeStripColor(6, "#010203ff");
+    engine->storeLeftColor("#aabbccff");
+    engine->setPresetName("Kept");
+    auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+    m->preset.clear();
+    m->names[6].clear();
+    m->colors[6].clear();
+    m->left.clear();
+    m->names[7] = "Longname";
+    SkinthunderSynth target;
+    target.setStripName("Other", 6);
+    target.storeStripColor(6, "#999999ff");
+    target.storeLeftColor("#111111ff");
+    target.setPresetName("Target");
+    const std::vector<uint8_t> bytes = serialize(*m);
+    ASSERT_TRUE(target.setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(target.presetName(), "Target");
+    EXPECT_EQ(target.stripName(6), "Other");
+    EXPECT_EQ(target.stripColor(6), "#999999ff");
+    EXPECT_EQ(target.leftColor(), "#111111ff");
+    EXPECT_EQ(target.stripName(7), "Longn");
+}
+
+// ---- refusals ------------------------------------------------------------------------------
+
+TEST_F(StateChunk, InvalidChunksAreRefusedWithoutAnyChange) {
+    changeEverything(*engine);
+    const auto good = parse(engine->getStateChunk());
+    ASSERT_TRUE(good.has_value());
+
+    struct Case {
+        const char* what;
+        std::function<std::vector<uint8_t>()> bytes;
+    };
+    const auto with = [&](const std::function<void(ChunkModel&)>& change) {
+        return [&, change] {
+            ChunkModel m = *good;
+            change(m);
+            return serialize(m);
+        };
+    };
+    const auto cut = [&](size_t dropped) {
+        return [&, dropped] {
+            std::vector<uint8_t> b = serialize(*good);
+            b.resize(b.size() - dropped);
+            return b;
+        };
+    };
+    const Case cases[] = {
+        {"empty", [] { return std::vector<uint8_t>(); }},
+        {"version 5", with([](ChunkModel& m) { m.version = 5; })},
+        {"negative version", with([](ChunkModel& m) { m.version = -7; })},
+        {"1185 parameters", with([](ChunkModel& m) { m.params.push_back(0.5); })},
+        {"3 channels", with([](ChunkModel& m) { m.audio[2].channels = 3; })},
+        {"0 channels", with([](ChunkModel& m) { m.audio[0].channels = 0; })},
+        {"negative frames", with([](ChunkModel& m) { m.audio[15].frames = -1; })},
+        {"frames beyond the chunk", with([](ChunkModel& m) {
+             m.audio[0].frames = 0x7FFFFFF0;
+         })},
+        {"frames more than the chunk holds", with([](ChunkModel& m) { m.audio[1].frames = 10000000; })},
+        {"text length beyond the chunk", [&] {
+             std::vector<uint8_t> b = serialize(*good);
+             const size_t field = b.size() - 512 - good->left.size() - 4;  // the left colour's length
+             const int32_t huge = 0x10000;
+             std::memcpy(&b[field], &huge, 4);
+             return b;
+         }},
+        {"negative text length", [&] {
+             std::vector<uint8_t> b = serialize(*good);
+             const size_t field = b.size() - 512 - good->left.size() - 4;
+             const int32_t negative = -9;
+             std::memcpy(&b[field], &negative, 4);
+             return b;
+         }},
+        {"no note table", cut(512)},
+        {"last table entry short", cut(1)},
+        {"header only", [] {
+             Bytes b;
+             b.put<int64_t>(7);
+             b.put<int64_t>(1184);
+             return b.out;
+         }},
+        {"parameter count negative", [] {
+             Bytes b;
+             b.put<int64_t>(7);
+             b.put<int64_t>(-1);
+             return b.out;
+         }},
+    };
+
+    SkinthunderSynth target;
+    target.prepare(44100.0, 256);
+    target.setStripName("Tgt", 2);
+    const std::vector<uint8_t> before = target.getStateChunk();
+    const Sample* sample2 = target.stripSample(2);
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = c.bytes();
+        target.flags.paramsRestored = false;
+        target.flags.displayDirty = false;
+        target.flags.noteTableRestored = false;
+        EXPECT_FALSE(target.setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size()))) << c.what;
+        EXPECT_EQ(target.getStateChunk(), before) << c.what;
+        EXPECT_EQ(target.stripSample(2), sample2) << c.what;
+        EXPECT_FALSE(target.flags.paramsRestored.load()) << c.what;
+        EXPECT_FALSE(target.flags.displayDirty.load()) << c.what;
+        EXPECT_FALSE(target.flags.noteTableRestored.load()) << c.what;
+        EXPECT_EQ(target.historySize(), 0) << c.what;
+    }
+    EXPECT_FALSE(target.setStateChunk(nullptr, 100));
+    const std::vector<uint8_t> valid = serialize(*good);
+    EXPECT_FALSE(target.setStateChunk(valid.data(), 0));
+    EXPECT_FALSE(target.setStateChunk(valid.data(), -5));
+    EXPECT_EQ(target.getStateChunk(), before);
+    EXPECT_EQ(target.retiredSampleCount(), 0u);
+}
+
+// ---- stored paths --------------------------------------------------------------------------
+
+TEST_F(StateChunk, PathsOfAnotherMachineAreRescuedUnderTheSettingsFolder) {
+    const std::string settings = home.settingsFolder();
+    fs::create_directories(settings + "/Samples/Kicks");
+    ASSERT_TRUE(writeMonoWav(settings + "/Samples/Kicks/k1.wav", 44100, 50, [](int) { return 0.1f; }));
+    ASSERT_TRUE(writeMonoWav(settings + "/Samples/Kicks/k2.wav", 44100, 50, [](int) { return 0.1f; }));
+    const std::string here = writeWav("local.wav", 50, [](int) { return 0.2f; });
+
+    auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+    m->paths[0] = "C:\\Users\\Someone\\AppData\\Local\\Marrowfeld\\Skinthunder\\Samples\\Kicks\\k1.wav";
+    m->paths[1] = "/home/other/.local/share/Marrowfeld/Skinthunder/Samples/Kicks/k2.wav";
+    m->paths[2] = "/home/other/Samples/Kicks/gone.wav";  // nowhere
+    m->paths[3] = here;                                   // exists where it says
+    m->paths[4] = "/elsewhere/Samples/../../etc/passwd";  // never leaves the settings folder
+    m->paths[5] = "/elsewhere/samples/Kicks/k1.wav";      // the match is case-sensitive
+    m->folders[0] = "D:\\old\\Samples\\Kicks";
+    m->folders[1] = "/nowhere/Samples/Snares";            // missing: the strip keeps its folder
+    m->folders[2] = "/old/Samples/Kicks/../..";
+    const std::vector<uint8_t> bytes = serialize(*m);
+    ASSERT_TRUE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+
+    struct Expected {
+        int strip;
+        std::string path;
+        bool missing;
+    };
+    const Expected expected[] = {
+        {0, settings + "/Samples/Kicks/k1.wav", false},
+        {1, settings + "/Samples/Kicks/k2.wav", false},
+        {2, m->paths[2], true},
+        {3, here, false},
+        {4, m->paths[4], true},
+        {5, m->paths[5], true},
+    };
+    engine->fillDisplayRecord();
+    const DisplayRecord& record = engine->displayRecord();
+    for (const Expected& e : expected) {
+        EXPECT_EQ(engine->stripSamplePath(e.strip), e.path) << e.strip;
+        EXPECT_EQ(engine->stripSample(e.strip)->path, e.path) << e.strip;
+        EXPECT_EQ(engine->stripSample(e.strip)->fileMissing.load(), e.missing) << e.strip;
+        EXPECT_EQ(record.fileMissing[e.strip], e.missing ? 1 : 0) << e.strip;
+    }
+    EXPECT_EQ(record.fileMissing[6], 0);
+    EXPECT_EQ(engine->stripFolder(0), settings + "/Samples/Kicks");
+    EXPECT_EQ(engine->stripFileList(0).size(), 2u) << "the rescued folder is listed";
+    EXPECT_EQ(engine->stripFolder(1), "");
+    EXPECT_EQ(engine->stripFolder(2), "");
+
+    const SkinthunderSynth::ResolvedPath folder = engine->resolveFolderPath("/x/Samples/Kicks");
+    EXPECT_EQ(folder.path, settings + "/Samples/Kicks");
+    EXPECT_FALSE(folder.missing);
+    EXPECT_TRUE(engine->resolveFolderPath("/x/Samples/Kicks/k1.wav").missing) << "a file is not a folder";
+    EXPECT_TRUE(engine->resolveSamplePath("/x/Samples/Kicks").missing) << "a folder is not a file";
+    EXPECT_TRUE(engine->resolveSamplePath("").missing);
+}
+
+TEST_F(StateChunk, ChunkPathsAreOnlyResolvedNeverLoaded) {
+    // The chunk's audio is what plays, even when the stored path names another file.
+    const std::string other = writeWav("other.wav", 10, [](int) { return 0.9f; });
+    loadStrip(1, 200, [](int) { return 0.1f; });
+    auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+    m->paths[1] = other;
+    const std::vector<uint8_t> bytes = serialize(*m);
+    ASSERT_TRUE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(engine->stripSample(1)->frames, 200);
+    EXPECT_EQ(engine->stripSample(1)->channel(0)[5], 0.1f);
+    EXPECT_EQ(engine->stripSamplePath(1), other);
+}
+
+// ---- while audio runs ----------------------------------------------------------------------
+
+TEST_F(StateChunk, WhileAudioRunsTheParametersArriveAtTheNextBlock) {
+    auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+    m->params[param::kVolume + 3] = 0.25;
+    m->params[param::kPan + 3] = 0.0;
+    m->names[3] = "Late";
+    const std::vector<uint8_t> bytes = serialize(*m);
+
+    engine->setProcessing(true);
+    engine->flags.paramsRestored = false;
+    ASSERT_TRUE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(engine->stripName(3), "Late") << "texts change at once";
+    EXPECT_EQ(engine->parameter(param::kVolume + 3), 1.0) << "parameters wait for the audio thread";
+    EXPECT_FALSE(engine->flags.paramsRestored.load());
+    render();
+    EXPECT_EQ(engine->parameter(param::kVolume + 3), 0.25);
+    EXPECT_EQ(engine->parameter(param::kPan + 3), 0.0);
+    EXPECT_TRUE(engine->flags.paramsRestored.load());
+
+    // Two states before a block: the later one wins.
+    m->params[param::kVolume + 3] = 0.5;
+    const std::vector<uint8_t> second = serialize(*m);
+    m->params[param::kVolume + 3] = 0.75;
+    const std::vector<uint8_t> third = serialize(*m);
+    ASSERT_TRUE(engine->setStateChunk(second.data(), static_cast<int32_t>(second.size())));
+    ASSERT_TRUE(engine->setStateChunk(third.data(), static_cast<int32_t>(third.size())));
+    render();
+    EXPECT_EQ(engine->parameter(param::kVolume + 3), 0.75);
+}
+
+// ---- preset files --------------------------------------------------------------------------
+
+class StartupPreset : public ::testing::Test {
+protected:
+    ScopedDataHome home;
+
+    std::vector<uint8_t> chunkWithName(const std::string& name, double volume) {
+        SkinthunderSynth source;
+        source.setPresetName(name);
+        source.applyParameter(param::kVolume + 5, volume);
+        return source.getStateChunk();
+    }
+
+    std::string defaultFolder() {
+        const std::string folder = home.settingsFolder() + "/Presets/Default";
+        fs::create_directories(folder);
+        return folder;
+    }
+};
+
+TEST_F(StartupPreset, FactoryPresetIsLoadedWhenNoUserPresetExists) {
+    const std::string file = presetFile({{"Comp", chunkWithName("Factory", 0.4)}, {"Cont", controllerState()}});
+    ASSERT_TRUE(writeBytes(defaultFolder() + "/factorypreset.vstpreset", file));
+    SkinthunderSynth engine;
+    EXPECT_EQ(engine.presetName(), "Factory");
+    EXPECT_EQ(engine.parameter(param::kVolume + 5), 0.4);
+    EXPECT_TRUE(engine.flags.paramsRestored.load());
+    EXPECT_EQ(engine.historySize(), 1) << "the start-up record";
+}
+
+TEST_F(StartupPreset, UserPresetWinsOverTheFactoryPreset) {
+    const std::string folder = defaultFolder();
+    ASSERT_TRUE(writeBytes(folder + "/factorypreset.vstpreset",
+                           presetFile({{"Comp", chunkWithName("Factory", 0.4)}, {"Cont", controllerState()}})));
+    // The controller block may come first; the list order does not matter.
+    ASSERT_TRUE(writeBytes(folder + "/userpreset.vstpreset",
+                           presetFile({{"Cont", controllerState()}, {"Comp", chunkWithName("Mine", 0.6)}})));
+    SkinthunderSynth engine;
+    EXPECT_EQ(engine.presetName(), "Mine");
+    EXPECT_EQ(engine.parameter(param::kVolume + 5), 0.6);
+    EXPECT_TRUE(engine.flags.paramsRestored.load());
+}
+
+TEST_F(StartupPreset, WithoutAPresetFolderTheDefaultsStay) {
+    SkinthunderSynth engine;
+    EXPECT_EQ(engine.presetName(), "Default");
+    EXPECT_FALSE(engine.flags.paramsRestored.load());
+    EXPECT_EQ(engine.historySize(), 0);
+    // An empty Default folder changes nothing either.
+    defaultFolder();
+    SkinthunderSynth second;
+    EXPECT_EQ(second.presetName(), "Default");
+    EXPECT_FALSE(second.flags.paramsRestored.load());
+}
+
+TEST_F(StartupPreset, RestorePresetFileRefusesDamagedFiles) {
+    const std::string good = presetFile({{"Comp", chunkWithName("Good", 0.3)}, {"Cont", controllerState()}});
+    const size_t listOffset = static_cast<size_t>(peek<int64_t>(good, 40));
+    const size_t firstEntry = listOffset + 8;   // "Comp"
+    const size_t secondEntry = firstEntry + 20;  // "Cont"
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"wrong magic", [](std::string& f) { f[0] = 'X'; }},
+        {"wrong class id", [](std::string& f) { f[8 + 31] = '5'; }},
+        {"class id in lower case", [](std::string& f) {
+             for (size_t i = 8; i < 40; ++i)
+                 f[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(f[i])));
+         }},
+        {"list offset past the end", [](std::string& f) { poke<int64_t>(f, 40, static_cast<int64_t>(f.size())); }},
+        {"list offset negative", [](std::string& f) { poke<int64_t>(f, 40, -8); }},
+        {"list offset huge", [](std::string& f) { poke<int64_t>(f, 40, INT64_MAX); }},
+        {"absurd entry count", [&](std::string& f) { poke<int32_t>(f, listOffset + 4, 0x7FFFFFFF); }},
+        {"entry count beyond the list", [&](std::string& f) { poke<int32_t>(f, listOffset + 4, 3); }},
+        {"negative entry count", [&](std::string& f) { poke<int32_t>(f, listOffset + 4, -1); }},
+        {"chunk offset past the end", [&](std::string& f) {
+             poke<int64_t>(f, firstEntry + 4, static_cast<int64_t>(f.size()) + 10);
+         }},
+        {"chunk size past the end", [&](std::string& f) {
+             poke<int64_t>(f, firstEntry + 12, static_cast<int64_t>(f.size()));
+         }},
+        {"chunk size negative", [&](std::string& f) { poke<int64_t>(f, firstEntry + 12, -1); }},
+        {"chunk offset negative", [&](std::string& f) { poke<int64_t>(f, firstEntry + 4, -48); }},
+        {"size overflows with the offset", [&](std::string& f) { poke<int64_t>(f, firstEntry + 12, INT64_MAX); }},
+        {"damaged controller entry", [&](std::string& f) { poke<int64_t>(f, secondEntry + 12, INT64_MAX - 4); }},
+        {"truncated state chunk", [&](std::string& f) {
+             poke<int64_t>(f, firstEntry + 12, peek<int64_t>(f, firstEntry + 12) - 100);
+         }},
+        {"no state chunk", [&](std::string& f) { std::memcpy(&f[firstEntry], "Comq", 4); }},
+        {"no entries", [&](std::string& f) { poke<int32_t>(f, listOffset + 4, 0); }},
+        {"shorter than its header", [](std::string& f) { f.resize(30); }},
+        {"cut inside the list", [&](std::string& f) { f.resize(secondEntry + 10); }},
+    };
+
+    const std::string path = home.dataHome() + "/damaged.vstpreset";
+    SkinthunderSynth engine;
+    engine.setPresetName("Before");
+    const std::vector<uint8_t> before = engine.getStateChunk();
+    for (const Case& c : cases) {
+        std::string file = good;
+        c.damage(file);
+        ASSERT_TRUE(writeBytes(path, file));
+        engine.flags.paramsRestored = false;
+        EXPECT_FALSE(engine.restorePresetFile(path)) << c.what;
+        EXPECT_FALSE(engine.flags.paramsRestored.load()) << c.what;
+        EXPECT_EQ(engine.getStateChunk(), before) << c.what;
+    }
+    EXPECT_FALSE(engine.restorePresetFile(home.dataHome() + "/missing.vstpreset"));
+    EXPECT_FALSE(engine.restorePresetFile(home.dataHome()));
+    EXPECT_EQ(engine.getStateChunk(), before);
+
+    ASSERT_TRUE(writeBytes(path, good));
+    EXPECT_TRUE(engine.restorePresetFile(path));
+    EXPECT_TRUE(engine.flags.paramsRestored.load());
+    EXPECT_EQ(engine.presetName(), "Good") << "the name comes from the chunk, not the file";
+}
+
+}  // namespace
+}  // namespace skinthunder::test
