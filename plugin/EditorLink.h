@@ -1,0 +1,111 @@
+#pragma once
+
+// What the edit controller asks of an attached editor when the processor reports something.
+//
+// The editor implements this interface and attaches itself with
+// `SkinthunderController::setEditor (this)` in its `open`; it detaches with
+// `setEditor (nullptr)` in its `close` (the controller also forgets it in `initialize` and
+// `terminate`). The controller never owns the editor and never calls it while detached.
+// Every call comes on the main thread, from the controller's `notify`.
+//
+// The controller checks every payload's size and range before it calls in here: strips are
+// 0..15, notes 0..127, sample counts within the scope arrays.
+
+#include "engine/DisplayRecords.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace skinthunder {
+
+// The level of one master meter view: the value it draws (linear amplitude), the peak it
+// holds and the factor by which that peak decays per report.
+struct MeterState {
+    float value = 0.0f;
+    float peakState = 0.0f;
+    float decayFactor = 0.85f;
+};
+
+// One meter report: the peak, scaled by 0.707, replaces a lower held peak; otherwise the held
+// peak decays (and falls to 0 below 1e-30). The meter shows the held peak.
+inline void applyMeterPeak(MeterState& meter, float peak)
+{
+    const float v = peak * 0.707f;
+    if (meter.peakState <= v) {
+        meter.peakState = v;
+    } else {
+        meter.peakState *= meter.decayFactor;
+        if (meter.peakState < 1e-30f)
+            meter.peakState = 0.0f;
+    }
+    meter.value = meter.peakState;
+}
+
+class EditorLink {
+public:
+    static constexpr int kStripCount = 16;
+    static constexpr int kNoteCount = 128;
+    static constexpr int kMaxScopeSamples = 16384;
+
+    using NoteTable = std::array<int32_t, kNoteCount>;  // MIDI note -> strip, -1 for none
+
+    virtual ~EditorLink() = default;
+
+    // True from the end of the editor's `open` to the start of its `close`. Several reports
+    // reach the editor only while it is open.
+    virtual bool isOpen() const = 0;
+
+    //--- Notes ("MidiNote", "setmidiassign")
+    // A note-on the processor played (status 144): flashes the note's pads, ends MIDI learn.
+    virtual void onMidiNote(int32_t status, int32_t note) = 0;
+    // The editor's copy of the note table: the strip that plays the note, or -1.
+    virtual int32_t noteTableEntry(int32_t note) const = 0;
+    // Every pad button of the strip (tag 16400 + strip) takes the value.
+    virtual void setPadValue(int32_t strip, float value) = 0;
+    // The note's cell of the MIDI page's note grid is lit or cleared; the grid redraws.
+    virtual void setNoteLit(int32_t note, bool lit) = 0;
+    // The processor's note table: replaces the editor's copy.
+    virtual void setMidiAssignTable(const NoteTable& table) = 0;
+
+    //--- Strip page and waveform ("updateDisplay", "setsampledata", "updateSampleDisplay",
+    //--- "setsampleinfodata")
+    virtual void refreshStripPage(const DisplayRecord& record) = 0;
+    // The editor's waveform block, which the controller overwrites with the processor's.
+    virtual SampleDisplayBlock& sampleDisplayBlock() = 0;
+    virtual void redrawWaveformDisplay() = 0;
+    // `LoopView::updateHandles`, then the loop view redraws.
+    virtual void updateLoopHandles() = 0;
+    virtual void redrawStatusBar() = 0;
+    // The selected strip's sample path and sample folder.
+    virtual void setSampleInfo(const std::string& path, const std::string& folder) = 0;
+
+    //--- Scopes and meters ("AudioData", "ScopeData", "processmastervumeter")
+    // Signed 8-bit scope samples, count 0..16384.
+    virtual void addMasterScopeData(const int8_t* samples, int32_t count) = 0;
+    virtual void addStripScopeData(int32_t strip, const int8_t* samples, int32_t count) = 0;
+    // Whether both master meters (0 left, 1 right) exist.
+    virtual bool hasMasterMeters() const = 0;
+    virtual MeterState masterMeterState(int32_t channel) const = 0;
+    // Stores the meter's new level and redraws it.
+    virtual void setMasterMeterState(int32_t channel, const MeterState& state) = 0;
+
+    //--- Transport ("playhead", "updateseqplaybar", "stopseqplaybar", "hostplaying")
+    virtual double playHeadPosition() const = 0;
+    // Moves the waveform's play head (0..1 of the view width) and redraws it.
+    virtual void setPlayHeadPosition(double position) = 0;
+    virtual int32_t sequencerStepCount(int32_t strip) const = 0;
+    virtual int32_t sequencerPlayStep(int32_t strip) const = 0;
+    // Marks the playing step of a strip's step sequencer (-1: none) and redraws it.
+    virtual void setSequencerPlayStep(int32_t strip, int32_t step) = 0;
+    virtual void setHostPlaying(bool playing) = 0;
+
+    //--- Presets ("sendcurrentpresetindex", "copycomponentchunk")
+    virtual void setCurrentPresetIndex(int32_t index) = 0;
+    // The engine's state chunk for the preset writer: replaces the editor's previous copy.
+    // An empty chunk may come with a null pointer.
+    virtual void setComponentStateCopy(const uint8_t* data, size_t size) = 0;
+};
+
+}  // namespace skinthunder

@@ -1,0 +1,358 @@
+// The edit controller as a host sees it: initialisation, the parameter list, the unit, its
+// own state, the views it offers, its interfaces and its text trace.
+
+#include "plugin/ParameterTable.h"
+#include "plugin/SkinthunderController.h"
+#include "tests/plugin/ControllerTestSupport.h"
+
+#include "base/source/fstreamer.h"
+#include "public.sdk/source/common/memorystream.h"
+#include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstmidilearn.h"
+#include "pluginterfaces/vst/ivstunits.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace Steinberg;
+using skinthunder::ParameterEntry;
+using skinthunder::ParameterTable;
+using skinthunder::SkinthunderController;
+using skinthunder::test::ControllerHost;
+using skinthunder::test::RecordingEditor;
+using skinthunder::test::toUtf8;
+
+std::vector<char> streamBytes(MemoryStream& stream)
+{
+    return std::vector<char>(stream.getData(), stream.getData() + stream.getSize());
+}
+
+template <class T>
+T readAt(const std::vector<char>& bytes, size_t offset)
+{
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return value;
+}
+
+// A stream that takes at most `capacity` bytes in all, as a full disk would.
+class ShortStream : public IBStream {
+public:
+    explicit ShortStream(int32 capacity) : room(capacity) {}
+    tresult PLUGIN_API read(void*, int32, int32* numBytesRead) override
+    {
+        if (numBytesRead)
+            *numBytesRead = 0;
+        return kResultFalse;
+    }
+    tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        const int32 taken = numBytes < room ? numBytes : room;
+        bytes.insert(bytes.end(), static_cast<char*>(buffer), static_cast<char*>(buffer) + taken);
+        room -= taken;
+        if (numBytesWritten)
+            *numBytesWritten = taken;
+        return kResultOk;
+    }
+    tresult PLUGIN_API seek(int64, int32, int64* result) override
+    {
+        if (result)
+            *result = static_cast<int64>(bytes.size());
+        return kResultOk;
+    }
+    tresult PLUGIN_API tell(int64* pos) override
+    {
+        if (pos)
+            *pos = static_cast<int64>(bytes.size());
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<char> bytes;
+
+private:
+    int32 room;
+};
+
+//--- Initialisation and parameters -------------------------------------------------------
+
+TEST(ControllerTest, SecondInitializeIsRefusedAndCreatesNothingMore)
+{
+    ControllerHost host;
+    ASSERT_EQ(host.initResult, kResultOk);
+    EXPECT_EQ(host.controller->getParameterCount(), 1157);
+    EXPECT_EQ(host.controller->initialize(host.context.unknown()), kResultFalse);
+    EXPECT_EQ(host.controller->getParameterCount(), 1157);
+    EXPECT_EQ(host.controller->getUnitCount(), 1);
+}
+
+TEST(ControllerTest, HostListsEveryParameterOfTheTableInOrderWithItsInfo)
+{
+    ControllerHost host;
+    const auto& entries = ParameterTable::get().hostOrder();
+    ASSERT_EQ(host.controller->getParameterCount(), static_cast<int32>(entries.size()));
+    for (size_t index = 0; index < entries.size(); ++index) {
+        const ParameterEntry& entry = entries[index];
+        SCOPED_TRACE(entry.title);
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(host.controller->getParameterInfo(static_cast<int32>(index), info), kResultTrue);
+        EXPECT_EQ(info.id, static_cast<Vst::ParamID>(entry.id));
+        EXPECT_EQ(toUtf8(info.title), entry.title);
+        EXPECT_EQ(toUtf8(info.units), entry.units);
+        EXPECT_EQ(info.defaultNormalizedValue, entry.defaultValue);
+        EXPECT_EQ(info.flags, entry.flags);
+        EXPECT_EQ(info.stepCount, entry.stepCount);
+        EXPECT_EQ(info.unitId, Vst::kRootUnitId);
+        EXPECT_EQ(host.controller->getParamNormalized(info.id), entry.initialValue);
+    }
+    Vst::ParameterInfo info{};
+    EXPECT_EQ(host.controller->getParameterInfo(1157, info), kResultFalse);
+    EXPECT_EQ(host.controller->getParameterInfo(-1, info), kResultFalse);
+}
+
+TEST(ControllerTest, StartValuesFollowTheDefaultsExceptTheListParameter)
+{
+    ControllerHost host;
+    struct Case {
+        Vst::ParamID id;
+        double value;
+    };
+    const Case cases[] = {{0, 1.0}, {16, 0.5}, {208, 1.0 / 3.0}, {224, 1.0}, {223, 0.0}, {304, 1.0},
+                          {181, 0.0}, {1155, 0.95}, {1183, 1.0}, {191, 0.0}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(host.controller->getParamNormalized(c.id), c.value) << c.id;
+}
+
+TEST(ControllerTest, HolesHaveNoParameterAndRefuseValues)
+{
+    ControllerHost host;
+    for (Vst::ParamID id : {183u, 186u, 187u, 189u, 995u, 1010u, 1171u, 1177u, 1184u}) {
+        EXPECT_EQ(host.controller->getParameterObject(id), nullptr) << id;
+        EXPECT_EQ(host.controller->setParamNormalized(id, 0.5), kResultFalse) << id;
+    }
+}
+
+TEST(ControllerTest, AntiAliasTextsAreItsListEntries)
+{
+    ControllerHost host;
+    Vst::String128 text{};
+    ASSERT_EQ(host.controller->getParamStringByValue(181, 0.0, text), kResultTrue);
+    EXPECT_EQ(toUtf8(text), "OFF");
+    ASSERT_EQ(host.controller->getParamStringByValue(181, 1.0, text), kResultTrue);
+    EXPECT_EQ(toUtf8(text), "ON");
+
+    Vst::String128 on{'O', 'N', 0};
+    Vst::ParamValue value = -1.0;
+    ASSERT_EQ(host.controller->getParamValueByString(181, on, value), kResultTrue);
+    EXPECT_EQ(value, 1.0);
+    EXPECT_EQ(host.controller->normalizedParamToPlain(181, 1.0), 1.0);
+}
+
+TEST(ControllerTest, OneRootUnitHoldsEveryParameter)
+{
+    ControllerHost host;
+    FUnknownPtr<Vst::IUnitInfo> units(static_cast<Vst::IEditController*>(host.controller.get()));
+    ASSERT_TRUE(units);
+    ASSERT_EQ(units->getUnitCount(), 1);
+    Vst::UnitInfo info{};
+    ASSERT_EQ(units->getUnitInfo(0, info), kResultTrue);
+    EXPECT_EQ(info.id, 0);
+    EXPECT_EQ(info.parentUnitId, -1);
+    EXPECT_EQ(info.programListId, -1);
+    EXPECT_EQ(toUtf8(info.name), "Root");
+}
+
+TEST(ControllerTest, TerminateDropsParametersAndEditorAndAllowsANewInitialize)
+{
+    ControllerHost host;
+    RecordingEditor editor;
+    host.controller->setEditor(&editor);
+    EXPECT_EQ(host.controller->terminate(), kResultOk);
+    EXPECT_EQ(host.controller->getEditor(), nullptr);
+    EXPECT_EQ(host.controller->getParameterCount(), 0);
+
+    EXPECT_EQ(host.controller->initialize(host.context.unknown()), kResultOk);
+    EXPECT_EQ(host.controller->getParameterCount(), 1157);
+    EXPECT_EQ(host.controller->getUnitCount(), 1);
+}
+
+TEST(ControllerTest, InitializeForgetsAnEditorSetBeforeIt)
+{
+    skinthunder::test::ensureUpdateHandler();
+    skinthunder::vst3host::HostContext context;
+    IPtr<SkinthunderController> controller = owned(new SkinthunderController());
+    RecordingEditor editor;
+    controller->setEditor(&editor);
+    ASSERT_EQ(controller->initialize(context.unknown()), kResultOk);
+    EXPECT_EQ(controller->getEditor(), nullptr);
+    controller->terminate();
+}
+
+//--- State --------------------------------------------------------------------------------
+
+TEST(ControllerTest, StateIsTheCountThreeAndThreeZeroDoublesInThirtyTwoBytes)
+{
+    ControllerHost host;
+    MemoryStream stream;
+    ASSERT_EQ(host.controller->getState(&stream), kResultOk);
+    const std::vector<char> bytes = streamBytes(stream);
+    ASSERT_EQ(bytes.size(), 32u);
+    const char expectedCount[8] = {3, 0, 0, 0, 0, 0, 0, 0};  // little-endian int64
+    EXPECT_EQ(std::memcmp(bytes.data(), expectedCount, 8), 0);
+    for (size_t i = 8; i < 32; ++i)
+        EXPECT_EQ(bytes[i], 0) << "byte " << i;
+    EXPECT_EQ(host.controller->getState(nullptr), kResultFalse);
+}
+
+TEST(ControllerTest, StateIsRefusedWhenAValueIsNotWrittenWhole)
+{
+    ControllerHost host;
+    ShortStream full(28);  // the count and two values fit, the third only half
+    EXPECT_EQ(host.controller->getState(&full), kResultFalse);
+    EXPECT_EQ(full.bytes.size(), 28u);
+    ShortStream enough(32);
+    EXPECT_EQ(host.controller->getState(&enough), kResultOk);
+}
+
+TEST(ControllerTest, StatesHandedBackAreRefusedWithoutBeingRead)
+{
+    ControllerHost host;
+    MemoryStream stream;
+    IBStreamer writer(&stream, kLittleEndian);
+    writer.writeInt64(3);
+    for (double v : {0.25, 0.5, 0.75})
+        writer.writeDouble(v);
+    for (bool component : {false, true}) {
+        stream.seek(0, IBStream::kIBSeekSet, nullptr);
+        const tresult result =
+            component ? host.controller->setComponentState(&stream) : host.controller->setState(&stream);
+        EXPECT_EQ(result, kResultFalse);
+        int64 position = -1;
+        stream.tell(&position);
+        EXPECT_EQ(position, 0) << "nothing read";
+    }
+    EXPECT_EQ(host.controller->setState(nullptr), kResultFalse);
+
+    MemoryStream out;
+    ASSERT_EQ(host.controller->getState(&out), kResultOk);
+    const std::vector<char> bytes = streamBytes(out);
+    ASSERT_EQ(bytes.size(), 32u);
+    for (size_t offset : {8u, 16u, 24u})
+        EXPECT_EQ(readAt<double>(bytes, offset), 0.0) << "hidden values are never restored";
+}
+
+//--- Views ----------------------------------------------------------------------------------
+
+// Records what createView asks of the editor seam.
+class ViewSeamController : public SkinthunderController {
+public:
+    int requests = 0;
+    ViewRect lastRect;
+
+protected:
+    IPlugView* createEditorView(const ViewRect& rect) override
+    {
+        ++requests;
+        lastRect = rect;
+        return nullptr;
+    }
+};
+
+TEST(ControllerTest, OnlyTheEditorViewNameAsksForAnEditorAt932By576)
+{
+    auto* seam = new ViewSeamController();
+    ControllerHost host(seam);
+    EXPECT_EQ(host.controller->createView("editor"), nullptr) << "no editor exists yet";
+    EXPECT_EQ(seam->requests, 1);
+    EXPECT_EQ(seam->lastRect.left, 0);
+    EXPECT_EQ(seam->lastRect.top, 0);
+    EXPECT_EQ(seam->lastRect.right, 932);
+    EXPECT_EQ(seam->lastRect.bottom, 576);
+
+    EXPECT_EQ(host.controller->createView(nullptr), nullptr);
+    EXPECT_EQ(host.controller->createView("Editor"), nullptr);
+    EXPECT_EQ(host.controller->createView("editor2"), nullptr);
+    EXPECT_EQ(host.controller->createView(""), nullptr);
+    EXPECT_EQ(seam->requests, 1);
+}
+
+//--- Interfaces -------------------------------------------------------------------------
+
+TEST(ControllerTest, AnswersItsInterfacesAndMapsNoMidiControllers)
+{
+    ControllerHost host;
+    FUnknown* unknown = static_cast<Vst::IEditController*>(host.controller.get());
+    EXPECT_TRUE(FUnknownPtr<Vst::IEditController>(unknown));
+    EXPECT_TRUE(FUnknownPtr<Vst::IEditController2>(unknown));
+    EXPECT_TRUE(FUnknownPtr<Vst::IConnectionPoint>(unknown));
+    EXPECT_TRUE(FUnknownPtr<IPluginBase>(unknown));
+
+    FUnknownPtr<Vst::IMidiMapping> mapping(unknown);
+    ASSERT_TRUE(mapping);
+    for (Vst::CtrlNumber cc = 0; cc < Vst::kCountCtrlNumber; ++cc) {
+        Vst::ParamID id = 12345;
+        EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, cc, id), kResultFalse) << cc;
+    }
+    FUnknownPtr<Vst::IMidiLearn> learn(unknown);
+    ASSERT_TRUE(learn);
+    EXPECT_EQ(learn->onLiveMIDIControllerInput(0, 0, 7), kResultFalse);
+
+    EXPECT_EQ(host.controller->openHelp(false), kResultFalse);
+    EXPECT_EQ(host.controller->openAboutBox(false), kResultFalse);
+
+    EXPECT_STREQ(host.controller->isA(), "SkinthunderController");
+    for (const char* name : {"SkinthunderController", "EditController", "ComponentBase", "FObject"})
+        EXPECT_TRUE(host.controller->isTypeOf(name)) << name;
+}
+
+TEST(ControllerTest, CreateInstanceGivesAnEditControllerWithOneReference)
+{
+    FUnknown* created = SkinthunderController::createInstance(nullptr);
+    ASSERT_NE(created, nullptr);
+    Vst::IEditController* controller = nullptr;
+    ASSERT_EQ(created->queryInterface(Vst::IEditController::iid, reinterpret_cast<void**>(&controller)), kResultOk);
+    EXPECT_EQ(static_cast<FUnknown*>(controller), created);
+    EXPECT_EQ(controller->release(), 1u);
+    EXPECT_EQ(created->release(), 0u);
+}
+
+TEST(ControllerTest, TextMessagesAreTracedToStandardError)
+{
+    ControllerHost host;
+    auto message = host.context.createMessage("TextMessage");
+    const Vst::TChar text[] = {'h', 'e', 'l', 'l', 'o', 0};
+    message->getAttributes()->setString("Text", text);
+    testing::internal::CaptureStderr();
+    const tresult result = host.controller->notify(message);
+    const std::string traced = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, kResultOk);
+    EXPECT_EQ(traced, "[SourcrateController] received: hello\n");
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host.controller->receiveText(nullptr), kResultOk);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(ControllerTest, ThisBuildIsTheVst3Variant)
+{
+    ControllerHost host;
+    EXPECT_EQ(SkinthunderController::buildVariant(), SkinthunderController::Variant::Vst3);
+    EXPECT_EQ(host.controller->variant(), SkinthunderController::Variant::Vst3);
+    EXPECT_EQ(host.controller->valueCache(), nullptr);
+    // Setting 0.0 is an ordinary change in this variant.
+    EXPECT_EQ(host.controller->setParamNormalized(0, 0.0), kResultOk);
+    EXPECT_EQ(host.controller->getParamNormalized(0), 0.0);
+}
+
+}  // namespace

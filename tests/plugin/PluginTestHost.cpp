@@ -1,0 +1,282 @@
+#include "tests/plugin/PluginTestHost.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace skinthunder::plugintest {
+
+using namespace Steinberg;
+
+const char* const kBundlePath = SKINTHUNDER_PLUGIN_BUNDLE;
+
+namespace {
+
+// Every command the processor sends, by carrier.
+const char* const kBinaryCommands[] = {
+    command::kMidiNote,         command::kAudioData,      command::kScopeData,         command::kSetSampleData,
+    command::kUpdateSampleDisplay, command::kSetSampleInfoData, command::kUpdateDisplay, command::kSyncParam,
+    command::kMasterVuMeter,    command::kSetMidiAssign,  command::kCopyComponentChunk,
+};
+const char* const kIntCommands[] = {command::kHostPlaying, command::kSendCurrentPresetIndex};
+const char* const kFloatCommands[] = {command::kStopSeqPlayBar, command::kUpdateSeqPlayBar, command::kPlayHead};
+
+}  // namespace
+
+// ---- MessageSpy ----------------------------------------------------------------------
+
+tresult PLUGIN_API MessageSpy::notify(Vst::IMessage* message) {
+    if (!message)
+        return kInvalidArgument;
+    RecordedMessage record;
+    record.id = message->getMessageID() ? message->getMessageID() : "";
+    if (record.id == carrier::kBinary) {
+        for (const char* name : kBinaryCommands) {
+            BinaryPayload payload;
+            if (readBinary(message, name, payload)) {
+                record.command = name;
+                record.kind = RecordedMessage::Kind::Binary;
+                if (payload.size > 0)
+                    record.bytes.assign(payload.data, payload.data + payload.size);
+                break;
+            }
+        }
+    } else if (record.id == carrier::kInt) {
+        for (const char* name : kIntCommands)
+            if (readInt(message, name, record.intValue)) {
+                record.command = name;
+                record.kind = RecordedMessage::Kind::Int;
+                break;
+            }
+    } else if (record.id == carrier::kFloat) {
+        for (const char* name : kFloatCommands)
+            if (readFloat(message, name, record.floatValue)) {
+                record.command = name;
+                record.kind = RecordedMessage::Kind::Float;
+                break;
+            }
+    }
+    messages.push_back(std::move(record));
+    return forward ? forward->notify(message) : kResultOk;
+}
+
+tresult PLUGIN_API MessageSpy::queryInterface(const TUID iid, void** obj) {
+    if (!obj)
+        return kInvalidArgument;
+    if (FUnknownPrivate::iidEqual(iid, Vst::IConnectionPoint::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
+        *obj = static_cast<Vst::IConnectionPoint*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+size_t MessageSpy::count(const std::string& command) const {
+    return static_cast<size_t>(std::count_if(messages.begin(), messages.end(),
+                                             [&](const RecordedMessage& m) { return m.command == command; }));
+}
+
+const RecordedMessage* MessageSpy::last(const std::string& command) const {
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+        if (it->command == command)
+            return &*it;
+    return nullptr;
+}
+
+std::vector<const RecordedMessage*> MessageSpy::all(const std::string& command) const {
+    std::vector<const RecordedMessage*> found;
+    for (const RecordedMessage& m : messages)
+        if (m.command == command)
+            found.push_back(&m);
+    return found;
+}
+
+std::vector<std::string> MessageSpy::commands() const {
+    std::vector<std::string> names;
+    for (const RecordedMessage& m : messages)
+        names.push_back(m.command);
+    return names;
+}
+
+// ---- PluginHost ----------------------------------------------------------------------
+
+PluginHost::PluginHost(const std::function<void(const test::ScopedDataHome&)>& beforeLoad) {
+    if (beforeLoad)
+        beforeLoad(dataHome);
+    module = vst3host::Module::load(kBundlePath, error, context.unknown());
+    if (!module)
+        return;
+    const vst3host::ClassInfo* audio = module->findClass(kVstAudioEffectClass);
+    if (!audio) {
+        error = "no audio module class";
+        return;
+    }
+    instance = vst3host::PluginInstance::create(*module, context, audio->cid.data(), error);
+    if (!instance)
+        return;
+    // The processor now talks to the spy, which passes everything on to the controller.
+    Vst::IConnectionPoint* processor = processorConnection();
+    Vst::IConnectionPoint* controller = controllerConnection();
+    if (!processor || !controller) {
+        error = "no connection points";
+        instance.reset();
+        return;
+    }
+    processor->disconnect(controller);
+    processor->connect(&spy);
+    spy.forward = controller;
+}
+
+PluginHost::~PluginHost() {
+    instance.reset();
+    module.reset();
+    // Nothing of the plug-in may keep hold of the host's objects once it is gone.
+    EXPECT_EQ(context.referenceCount(), 0u);
+    EXPECT_EQ(context.runLoop().timerCount(), 0u);
+    EXPECT_EQ(context.runLoop().referenceCount(), 0u);
+}
+
+Vst::IConnectionPoint* PluginHost::processorConnection() const {
+    if (!instance)
+        return nullptr;
+    FUnknownPtr<Vst::IConnectionPoint> point(instance->component());
+    return point.get();
+}
+
+Vst::IConnectionPoint* PluginHost::controllerConnection() const {
+    if (!instance)
+        return nullptr;
+    FUnknownPtr<Vst::IConnectionPoint> point(instance->controller());
+    return point.get();
+}
+
+bool PluginHost::prepare(double sampleRate, int32_t maxBlock) {
+    vst3host::ProcessConfig config;
+    config.sampleRate = sampleRate;
+    config.maxBlockSize = maxBlock;
+    return instance && instance->prepare(config, error);
+}
+
+tresult PluginHost::sendBinary(const char* command, const void* bytes, size_t size) {
+    return sendBinaryMessage(processorConnection(), context.unknown(), command, bytes, static_cast<uint32_t>(size));
+}
+
+tresult PluginHost::sendText(const char* command, const StripTextRecord& record) {
+    const std::vector<uint8_t> bytes = record.encode();
+    return sendBinary(command, bytes.data(), bytes.size());
+}
+
+tresult PluginHost::sendInt(const char* command, int64_t value) {
+    return sendIntMessage(processorConnection(), context.unknown(), command, value);
+}
+
+tresult PluginHost::sendFloat(const char* command, double value) {
+    return sendFloatMessage(processorConnection(), context.unknown(), command, value);
+}
+
+tresult PluginHost::send(Vst::IMessage* message) {
+    Vst::IConnectionPoint* processor = processorConnection();
+    return processor ? processor->notify(message) : kResultFalse;
+}
+
+void PluginHost::tick(int count) {
+    context.runLoop().pumpTimers(10.0 * count);
+}
+
+bool PluginHost::process(int32_t frames) {
+    return instance->process(frames) == kResultOk;
+}
+
+float PluginHost::peakOfBus(int32_t bus, int32_t frames) const {
+    float peak = 0.0f;
+    for (int32_t c = 0; c < instance->outputBus(bus).numChannels; ++c) {
+        const float* samples = instance->outputChannel(bus, c);
+        for (int32_t k = 0; k < frames; ++k)
+            peak = std::max(peak, std::fabs(samples[k]));
+    }
+    return peak;
+}
+
+std::vector<char> PluginHost::state() {
+    std::vector<char> bytes;
+    EXPECT_TRUE(instance->getComponentState(bytes));
+    return bytes;
+}
+
+double PluginHost::parameterInState(const std::vector<char>& state, int32_t id) {
+    // int64 version, int64 count, then the values as float64.
+    const size_t offset = 16 + 8 * static_cast<size_t>(id);
+    double value = std::nan("");
+    if (state.size() >= offset + 8)
+        std::memcpy(&value, state.data() + offset, 8);
+    return value;
+}
+
+DirectBlock::DirectBlock(int32_t capacityFrames, int32_t busCount, int32_t channels) : capacity(capacityFrames) {
+    storage.assign(static_cast<size_t>(busCount), std::vector<float>(static_cast<size_t>(channels * capacity), 0.0f));
+    pointers.resize(static_cast<size_t>(busCount));
+    buses.resize(static_cast<size_t>(busCount));
+    for (int32_t bus = 0; bus < busCount; ++bus) {
+        for (int32_t c = 0; c < channels; ++c)
+            pointers[bus].push_back(storage[bus].data() + static_cast<size_t>(c * capacity));
+        buses[bus].numChannels = channels;
+        buses[bus].silenceFlags = 0;
+        buses[bus].channelBuffers32 = pointers[bus].data();
+    }
+    context.state = Vst::ProcessContext::kTempoValid | Vst::ProcessContext::kProjectTimeMusicValid |
+                    Vst::ProcessContext::kTimeSigValid;
+    context.tempo = 120.0;
+    context.timeSigNumerator = 4;
+    context.timeSigDenominator = 4;
+    context.sampleRate = 44100.0;
+}
+
+void DirectBlock::fill(float value) {
+    for (auto& bus : storage)
+        std::fill(bus.begin(), bus.end(), value);
+}
+
+tresult DirectBlock::run(Vst::IAudioProcessor* processor, int32_t frames, bool withContext) {
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = symbolicSampleSize;
+    data.numSamples = frames;
+    data.numInputs = 0;
+    data.inputs = nullptr;
+    data.numOutputs = static_cast<int32>(buses.size());
+    data.outputs = buses.empty() ? nullptr : buses.data();
+    data.inputParameterChanges = &changes;
+    data.inputEvents = &events;
+    data.processContext = withContext ? &context : nullptr;
+    const tresult result = processor->process(data);
+    changes.clear();
+    events.clear();
+    return result;
+}
+
+bool DirectBlock::busIsZero(int32_t bus, int32_t frames) const {
+    for (const float* channel : pointers[bus])
+        for (int32_t k = 0; k < frames; ++k)
+            if (channel[k] != 0.0f)
+                return false;
+    return true;
+}
+
+std::vector<NoteEvent> noteEventsOf(const MessageSpy& spy) {
+    std::vector<NoteEvent> events;
+    for (const RecordedMessage* message : spy.all(command::kMidiNote)) {
+        const size_t count = message->bytes.size() / sizeof(NoteEvent);
+        for (size_t k = 0; k < count; ++k) {
+            NoteEvent event{};
+            std::memcpy(&event, message->bytes.data() + k * sizeof(NoteEvent), sizeof event);
+            events.push_back(event);
+        }
+    }
+    return events;
+}
+
+}  // namespace skinthunder::plugintest

@@ -1,0 +1,219 @@
+// The processor as a host configures it: buses, arrangements, sample sizes, process setup,
+// context requirements, and the blocks a host should never send.
+
+#include "tests/plugin/PluginTestHost.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace skinthunder::plugintest {
+namespace {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+std::string nameOf(const BusInfo& info) {
+    std::string text;
+    for (const TChar* c = info.name; *c; ++c)
+        text.push_back(static_cast<char>(*c));
+    return text;
+}
+
+TEST(ProcessorSetupTest, DeclaresSixteenStereoOutputsAndTheTwoEventBuses) {
+    PluginHost host;
+    ASSERT_TRUE(host.ok()) << host.error;
+    IComponent* component = host.instance->component();
+    EXPECT_EQ(component->getBusCount(kAudio, kInput), 0);
+    ASSERT_EQ(component->getBusCount(kAudio, kOutput), 16);
+    for (int32 bus = 0; bus < 16; ++bus) {
+        BusInfo info{};
+        ASSERT_EQ(component->getBusInfo(kAudio, kOutput, bus, info), kResultOk);
+        EXPECT_EQ(nameOf(info), "Out " + std::to_string(bus + 1));
+        EXPECT_EQ(info.channelCount, 2);
+        EXPECT_EQ(info.busType, kMain);
+        EXPECT_EQ(info.flags & BusInfo::kDefaultActive, static_cast<uint32>(BusInfo::kDefaultActive));
+    }
+    ASSERT_EQ(component->getBusCount(kEvent, kInput), 1);
+    ASSERT_EQ(component->getBusCount(kEvent, kOutput), 1);
+    BusInfo midiIn{}, midiOut{};
+    component->getBusInfo(kEvent, kInput, 0, midiIn);
+    component->getBusInfo(kEvent, kOutput, 0, midiOut);
+    EXPECT_EQ(nameOf(midiIn), "MIDI In");
+    EXPECT_EQ(midiIn.channelCount, 16);
+    EXPECT_EQ(nameOf(midiOut), "MIDI Out Skinthunder");
+    EXPECT_EQ(midiOut.channelCount, 16);
+
+    // A second initialisation is refused and adds no buses.
+    EXPECT_EQ(component->initialize(host.context.unknown()), kResultFalse);
+    EXPECT_EQ(component->getBusCount(kAudio, kOutput), 16);
+
+    IAudioProcessor* processor = host.instance->processor();
+    EXPECT_EQ(processor->getLatencySamples(), 0u);
+    EXPECT_EQ(processor->getTailSamples(), 0u);
+    FUnknownPtr<IProcessContextRequirements> requirements(processor);
+    ASSERT_TRUE(requirements);
+    EXPECT_EQ(requirements->getProcessContextRequirements(), 0x7FFu);
+}
+
+TEST(ProcessorSetupTest, AcceptsOnlySixteenMonoOrStereoOutputsAndNoInputs) {
+    PluginHost host;
+    ASSERT_TRUE(host.ok()) << host.error;
+    IAudioProcessor* processor = host.instance->processor();
+
+    struct Case {
+        const char* name;
+        std::vector<SpeakerArrangement> inputs;
+        std::vector<SpeakerArrangement> outputs;
+        bool accepted;
+    };
+    const std::vector<SpeakerArrangement> stereo(16, SpeakerArr::kStereo);
+    auto with = [&](size_t index, SpeakerArrangement arrangement) {
+        std::vector<SpeakerArrangement> list = stereo;
+        list[index] = arrangement;
+        return list;
+    };
+    const Case cases[] = {
+        {"16 stereo", {}, stereo, true},
+        {"first mono", {}, with(0, SpeakerArr::kMono), true},
+        {"all mono", {}, std::vector<SpeakerArrangement>(16, SpeakerArr::kMono), true},
+        {"first 5.1", {}, with(0, SpeakerArr::k51), false},
+        {"a later bus quadro", {}, with(9, SpeakerArr::kStereoSurround), false},
+        {"no channels", {}, with(0, SpeakerArr::kEmpty), false},
+        {"15 outputs", {}, std::vector<SpeakerArrangement>(15, SpeakerArr::kStereo), false},
+        {"17 outputs", {}, std::vector<SpeakerArrangement>(17, SpeakerArr::kStereo), false},
+        {"an input", {SpeakerArr::kStereo}, stereo, false},
+        {"nothing", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SpeakerArrangement> inputs = c.inputs;
+        std::vector<SpeakerArrangement> outputs = c.outputs;
+        const tresult result =
+            processor->setBusArrangements(inputs.empty() ? nullptr : inputs.data(), static_cast<int32>(inputs.size()),
+                                          outputs.empty() ? nullptr : outputs.data(), static_cast<int32>(outputs.size()));
+        EXPECT_EQ(result == kResultOk, c.accepted);
+        SpeakerArrangement first = 0;
+        processor->getBusArrangement(kOutput, 0, first);
+        if (c.accepted) {
+            EXPECT_EQ(first, outputs[0]);
+        }
+    }
+    // A refused arrangement left the last accepted one in place.
+    SpeakerArrangement first = 0;
+    processor->getBusArrangement(kOutput, 0, first);
+    EXPECT_EQ(first, SpeakerArr::kMono);
+}
+
+TEST(ProcessorSetupTest, RefusesSixtyFourBitProcessingAndImpossibleSetups) {
+    PluginHost host;
+    ASSERT_TRUE(host.ok()) << host.error;
+    IAudioProcessor* processor = host.instance->processor();
+    EXPECT_EQ(processor->canProcessSampleSize(kSample32), kResultOk);
+    EXPECT_EQ(processor->canProcessSampleSize(kSample64), kResultFalse);
+
+    ProcessSetup setup{kRealtime, kSample64, 512, 48000.0};
+    EXPECT_EQ(processor->setupProcessing(setup), kResultFalse);
+    for (ProcessSetup bad : {ProcessSetup{kRealtime, kSample32, 0, 48000.0},
+                             ProcessSetup{kRealtime, kSample32, 512, 0.0},
+                             ProcessSetup{kRealtime, kSample32, 512, std::nan("")},
+                             ProcessSetup{kRealtime, kSample32, -3, 44100.0}})
+        EXPECT_EQ(processor->setupProcessing(bad), kResultFalse);
+    setup.symbolicSampleSize = kSample32;
+    EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
+}
+
+// A host that still sends 64-bit buffers gets silence there, and the block's notes and
+// parameters still reach the engine.
+TEST(ProcessorSetupTest, SixtyFourBitBlocksAreSilencedAndTheRestOfTheBlockRuns) {
+    PluginHost host;
+    ASSERT_TRUE(host.ok() && host.prepare(44100.0, 256)) << host.error;
+    DirectBlock block(256);
+    std::vector<std::vector<double>> wide(16, std::vector<double>(2 * 256, 7.0));
+    std::vector<std::vector<double*>> widePointers(16);
+    for (int32 bus = 0; bus < 16; ++bus) {
+        widePointers[bus] = {wide[bus].data(), wide[bus].data() + 256};
+        block.buses[bus].channelBuffers64 = widePointers[bus].data();
+    }
+    block.symbolicSampleSize = kSample64;
+    block.changes.addChange(176, 0, 0.25);  // master volume
+    block.events.addNoteOn(0, 36, 1.0f);
+    ASSERT_EQ(block.run(host.instance->processor(), 256), kResultOk);
+    for (int32 bus = 0; bus < 16; ++bus) {
+        EXPECT_EQ(block.buses[bus].silenceFlags, 3u);
+        for (int32 k = 0; k < 256; ++k)
+            ASSERT_EQ(wide[bus][k], 0.0) << "bus " << bus;
+    }
+    host.tick();
+    EXPECT_EQ(PluginHost::parameterInState(host.state(), 176), 0.25);
+    const auto events = noteEventsOf(host.spy);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].note, 36);
+}
+
+// Blocks the host did not prepare for: longer than the maximum, negative, or empty.
+TEST(ProcessorSetupTest, UnpreparedBlockLengthsLeaveNoStaleMemory) {
+    PluginHost host;
+    ASSERT_TRUE(host.ok() && host.prepare(44100.0, 128)) << host.error;
+    IAudioProcessor* processor = host.instance->processor();
+    DirectBlock block(512);
+
+    // A sounding kit first, so that a stale or half-rendered buffer would show.
+    block.events.addNoteOn(0, 36, 1.0f);
+    block.events.addNoteOn(0, 38, 1.0f);
+    ASSERT_EQ(block.run(processor, 128), kResultOk);
+    EXPECT_FALSE(block.busIsZero(0, 128));
+
+    block.fill(0.5f);
+    ASSERT_EQ(block.run(processor, 512), kResultOk);
+    for (int32 bus = 0; bus < 16; ++bus) {
+        EXPECT_TRUE(block.busIsZero(bus, 512)) << "bus " << bus;
+        EXPECT_EQ(block.buses[bus].silenceFlags, 3u) << "true silence is flagged";
+    }
+
+    block.fill(0.5f);
+    ASSERT_EQ(block.run(processor, -5), kResultOk);
+    ASSERT_EQ(block.run(processor, 0), kResultOk);
+    EXPECT_EQ(block.channel(0, 0)[0], 0.5f) << "no frames, nothing written";
+
+    // Normal blocks afterwards play on.
+    ASSERT_EQ(block.run(processor, 128), kResultOk);
+    EXPECT_FALSE(block.busIsZero(0, 128));
+    EXPECT_EQ(block.buses[0].silenceFlags, 0u);
+    EXPECT_TRUE(block.busIsZero(5, 128));
+    EXPECT_EQ(block.buses[5].silenceFlags, 3u);
+}
+
+// Silence flags come from the rendered data of each bus, mono buses included.
+TEST(ProcessorSetupTest, SilenceFlagsFollowTheRenderedDataOfEachBus) {
+    PluginHost host;
+    ASSERT_TRUE(host.ok()) << host.error;
+    std::vector<SpeakerArrangement> arrangements(16, SpeakerArr::kStereo);
+    arrangements[1] = SpeakerArr::kMono;
+    ASSERT_EQ(host.instance->processor()->setBusArrangements(nullptr, 0, arrangements.data(), 16), kResultOk);
+    ASSERT_TRUE(host.prepare(48000.0, 256)) << host.error;
+
+    // Strip 2 (note 37) goes to output 2, a mono bus.
+    DirectBlock block(256);
+    block.buses[1].numChannels = 1;
+    block.changes.addChange(112 + 1, 0, 1.0 / 15.0);
+    ASSERT_EQ(block.run(host.instance->processor(), 256), kResultOk);
+    block.events.addNoteOn(0, 37, 1.0f);
+    block.fill(0.25f);
+    ASSERT_EQ(block.run(host.instance->processor(), 256), kResultOk);
+    EXPECT_EQ(block.buses[0].silenceFlags, 3u);
+    EXPECT_TRUE(block.busIsZero(0, 256));
+    EXPECT_EQ(block.buses[1].silenceFlags, 0u);
+    EXPECT_FALSE(block.busIsZero(1, 256));
+    for (int32 bus = 2; bus < 16; ++bus)
+        EXPECT_EQ(block.buses[bus].silenceFlags, 3u) << "bus " << bus;
+}
+
+}  // namespace
+}  // namespace skinthunder::plugintest
