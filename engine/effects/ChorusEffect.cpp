@@ -2,24 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
+
+#include "engine/effects/EffectMath.h"
 
 namespace skinthunder {
 
+using effectmath::clamp01;
+using effectmath::flushDenormal;
+using effectmath::flushTiny;
+
 namespace {
-
-inline float flushDenormal(float v) {
-    return std::fabs(v) < FLT_MIN ? 0.0f : v;
-}
-
-inline double flushTiny(double v) {
-    return std::fabs(v) < FLT_MIN ? 0.0 : v;
-}
-
-inline double clamp01(double v) {
-    return v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0;
-}
 
 using SineTable = std::array<float, ChorusEffect::kTableSize>;
 

@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/effects/EffectMath.h"
+
 namespace skinthunder {
+
+using effectmath::isSubnormal;
 
 namespace {
 
@@ -84,8 +88,7 @@ void ClipperEffect::processSlot(float* left, float* right, int count, double cli
 }
 
 bool ClipperEffect::hasSubnormalState() const {
-    const auto subnormal = [](double v) { return v != 0.0 && std::fabs(v) < FLT_MIN; };
-    return subnormal(smoothed) || subnormal(s1) || subnormal(s2) || subnormal(s3);
+    return isSubnormal(smoothed) || isSubnormal(s1) || isSubnormal(s2) || isSubnormal(s3);
 }
 
 }  // namespace skinthunder

@@ -1,25 +1,14 @@
 #include "engine/effects/FlangerEffect.h"
 
-#include <cfloat>
 #include <cmath>
+
+#include "engine/effects/EffectMath.h"
 
 namespace skinthunder {
 
-namespace {
-
-inline float flushDenormal(float v) {
-    return std::fabs(v) < FLT_MIN ? 0.0f : v;
-}
-
-inline double flushTiny(double v) {
-    return std::fabs(v) < FLT_MIN ? 0.0 : v;
-}
-
-inline float clamp01(double v) {
-    return static_cast<float>(v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0);
-}
-
-}  // namespace
+using effectmath::clamp01;
+using effectmath::flushDenormal;
+using effectmath::flushTiny;
 
 FlangerEffect::FlangerEffect() {
     restart();

@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/effects/EffectMath.h"
+
 namespace skinthunder {
+
+using effectmath::isSubnormal;
 
 namespace {
 
@@ -160,14 +164,13 @@ void Fuzz::flushTinyState() {
 }
 
 bool Fuzz::hasSubnormalState() const {
-    const auto subnormal = [](double v) { return v != 0.0 && std::fabs(v) < FLT_MIN; };
-    bool found = subnormal(potDrive) || subnormal(potGain) || subnormal(networkOutput);
+    bool found = isSubnormal(potDrive) || isSubnormal(potGain) || isSubnormal(networkOutput);
     for (double w : network)
-        found = found || subnormal(w);
+        found = found || isSubnormal(w);
     for (const Stage& s : stages)
-        found = found || subnormal(s.previousInput) || subnormal(s.input) || subnormal(s.resonant1) ||
-                subnormal(s.resonant2) || subnormal(s.output1) || subnormal(s.output2) ||
-                subnormal(s.feedback) || subnormal(s.highPass);
+        found = found || isSubnormal(s.previousInput) || isSubnormal(s.input) || isSubnormal(s.resonant1) ||
+                isSubnormal(s.resonant2) || isSubnormal(s.output1) || isSubnormal(s.output2) ||
+                isSubnormal(s.feedback) || isSubnormal(s.highPass);
     return found;
 }
 

@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/effects/EffectMath.h"
+
 namespace skinthunder {
+
+using effectmath::isSubnormal;
 
 namespace {
 
@@ -53,8 +57,7 @@ void OverdriveState::process(float* left, float* right, int count, double gain, 
 }
 
 bool OverdriveState::hasSubnormalState() const {
-    const auto subnormal = [](float v) { return v != 0.0f && std::fabs(v) < FLT_MIN; };
-    return subnormal(gainState) || subnormal(mixState);
+    return isSubnormal(gainState) || isSubnormal(mixState);
 }
 
 }  // namespace skinthunder

@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/effects/EffectMath.h"
+
 namespace skinthunder {
 
 namespace {
@@ -82,7 +84,7 @@ void Oversampler::reset() {
 }
 
 bool Oversampler::hasSubnormalState() const {
-    const auto subnormal = [](float v) { return v != 0.0f && std::fabs(v) < FLT_MIN; };
+    const auto subnormal = [](float v) { return effectmath::isSubnormal(v); };
     return std::any_of(inputRing.begin(), inputRing.end(), subnormal) ||
            std::any_of(decimatorRing.begin(), decimatorRing.end(), subnormal);
 }

@@ -1,21 +1,13 @@
 #include "engine/effects/PhaserEffect.h"
 
-#include <cfloat>
 #include <cmath>
+
+#include "engine/effects/EffectMath.h"
 
 namespace skinthunder {
 
-namespace {
-
-inline float flushDenormal(float v) {
-    return std::fabs(v) < FLT_MIN ? 0.0f : v;
-}
-
-inline double clamp01(double v) {
-    return v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0;
-}
-
-}  // namespace
+using effectmath::clamp01;
+using effectmath::flushDenormal;
 
 PhaserEffect::PhaserEffect() {
     setup(44100.0, 440.0, 1600.0);

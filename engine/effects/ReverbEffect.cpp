@@ -1,28 +1,14 @@
 #include "engine/effects/ReverbEffect.h"
 
-#include <cfloat>
 #include <cmath>
+
+#include "engine/effects/EffectMath.h"
 
 namespace skinthunder {
 
-namespace {
-
-inline float flushDenormal(float v) {
-    return std::fabs(v) < FLT_MIN ? 0.0f : v;
-}
-
-// A smoother state that would be denormal as a float is 0.
-inline double flushTiny(double v) {
-    return std::fabs(v) < FLT_MIN ? 0.0 : v;
-}
-
-// Normalised parameter values outside 0..1 (or NaN) are pinned to the range so that the
-// network's read positions always stay inside its lines.
-inline float clamp01(double v) {
-    return static_cast<float>(v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0);
-}
-
-}  // namespace
+using effectmath::clamp01;
+using effectmath::flushDenormal;
+using effectmath::flushTiny;
 
 float ReverbEffect::taper(float v) {
     return (std::pow(20.0f, v) - 1.0f) / 19.0f;

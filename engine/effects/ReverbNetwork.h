@@ -1,18 +1,16 @@
 #pragma once
 
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "engine/effects/EffectMath.h"
+
 namespace skinthunder {
 
 namespace reverb_detail {
-// Values below the smallest normal float become 0 (see below).
-inline float flushDenormal(float v) {
-    return std::fabs(v) < FLT_MIN ? 0.0f : v;
-}
+using effectmath::flushDenormal;
 }  // namespace reverb_detail
 
 // Building blocks of the REVERB network. They do not own memory: the network keeps all
