@@ -64,6 +64,10 @@ function(skinthunder_add_vst3_bundle target)
         LINK_DEPENDS "${exports_map}"
         SKINTHUNDER_VST3_BUNDLE_DIR "${bundle_dir}")
 
+    # The resource folder is part of the bundle layout even before anything is put in it.
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${resources_dir}" VERBATIM)
+
     # Each resource is copied into Contents/Resources when it changes.
     set(copied)
     foreach(resource IN LISTS ARG_RESOURCES)
