@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "engine/effects/ClipperEffect.h"
 #include "engine/effects/FourBandFuzz.h"
 #include "engine/effects/Fuzz.h"
 #include "engine/effects/OverdriveState.h"
+#include "tests/support/Signals.h"
 
 namespace {
 
@@ -19,11 +19,10 @@ constexpr int kBlock = 256;
 // A drum-like test block: a decaying low tone plus noise, refreshed before every run so
 // the effects never settle into silence.
 std::vector<float> driveBenchInput() {
-    std::mt19937 rng(17);
-    std::uniform_real_distribution<float> dist(-0.3f, 0.3f);
+    skinthunder::test::UniformNoise noise(17, 0.3f);
     std::vector<float> v(kBlock);
     for (int n = 0; n < kBlock; ++n)
-        v[n] = 0.6f * std::exp(-n / 120.0f) * std::sin(2.0f * 3.14159265f * 80.0f * n / 44100.0f) + dist(rng);
+        v[n] = 0.6f * std::exp(-n / 120.0f) * std::sin(2.0f * 3.14159265f * 80.0f * n / 44100.0f) + noise.next();
     return v;
 }
 

@@ -1,11 +1,12 @@
 // Cost of one 256-frame block at 44100 Hz of the FILTER (per type) and the DELAY.
 #include "engine/effects/DelayEffect.h"
 #include "engine/effects/FilterEffect.h"
+#include "tests/support/Signals.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
-#include <cstdint>
 #include <memory>
 
 namespace {
@@ -18,16 +19,18 @@ struct NoiseBlocks {
     std::array<float, kBlock * kBlocks> left{};
     std::array<float, kBlock * kBlocks> right{};
     NoiseBlocks() {
-        std::uint32_t state = 1;
+        skinthunder::test::Noise noise(1);
         for (int i = 0; i < kBlock * kBlocks; ++i) {
-            state = state * 1664525u + 1013904223u;
-            left[i] = 0.5f * static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;
-            state = state * 1664525u + 1013904223u;
-            right[i] = 0.5f * static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;
+            left[i] = 0.5f * noise.next();
+            right[i] = 0.5f * noise.next();
         }
     }
-    const float* blockLeft(int n) const { return left.data() + (n % kBlocks) * kBlock; }
-    const float* blockRight(int n) const { return right.data() + (n % kBlocks) * kBlock; }
+    // Copies block n (counting round the stored blocks) into the two channels.
+    void copyBlock(int n, float* toLeft, float* toRight) const {
+        const int start = (n % kBlocks) * kBlock;
+        std::copy(left.begin() + start, left.begin() + start + kBlock, toLeft);
+        std::copy(right.begin() + start, right.begin() + start + kBlock, toRight);
+    }
 };
 
 const NoiseBlocks& noise() {
@@ -44,12 +47,7 @@ void BM_FilterEffectBlock(benchmark::State& state) {
     std::array<float, kBlock> right{};
     int n = 0;
     for (auto _ : state) {
-        const float* srcL = noise().blockLeft(n);
-        const float* srcR = noise().blockRight(n);
-        for (int i = 0; i < kBlock; ++i) {
-            left[i] = srcL[i];
-            right[i] = srcR[i];
-        }
+        noise().copyBlock(n, left.data(), right.data());
         fx->process(left.data(), right.data(), kBlock, type, 0.6, 0.7, 0.5, false, 2);
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
@@ -71,12 +69,7 @@ void BM_DelayEffectBlock(benchmark::State& state) {
     float* io[2] = {left.data(), right.data()};
     int n = 0;
     for (auto _ : state) {
-        const float* srcL = noise().blockLeft(n);
-        const float* srcR = noise().blockRight(n);
-        for (int i = 0; i < kBlock; ++i) {
-            left[i] = srcL[i];
-            right[i] = srcR[i];
-        }
+        noise().copyBlock(n, left.data(), right.data());
         fx->process(io, io, kBlock, channels);
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());

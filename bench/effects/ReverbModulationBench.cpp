@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "engine/effects/ChorusEffect.h"
@@ -14,8 +13,11 @@
 #include "engine/effects/FlangerEffect.h"
 #include "engine/effects/PhaserEffect.h"
 #include "engine/effects/ReverbEffect.h"
+#include "tests/support/Signals.h"
 
 namespace {
+
+using skinthunder::test::processInPlace;
 
 constexpr int kBlock = 256;
 constexpr int kRate = 44100;
@@ -26,13 +28,12 @@ struct ReverbModulationInput {
     std::vector<float> left = std::vector<float>(kBlock);
     std::vector<float> right = std::vector<float>(kBlock);
     ReverbModulationInput() {
-        std::mt19937 rng(29);
-        std::uniform_real_distribution<float> dist(-0.3f, 0.3f);
+        skinthunder::test::UniformNoise noise(29, 0.3f);
         for (int n = 0; n < kBlock; ++n) {
             const float tone = 0.6f * std::exp(-n / 120.0f)
                                * std::sin(2.0f * 3.14159265f * 90.0f * n / kRate);
-            left[n] = tone + dist(rng);
-            right[n] = tone + dist(rng);
+            left[n] = tone + noise.next();
+            right[n] = tone + noise.next();
         }
     }
 };
@@ -61,11 +62,7 @@ void BM_ReverbBlock256(benchmark::State& state) {
 void BM_SynthverbBlock256(benchmark::State& state) {
     auto effect = std::make_unique<skinthunder::CombReverb>();
     effect->clear();
-    runStereoBlock(state, [&](float* l, float* r) {
-        const float* in[2] = {l, r};
-        float* out[2] = {l, r};
-        effect->process(in, out, kBlock);
-    });
+    runStereoBlock(state, [&](float* l, float* r) { processInPlace(*effect, l, r, kBlock); });
 }
 
 void BM_StChorusBlock256(benchmark::State& state) {
@@ -73,9 +70,7 @@ void BM_StChorusBlock256(benchmark::State& state) {
     effect->reset(kRate);
     runStereoBlock(state, [&](float* l, float* r) {
         effect->setParameters(0.7, 0.4, 0.3, 0.12, 0.0);
-        const float* in[2] = {l, r};
-        float* out[2] = {l, r};
-        effect->process(in, out, kBlock);
+        processInPlace(*effect, l, r, kBlock);
     });
 }
 
@@ -100,9 +95,7 @@ void BM_FlangerBlock256(benchmark::State& state) {
     effect->prepare(kRate);
     runStereoBlock(state, [&](float* l, float* r) {
         effect->setParameters(0.47, 0.1, 0.2, 0.9, 0.75);
-        const float* in[2] = {l, r};
-        float* out[2] = {l, r};
-        effect->process(in, out, kBlock);
+        processInPlace(*effect, l, r, kBlock);
     });
 }
 

@@ -30,11 +30,7 @@ public:
         engine->prepare(kRate, kBlock);
         // Ten seconds of stereo noise-like material per strip keeps every voice busy.
         const std::string path = home.dataHome() + "/stereo.wav";
-        uint32_t state = 12345;
-        skinthunder::test::writeSoundFile(path, 2, 48000, 480000, 0x010000 /* WAV */, [&](int, int) {
-            state = state * 1664525u + 1013904223u;
-            return static_cast<float>(static_cast<int32_t>(state)) / 2147483648.0f * 0.5f;
-        });
+        skinthunder::test::writeNoiseWav(path, 2, 48000, 480000, 0.5f, 12345);
         for (int s = 0; s < 16; ++s) {
             engine->loadSampleIntoStrip(path, s, false);
             engine->applyParameter(160 + s, resample ? 1.0 : 0.0);  // resampling mode

@@ -62,11 +62,7 @@ public:
         if (withVoices) {
             // Ten seconds of stereo noise-like material in every strip.
             const std::string path = home.dataHome() + "/stereo.wav";
-            uint32_t seed = 12345;
-            test::writeSoundFile(path, 2, 48000, 480000, 0x010000 /* WAV */, [&](int, int) {
-                seed = seed * 1664525u + 1013904223u;
-                return static_cast<float>(static_cast<int32_t>(seed)) / 2147483648.0f * 0.5f;
-            });
+            test::writeNoiseWav(path, 2, 48000, 480000, 0.5f, 12345);
             for (int s = 0; s < 16; ++s) {
                 const std::vector<uint8_t> record = StripTextRecord{s, 0, path}.encode();
                 sendBinaryMessage(processor, context.unknown(), command::kImportCustomWav, record.data(),

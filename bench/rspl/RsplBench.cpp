@@ -2,57 +2,65 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "platform/rspl/HalfBandFilter.h"
 #include "platform/rspl/InterpPack.h"
 #include "platform/rspl/MipMapFlt.h"
 #include "platform/rspl/ResamplerFlt.h"
+#include "tests/support/Signals.h"
 
 namespace {
 
 constexpr long kRate = 44100;
 
-std::vector<float> noise(long frames)
-{
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> v(static_cast<size_t>(frames));
-    for (float& x : v) {
-        x = dist(rng);
-    }
-    return v;
-}
-
-// One channel as the sound engine lays it out: frames, then as many zeros.
+// One channel as the sound engine lays it out: frames of noise, then as many zeros.
 std::vector<float> engineBuffer(long frames)
 {
-    std::vector<float> v = noise(frames);
+    std::vector<float> v = skinthunder::test::uniformNoise(static_cast<size_t>(frames), 0.5f, 11);
     v.resize(static_cast<size_t>(2 * frames), 0.0f);
     return v;
 }
+
+// A 10-second sample in a 12-level mip-map, read by a resampler from the start.
+struct LoadedResampler {
+    static constexpr long kFrames = 10 * kRate;
+
+    LoadedResampler()
+    {
+        static const rspl::InterpPack interp;
+        const std::vector<float> buffer = engineBuffer(kFrames);
+        mm.initSample(2 * kFrames, 80, 80, 12, rspl::kHalfBandCoefs41, 41);
+        mm.fillSample(buffer.data(), 2 * kFrames);
+        rs.setInterp(interp);
+        rs.setSample(mm);
+    }
+
+    LoadedResampler(const LoadedResampler&) = delete;
+    LoadedResampler& operator=(const LoadedResampler&) = delete;
+
+    // Moves the position back to the start before it runs off the end.
+    void wrap()
+    {
+        if (rs.getPlaybackPos() > kFrames - 4096) {
+            rs.setPlaybackPos(0.0);
+        }
+    }
+
+    rspl::MipMapFlt mm;
+    rspl::ResamplerFlt rs;
+};
 
 // 256 output frames of a 10-second sample at a pitch given in 1/65536 octaves; the
 // position wraps back before running off the end.
 void BM_Interpolate256(benchmark::State& state)
 {
-    static const rspl::InterpPack interp;
-    const long frames = 10 * kRate;
-    const std::vector<float> buffer = engineBuffer(frames);
-    rspl::MipMapFlt mm;
-    mm.initSample(2 * frames, 80, 80, 12, rspl::kHalfBandCoefs41, 41);
-    mm.fillSample(buffer.data(), 2 * frames);
-
-    rspl::ResamplerFlt rs;
-    rs.setInterp(interp);
-    rs.setSample(mm);
+    LoadedResampler loaded;
+    rspl::ResamplerFlt& rs = loaded.rs;
     rs.setPitch(static_cast<int32_t>(state.range(0)));
     std::vector<float> out(256);
     for (auto _ : state) {
-        if (rs.getPlaybackPos() > frames - 4096) {
-            rs.setPlaybackPos(0.0);
-        }
+        loaded.wrap();
         rs.interpolateBlock(out.data(), 256);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -70,22 +78,12 @@ BENCHMARK(BM_Interpolate256)
 // readings are computed).
 void BM_Interpolate256Crossfading(benchmark::State& state)
 {
-    static const rspl::InterpPack interp;
-    const long frames = 10 * kRate;
-    const std::vector<float> buffer = engineBuffer(frames);
-    rspl::MipMapFlt mm;
-    mm.initSample(2 * frames, 80, 80, 12, rspl::kHalfBandCoefs41, 41);
-    mm.fillSample(buffer.data(), 2 * frames);
-
-    rspl::ResamplerFlt rs;
-    rs.setInterp(interp);
-    rs.setSample(mm);
+    LoadedResampler loaded;
+    rspl::ResamplerFlt& rs = loaded.rs;
     std::vector<float> out(256);
     int32_t pitch = 65535;
     for (auto _ : state) {
-        if (rs.getPlaybackPos() > frames - 4096) {
-            rs.setPlaybackPos(0.0);
-        }
+        loaded.wrap();
         for (int i = 0; i < 8; ++i) {
             pitch = (pitch == 65535) ? 65537 : 65535;
             rs.setPitch(pitch);

@@ -1,10 +1,10 @@
-#include <cfloat>
 #include <cmath>
 #include <random>
 
 #include "engine/EffectType.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
 
 namespace skinthunder::test {
 namespace {
@@ -13,11 +13,8 @@ class EffectSlots : public EngineFixture {
 protected:
     // A long, rich test signal on strip 1 (note 37), played on bus 0.
     void playNoise() {
-        uint32_t state = 99;
-        loadStrip(1, 200000, [&](int) {
-            state = state * 1664525u + 1013904223u;
-            return static_cast<float>(static_cast<int32_t>(state)) / 2147483648.0f * 0.8f;
-        });
+        Noise noise(99);
+        loadStrip(1, 200000, [&](int) { return noise.next() * 0.8f; });
         engine->noteOn(37, 127, 0, 0);
     }
 
@@ -81,7 +78,7 @@ TEST_F(EffectSlots, RandomSettingsStayFiniteAndNormalAtEveryRate) {
                 for (int k = 0; k < 256; ++k) {
                     for (float v : {block.left[k], block.right[k]}) {
                         ASSERT_TRUE(std::isfinite(v)) << rate << " round " << round;
-                        ASSERT_TRUE(v == 0.0f || std::fabs(v) >= FLT_MIN) << "denormal at " << rate;
+                        ASSERT_FALSE(isSubnormal(v)) << "denormal at " << rate;
                     }
                 }
             }

@@ -2,6 +2,7 @@
 
 #include "plugin/PluginIds.h"
 #include "tests/plugin/PluginTestHost.h"
+#include "tests/support/FactoryChecks.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -72,17 +73,7 @@ TEST(PluginFactoryTest, DescribesProcessorThenControllerExactly) {
 TEST(PluginFactoryTest, GetPluginFactoryTwiceGivesTheSameObjectWithOneMoreReference) {
     PluginHost host;
     ASSERT_TRUE(host.ok()) << host.error;
-    auto getFactory = reinterpret_cast<GetFactoryProc>(host.module->symbol("GetPluginFactory"));
-    ASSERT_NE(getFactory, nullptr);
-    IPluginFactory* held = host.module->factory();
-    const uint32 before = held->addRef() - 1;
-    held->release();
-
-    IPluginFactory* again = getFactory();
-    EXPECT_EQ(again, held);
-    EXPECT_EQ(held->addRef(), before + 2);
-    held->release();
-    again->release();
+    test::expectGetPluginFactoryToShareTheHeldFactory(*host.module);
 }
 
 TEST(PluginFactoryTest, CreatesIndependentProcessorsThatAnswerTheirInterfaces) {

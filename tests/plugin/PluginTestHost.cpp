@@ -1,5 +1,7 @@
 #include "tests/plugin/PluginTestHost.h"
 
+#include "tools/vst3host/FUnknownHelpers.h"
+
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,22 @@ const char* const kBinaryCommands[] = {
 const char* const kIntCommands[] = {command::kHostPlaying, command::kSendCurrentPresetIndex};
 const char* const kFloatCommands[] = {command::kStopSeqPlayBar, command::kUpdateSeqPlayBar, command::kPlayHead};
 
+// Reads the first command of `commands` that the message carries into `value` and names it,
+// with `kind`, in the record; false when it carries none of them.
+template <size_t N, typename Value>
+bool recordFirstOf(Vst::IMessage* message, const char* const (&commands)[N],
+                   bool (*read)(Vst::IMessage*, const char*, Value&), Value& value, RecordedMessage::Kind kind,
+                   RecordedMessage& record) {
+    for (const char* name : commands) {
+        if (read(message, name, value)) {
+            record.command = name;
+            record.kind = kind;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- MessageSpy ----------------------------------------------------------------------
@@ -35,44 +53,21 @@ tresult PLUGIN_API MessageSpy::notify(Vst::IMessage* message) {
     RecordedMessage record;
     record.id = message->getMessageID() ? message->getMessageID() : "";
     if (record.id == carrier::kBinary) {
-        for (const char* name : kBinaryCommands) {
-            BinaryPayload payload;
-            if (readBinary(message, name, payload)) {
-                record.command = name;
-                record.kind = RecordedMessage::Kind::Binary;
-                if (payload.size > 0)
-                    record.bytes.assign(payload.data, payload.data + payload.size);
-                break;
-            }
-        }
+        BinaryPayload payload;
+        if (recordFirstOf(message, kBinaryCommands, readBinary, payload, RecordedMessage::Kind::Binary, record) &&
+            payload.size > 0)
+            record.bytes.assign(payload.data, payload.data + payload.size);
     } else if (record.id == carrier::kInt) {
-        for (const char* name : kIntCommands)
-            if (readInt(message, name, record.intValue)) {
-                record.command = name;
-                record.kind = RecordedMessage::Kind::Int;
-                break;
-            }
+        recordFirstOf(message, kIntCommands, readInt, record.intValue, RecordedMessage::Kind::Int, record);
     } else if (record.id == carrier::kFloat) {
-        for (const char* name : kFloatCommands)
-            if (readFloat(message, name, record.floatValue)) {
-                record.command = name;
-                record.kind = RecordedMessage::Kind::Float;
-                break;
-            }
+        recordFirstOf(message, kFloatCommands, readFloat, record.floatValue, RecordedMessage::Kind::Float, record);
     }
     messages.push_back(std::move(record));
     return forward ? forward->notify(message) : kResultOk;
 }
 
 tresult PLUGIN_API MessageSpy::queryInterface(const TUID iid, void** obj) {
-    if (!obj)
-        return kInvalidArgument;
-    if (FUnknownPrivate::iidEqual(iid, Vst::IConnectionPoint::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
-        *obj = static_cast<Vst::IConnectionPoint*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return vst3host::queryOneInterface<Vst::IConnectionPoint>(this, iid, obj);
 }
 
 size_t MessageSpy::count(const std::string& command) const {

@@ -2,13 +2,13 @@
 // the processor does with bad host input, and the sequencer following the transport.
 
 #include "tests/plugin/PluginTestHost.h"
+#include "tests/support/Signals.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -27,7 +27,7 @@ float checkBlock(const PluginHost& host, int32_t frames) {
             const float* samples = host.instance->outputChannel(bus, c);
             for (int32_t k = 0; k < frames; ++k) {
                 const float x = samples[k];
-                if (!std::isfinite(x) || (x != 0.0f && std::fabs(x) < FLT_MIN)) {
+                if (!test::isFiniteAndNotSubnormal(x)) {
                     ADD_FAILURE() << "bus " << bus << " channel " << c << " frame " << k << ": " << x;
                     return std::numeric_limits<float>::infinity();
                 }

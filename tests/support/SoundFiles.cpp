@@ -1,5 +1,7 @@
 #include "tests/support/SoundFiles.h"
 
+#include "tests/support/Signals.h"
+
 #include <sndfile.h>
 
 #include <fstream>
@@ -27,6 +29,13 @@ bool writeSoundFile(const std::string& path, int channels, int rate, int frames,
 
 bool writeMonoWav(const std::string& path, int rate, int frames, const std::function<float(int)>& value) {
     return writeSoundFile(path, 1, rate, frames, SF_FORMAT_WAV, [&](int i, int) { return value(i); });
+}
+
+bool writeNoiseWav(const std::string& path, int channels, int rate, int frames, float amplitude,
+                   std::uint32_t seed) {
+    Noise noise(seed);
+    return writeSoundFile(path, channels, rate, frames, SF_FORMAT_WAV,
+                          [&](int, int) { return noise.next() * amplitude; });
 }
 
 bool writeBytes(const std::string& path, const std::string& bytes) {

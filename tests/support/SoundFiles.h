@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,11 @@ bool writeSoundFile(const std::string& path, int channels, int rate, int frames,
 
 // A float WAV of `frames` mono frames whose frame i holds value(i).
 bool writeMonoWav(const std::string& path, int rate, int frames, const std::function<float(int)>& value);
+
+// A float WAV of white noise in -amplitude..amplitude: the draws of Noise(seed), scaled,
+// frame by frame and within a frame channel by channel.
+bool writeNoiseWav(const std::string& path, int channels, int rate, int frames, float amplitude,
+                   std::uint32_t seed);
 
 // Writes raw bytes to a file (corrupt fixtures).
 bool writeBytes(const std::string& path, const std::string& bytes);

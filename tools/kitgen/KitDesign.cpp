@@ -34,14 +34,15 @@ std::uint64_t soundSeed(KitSoundId id)
 }
 
 // --- one-shots --------------------------------------------------------------------
+//
+// Each one-shot is designed for its sound's design rate (kitSoundInfos), given as `rate`.
 
 // A: a punchy kick heard at 28 kHz. The body sweeps from 200 Hz down to 52 Hz within the
 // first few tens of milliseconds, holds briefly and then decays so that it has died away
 // by the end of its 146 ms; the saturation gives it some upper harmonics to cut through
 // small speakers, the noise click gives the beater.
-Buffer kickA(int frames, Rng& rng)
+Buffer kickA(double rate, int frames, Rng& rng)
 {
-    const double rate = 28000.0;
     KickParams p;
     p.startHz = 200.0;
     p.endHz = 52.0;
@@ -57,9 +58,8 @@ Buffer kickA(int frames, Rng& rng)
 
 // B: a snare at 25.5 kHz: two head modes around 188 and 300 Hz with a short downward
 // bend, plus wire noise band-limited to 1.7..9.5 kHz that outlasts the tone, and a snap.
-Buffer snareB(int frames, Rng& rng)
+Buffer snareB(double rate, int frames, Rng& rng)
 {
-    const double rate = 25500.0;
     SnareParams p;
     p.toneHz = 188.0;
     p.secondRatio = 1.593;
@@ -81,9 +81,8 @@ Buffer snareB(int frames, Rng& rng)
 
 // C: a rim shot: a hard crack around 3.4 kHz over short shell partials (487 and 1712 Hz)
 // and the head's lower ring at 215 Hz.
-Buffer rimC(int frames, Rng& rng)
+Buffer rimC(double rate, int frames, Rng& rng)
 {
-    const double rate = 28000.0;
     KnockParams p;
     p.partialsHz = { { 487.0, 1712.0, 215.0 } };
     p.levels = { { 1.0, 0.55, 0.45 } };
@@ -98,9 +97,8 @@ Buffer rimC(int frames, Rng& rng)
 
 // D: an electronic tom, played at 28 kHz (148 Hz, a mid tom) and at 14 kHz (74 Hz with
 // twice the decay, a floor tom). Membrane modes with a pitch bend at the start.
-Buffer tomD(int frames, Rng& rng)
+Buffer tomD(double rate, int frames, Rng& rng)
 {
-    const double rate = 28000.0;
     TomParams p;
     p.baseHz = 148.0;
     p.ratios = { { 1.0, 1.593, 2.136, 2.296 } };
@@ -117,9 +115,8 @@ Buffer tomD(int frames, Rng& rng)
 
 // E: a closed hi-hat at 25.5 kHz: six inharmonic squares from 331 Hz up, band-passed
 // at 8.2 kHz and high-passed at 6.5 kHz with some noise, 13 ms decay.
-Buffer closedHatE(int frames, Rng& rng)
+Buffer closedHatE(double rate, int frames, Rng& rng)
 {
-    const double rate = 25500.0;
     MetalParams p;
     p.baseHz = 331.0;
     p.bandHz = 8200.0;
@@ -133,9 +130,8 @@ Buffer closedHatE(int frames, Rng& rng)
 
 // F: an open hat / crash-like cymbal at 28 kHz with a different set of ratios, a short
 // bright attack and a long 210 ms wash, faded out over the last 90 ms.
-Buffer openHatF(int frames, Rng& rng)
+Buffer openHatF(double rate, int frames, Rng& rng)
 {
-    const double rate = 28000.0;
     MetalParams p;
     p.baseHz = 349.0;
     p.ratios = { { 1.0, 1.3127, 1.5319, 2.0741, 2.7113, 3.1589 } };
@@ -152,9 +148,8 @@ Buffer openHatF(int frames, Rng& rng)
 
 // G: a hand clap: four noise bursts 8..9 ms apart ringing through band-passes at 1.2 and
 // 2.5 kHz, the last one with a 16 ms tail.
-Buffer clapG(int frames, Rng& rng)
+Buffer clapG(double rate, int frames, Rng& rng)
 {
-    const double rate = 28000.0;
     ClapParams p;
     p.burstMs = { 0.0, 8.5, 17.5, 26.0 };
     p.burstLevels = { 0.7, 0.85, 0.8, 1.0 };
@@ -169,9 +164,8 @@ Buffer clapG(int frames, Rng& rng)
 }
 
 // H: a stick click: bright, very short partials (1870, 2960 Hz) over a 1.5 ms tick.
-Buffer clickH(int frames, Rng& rng)
+Buffer clickH(double rate, int frames, Rng& rng)
 {
-    const double rate = 28000.0;
     KnockParams p;
     p.partialsHz = { { 1870.0, 2960.0, 940.0 } };
     p.levels = { { 1.0, 0.6, 0.3 } };
@@ -187,9 +181,8 @@ Buffer clickH(int frames, Rng& rng)
 // I: a rounder, more acoustic tom, tuned for 18.666 kHz (205 Hz, a high tom) and heard a
 // fourth lower (154 Hz, a low tom) at 14 kHz. Four membrane modes, a gentle bend and the
 // stick's noise.
-Buffer tomI(int frames, Rng& rng)
+Buffer tomI(double rate, int frames, Rng& rng)
 {
-    const double rate = 18666.0;
     TomParams p;
     p.baseHz = 205.0;
     p.ratios = { { 1.0, 1.593, 2.136, 2.653 } };
@@ -205,9 +198,8 @@ Buffer tomI(int frames, Rng& rng)
 }
 
 // J: a clap-snare layer: a higher, tighter snare (235 Hz) under three quick clap bursts.
-Buffer clapSnareJ(int frames, Rng& rng)
+Buffer clapSnareJ(double rate, int frames, Rng& rng)
 {
-    const double rate = 28000.0;
     SnareParams s;
     s.toneHz = 235.0;
     s.secondRatio = 1.47;
@@ -248,9 +240,8 @@ Buffer clapSnareJ(int frames, Rng& rng)
 
 // K: a shaker: a grain cloud that swells over 22 ms and falls away, then a weaker
 // back-shake at 70 ms, through a resonant band-pass at 6.8 kHz.
-Buffer shakerK(int frames, Rng& rng)
+Buffer shakerK(double rate, int frames, Rng& rng)
 {
-    const double rate = 28000.0;
     ShakerParams p;
     p.swellMs = 22.0;
     p.fallMs = 28.0;
@@ -285,6 +276,13 @@ struct LoopPattern {
     double roomSend;    // share of snares and rims sent to the room
 };
 
+// A loop voice's last step: a raised-cosine fade over its last fadeMs, ending at 0.
+Buffer fadedOut(Buffer x, double fadeMs)
+{
+    fadeTail(x, msToFrames(fadeMs, kLoopRate));
+    return x;
+}
+
 Buffer loopVoice(LoopVoice voice, double lengthSeconds, Rng& rng)
 {
     const double rate = kLoopRate;
@@ -300,9 +298,7 @@ Buffer loopVoice(LoopVoice voice, double lengthSeconds, Rng& rng)
         p.clickMs = 1.0;
         p.clickHz = 3500.0;
         p.drive = 2.2;
-        Buffer b = renderKick(p, rate, msToFrames(400.0, rate), rng);
-        fadeTail(b, msToFrames(40.0, rate));
-        return b;
+        return fadedOut(renderKick(p, rate, msToFrames(400.0, rate), rng), 40.0);
     }
     case LoopVoice::Snare: {
         SnareParams p;
@@ -321,9 +317,7 @@ Buffer loopVoice(LoopVoice voice, double lengthSeconds, Rng& rng)
         p.snapMs = 3.0;
         p.snapLevel = 0.8;
         p.drive = 1.4;
-        Buffer b = renderSnare(p, rate, msToFrames(350.0, rate), rng);
-        fadeTail(b, msToFrames(40.0, rate));
-        return b;
+        return fadedOut(renderSnare(p, rate, msToFrames(350.0, rate), rng), 40.0);
     }
     case LoopVoice::ClosedHat:
     case LoopVoice::OpenHat: {
@@ -339,9 +333,7 @@ Buffer loopVoice(LoopVoice voice, double lengthSeconds, Rng& rng)
         p.longMix = voice == LoopVoice::OpenHat ? 0.65 : 0.0;
         p.chokeAtSeconds = voice == LoopVoice::OpenHat ? lengthSeconds : -1.0;
         const double total = voice == LoopVoice::OpenHat ? lengthSeconds + 0.05 : 0.15;
-        Buffer b = renderMetal(p, rate, msToFrames(total * 1000.0, rate), rng);
-        fadeTail(b, msToFrames(10.0, rate));
-        return b;
+        return fadedOut(renderMetal(p, rate, msToFrames(total * 1000.0, rate), rng), 10.0);
     }
     case LoopVoice::Rim: {
         KnockParams p;
@@ -353,9 +345,7 @@ Buffer loopVoice(LoopVoice voice, double lengthSeconds, Rng& rng)
         p.crackMs = 2.5;
         p.crackLevel = 1.1;
         p.drive = 1.8;
-        Buffer b = renderKnock(p, rate, msToFrames(160.0, rate), rng);
-        fadeTail(b, msToFrames(20.0, rate));
-        return b;
+        return fadedOut(renderKnock(p, rate, msToFrames(160.0, rate), rng), 20.0);
     }
     case LoopVoice::Shaker: {
         ShakerParams p;
@@ -365,9 +355,7 @@ Buffer loopVoice(LoopVoice voice, double lengthSeconds, Rng& rng)
         p.bandHz = 7500.0;
         p.bandQ = 1.6;
         p.highPassHz = 5000.0;
-        Buffer b = renderShaker(p, rate, msToFrames(110.0, rate), rng);
-        fadeTail(b, msToFrames(15.0, rate));
-        return b;
+        return fadedOut(renderShaker(p, rate, msToFrames(110.0, rate), rng), 15.0);
     }
     }
     return Buffer(1, 0.0);
@@ -505,19 +493,20 @@ const std::array<KitStripUse, 15>& kitStripUses()
 Buffer designKitSound(KitSoundId id)
 {
     const int frames = builtInKitSoundFrames(id);
+    const double rate = kitSoundInfos()[static_cast<size_t>(id)].designRate;
     Rng rng(soundSeed(id));
     switch (id) {
-    case KitSoundId::A: return kickA(frames, rng);
-    case KitSoundId::B: return snareB(frames, rng);
-    case KitSoundId::C: return rimC(frames, rng);
-    case KitSoundId::D: return tomD(frames, rng);
-    case KitSoundId::E: return closedHatE(frames, rng);
-    case KitSoundId::F: return openHatF(frames, rng);
-    case KitSoundId::G: return clapG(frames, rng);
-    case KitSoundId::H: return clickH(frames, rng);
-    case KitSoundId::I: return tomI(frames, rng);
-    case KitSoundId::J: return clapSnareJ(frames, rng);
-    case KitSoundId::K: return shakerK(frames, rng);
+    case KitSoundId::A: return kickA(rate, frames, rng);
+    case KitSoundId::B: return snareB(rate, frames, rng);
+    case KitSoundId::C: return rimC(rate, frames, rng);
+    case KitSoundId::D: return tomD(rate, frames, rng);
+    case KitSoundId::E: return closedHatE(rate, frames, rng);
+    case KitSoundId::F: return openHatF(rate, frames, rng);
+    case KitSoundId::G: return clapG(rate, frames, rng);
+    case KitSoundId::H: return clickH(rate, frames, rng);
+    case KitSoundId::I: return tomI(rate, frames, rng);
+    case KitSoundId::J: return clapSnareJ(rate, frames, rng);
+    case KitSoundId::K: return shakerK(rate, frames, rng);
     case KitSoundId::L: return renderLoop(patternL(), frames, soundSeed(id));
     case KitSoundId::M: return renderLoop(patternM(), frames, soundSeed(id));
     case KitSoundId::Count: break;

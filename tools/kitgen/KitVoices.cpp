@@ -17,6 +17,32 @@ void advance(double& phase, double hz, double rate)
     phase -= std::floor(phase);
 }
 
+// Sum of N decaying sine partials at time t: partial k has frequency hz[k] x scale, level
+// levels[k] and decay time constant decaysMs[k]. Advances each partial's phase.
+template <size_t N>
+double decayingPartials(std::array<double, N>& phases, const std::array<double, N>& hz, double scale,
+                        const std::array<double, N>& levels, const std::array<double, N>& decaysMs, double t,
+                        double rate)
+{
+    double sum = 0.0;
+    for (size_t k = 0; k < N; ++k) {
+        sum += levels[k] * std::sin(kTwoPi * phases[k]) * decay(t, decaysMs[k]);
+        advance(phases[k], hz[k] * scale, rate);
+    }
+    return sum;
+}
+
+// Allocates each line of `lines` (anything with a `line` buffer) for its length in ms,
+// at least one frame.
+template <typename Line, size_t N>
+void allocateLines(std::array<Line, N>& lines, const double (&lengthsMs)[N], double scale, double rate)
+{
+    for (size_t k = 0; k < N; ++k) {
+        const auto length = static_cast<size_t>(std::floor(lengthsMs[k] * scale * rate / 1000.0));
+        lines[k].line.assign(std::max<size_t>(length, 1), 0.0);
+    }
+}
+
 }  // namespace
 
 Buffer renderKick(const KickParams& p, double rate, int frames, Rng& rng)
@@ -120,15 +146,14 @@ Buffer renderTom(const TomParams& p, double rate, int frames, Rng& rng)
 {
     Buffer out(static_cast<size_t>(frames));
     Biquad stick = Biquad::lowPass(rate, p.attackNoiseHz, 0.7);
+    std::array<double, 4> modeHz {};
+    for (size_t k = 0; k < modeHz.size(); ++k)
+        modeHz[k] = p.baseHz * p.ratios[k];
     std::array<double, 4> phases {};
     for (int i = 0; i < frames; ++i) {
         const double t = seconds(i, rate);
         const double bend = 1.0 + p.bend * decay(t, p.bendMs);
-        double modes = 0.0;
-        for (size_t k = 0; k < phases.size(); ++k) {
-            modes += p.levels[k] * std::sin(kTwoPi * phases[k]) * decay(t, p.decaysMs[k]);
-            advance(phases[k], p.baseHz * p.ratios[k] * bend, rate);
-        }
+        const double modes = decayingPartials(phases, modeHz, bend, p.levels, p.decaysMs, t, rate);
         const double attack = stick.process(rng.bipolar()) * decay(t, p.attackNoiseMs);
         out[static_cast<size_t>(i)] = saturate(modes + p.attackNoiseLevel * attack, p.drive);
     }
@@ -142,11 +167,7 @@ Buffer renderKnock(const KnockParams& p, double rate, int frames, Rng& rng)
     std::array<double, 3> phases {};
     for (int i = 0; i < frames; ++i) {
         const double t = seconds(i, rate);
-        double ring = 0.0;
-        for (size_t k = 0; k < phases.size(); ++k) {
-            ring += p.levels[k] * std::sin(kTwoPi * phases[k]) * decay(t, p.decaysMs[k]);
-            advance(phases[k], p.partialsHz[k], rate);
-        }
+        const double ring = decayingPartials(phases, p.partialsHz, 1.0, p.levels, p.decaysMs, t, rate);
         const double noise = crack.process(rng.bipolar()) * decay(t, p.crackMs);
         out[static_cast<size_t>(i)] = saturate(ring + p.crackLevel * noise, p.drive);
     }
@@ -188,14 +209,8 @@ Room::Room(double rate, double sizeScale, double feedbackAmount, double dampingA
 {
     static const double combMs[4] = { 23.3, 27.9, 31.7, 35.3 };
     static const double allPassMs[2] = { 5.1, 1.7 };
-    for (size_t k = 0; k < combs.size(); ++k) {
-        const auto length = static_cast<size_t>(std::floor(combMs[k] * sizeScale * rate / 1000.0));
-        combs[k].line.assign(std::max<size_t>(length, 1), 0.0);
-    }
-    for (size_t k = 0; k < allPasses.size(); ++k) {
-        const auto length = static_cast<size_t>(std::floor(allPassMs[k] * rate / 1000.0));
-        allPasses[k].line.assign(std::max<size_t>(length, 1), 0.0);
-    }
+    allocateLines(combs, combMs, sizeScale, rate);
+    allocateLines(allPasses, allPassMs, 1.0, rate);
 }
 
 double Room::process(double x)

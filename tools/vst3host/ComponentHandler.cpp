@@ -1,5 +1,7 @@
 #include "tools/vst3host/ComponentHandler.h"
 
+#include "tools/vst3host/FUnknownHelpers.h"
+
 namespace skinthunder::vst3host {
 
 using namespace Steinberg;
@@ -38,16 +40,7 @@ tresult PLUGIN_API ComponentHandler::restartComponent (int32 flags)
 
 tresult PLUGIN_API ComponentHandler::queryInterface (const TUID iid, void** obj)
 {
-	if (!obj)
-		return kInvalidArgument;
-	if (FUnknownPrivate::iidEqual (iid, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-	{
-		addRef ();
-		*obj = static_cast<Vst::IComponentHandler*> (this);
-		return kResultOk;
-	}
-	*obj = nullptr;
-	return kNoInterface;
+	return queryOneInterface<Vst::IComponentHandler> (this, iid, obj);
 }
 
 }  // namespace skinthunder::vst3host

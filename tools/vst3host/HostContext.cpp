@@ -1,5 +1,6 @@
 #include "tools/vst3host/HostContext.h"
 
+#include "tools/vst3host/FUnknownHelpers.h"
 #include "tools/vst3host/HostMessage.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -76,18 +77,9 @@ tresult PLUGIN_API HostContext::queryInterface (const TUID iid, void** obj)
 {
 	if (!obj)
 		return kInvalidArgument;
-	if (FUnknownPrivate::iidEqual (iid, Vst::IHostApplication::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-	{
-		addRef ();
-		*obj = static_cast<Vst::IHostApplication*> (this);
+	if (offerInterface<Vst::IHostApplication> (this, iid, obj) ||
+	    offerInterface<Vst::IPlugInterfaceSupport> (this, iid, obj, false))
 		return kResultOk;
-	}
-	if (FUnknownPrivate::iidEqual (iid, Vst::IPlugInterfaceSupport::iid))
-	{
-		addRef ();
-		*obj = static_cast<Vst::IPlugInterfaceSupport*> (this);
-		return kResultOk;
-	}
 	if (settings.offerRunLoop && FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
 		return loop.queryInterface (iid, obj);
 	*obj = nullptr;

@@ -1,5 +1,7 @@
 #include "tools/vst3host/HostMessage.h"
 
+#include "tools/vst3host/FUnknownHelpers.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,55 +21,53 @@ const AttributeList::Value* AttributeList::find (AttrID id, Type type) const
 	return &it->second;
 }
 
-tresult PLUGIN_API AttributeList::setInt (AttrID id, int64 value)
+template <typename T>
+tresult AttributeList::store (AttrID id, Type type, T Value::*member, T value)
 {
 	if (!id)
 		return kInvalidArgument;
 	Value v;
-	v.type = Type::Int;
-	v.intValue = value;
+	v.type = type;
+	v.*member = std::move (value);
 	values[id] = std::move (v);
 	return kResultOk;
+}
+
+template <typename T>
+tresult AttributeList::fetch (AttrID id, Type type, T Value::*member, T& out) const
+{
+	const Value* v = find (id, type);
+	if (!v)
+		return kResultFalse;
+	out = v->*member;
+	return kResultOk;
+}
+
+tresult PLUGIN_API AttributeList::setInt (AttrID id, int64 value)
+{
+	return store (id, Type::Int, &Value::intValue, value);
 }
 
 tresult PLUGIN_API AttributeList::getInt (AttrID id, int64& value)
 {
-	const Value* v = find (id, Type::Int);
-	if (!v)
-		return kResultFalse;
-	value = v->intValue;
-	return kResultOk;
+	return fetch (id, Type::Int, &Value::intValue, value);
 }
 
 tresult PLUGIN_API AttributeList::setFloat (AttrID id, double value)
 {
-	if (!id)
-		return kInvalidArgument;
-	Value v;
-	v.type = Type::Float;
-	v.floatValue = value;
-	values[id] = std::move (v);
-	return kResultOk;
+	return store (id, Type::Float, &Value::floatValue, value);
 }
 
 tresult PLUGIN_API AttributeList::getFloat (AttrID id, double& value)
 {
-	const Value* v = find (id, Type::Float);
-	if (!v)
-		return kResultFalse;
-	value = v->floatValue;
-	return kResultOk;
+	return fetch (id, Type::Float, &Value::floatValue, value);
 }
 
 tresult PLUGIN_API AttributeList::setString (AttrID id, const Vst::TChar* string)
 {
-	if (!id || !string)
+	if (!string)
 		return kInvalidArgument;
-	Value v;
-	v.type = Type::String;
-	v.text = reinterpret_cast<const char16_t*> (string);
-	values[id] = std::move (v);
-	return kResultOk;
+	return store (id, Type::String, &Value::text, std::u16string (reinterpret_cast<const char16_t*> (string)));
 }
 
 tresult PLUGIN_API AttributeList::getString (AttrID id, Vst::TChar* string, uint32 sizeInBytes)
@@ -86,14 +86,10 @@ tresult PLUGIN_API AttributeList::getString (AttrID id, Vst::TChar* string, uint
 
 tresult PLUGIN_API AttributeList::setBinary (AttrID id, const void* data, uint32 sizeInBytes)
 {
-	if (!id || (!data && sizeInBytes > 0))
+	if (!data && sizeInBytes > 0)
 		return kInvalidArgument;
-	Value v;
-	v.type = Type::Binary;
 	const char* bytes = static_cast<const char*> (data);
-	v.bytes.assign (bytes, bytes + sizeInBytes);
-	values[id] = std::move (v);
-	return kResultOk;
+	return store (id, Type::Binary, &Value::bytes, std::vector<char> (bytes, bytes + sizeInBytes));
 }
 
 tresult PLUGIN_API AttributeList::getBinary (AttrID id, const void*& data, uint32& sizeInBytes)
@@ -111,16 +107,7 @@ tresult PLUGIN_API AttributeList::getBinary (AttrID id, const void*& data, uint3
 
 tresult PLUGIN_API AttributeList::queryInterface (const TUID iid, void** obj)
 {
-	if (!obj)
-		return kInvalidArgument;
-	if (FUnknownPrivate::iidEqual (iid, Vst::IAttributeList::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-	{
-		addRef ();
-		*obj = static_cast<Vst::IAttributeList*> (this);
-		return kResultOk;
-	}
-	*obj = nullptr;
-	return kNoInterface;
+	return queryOneInterface<Vst::IAttributeList> (this, iid, obj);
 }
 
 uint32 PLUGIN_API AttributeList::addRef ()
@@ -130,10 +117,7 @@ uint32 PLUGIN_API AttributeList::addRef ()
 
 uint32 PLUGIN_API AttributeList::release ()
 {
-	const uint32 remaining = --references;
-	if (remaining == 0)
-		delete this;
-	return remaining;
+	return dropReference (references, [this] { delete this; });
 }
 
 //--- Message -------------------------------------------------------------
@@ -165,16 +149,7 @@ Vst::IAttributeList* PLUGIN_API Message::getAttributes ()
 
 tresult PLUGIN_API Message::queryInterface (const TUID iid, void** obj)
 {
-	if (!obj)
-		return kInvalidArgument;
-	if (FUnknownPrivate::iidEqual (iid, Vst::IMessage::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-	{
-		addRef ();
-		*obj = static_cast<Vst::IMessage*> (this);
-		return kResultOk;
-	}
-	*obj = nullptr;
-	return kNoInterface;
+	return queryOneInterface<Vst::IMessage> (this, iid, obj);
 }
 
 uint32 PLUGIN_API Message::addRef ()
@@ -184,10 +159,7 @@ uint32 PLUGIN_API Message::addRef ()
 
 uint32 PLUGIN_API Message::release ()
 {
-	const uint32 remaining = --references;
-	if (remaining == 0)
-		delete this;
-	return remaining;
+	return dropReference (references, [this] { delete this; });
 }
 
 }  // namespace skinthunder::vst3host

@@ -47,6 +47,12 @@ private:
 	};
 
 	const Value* find (AttrID id, Type type) const;
+	/** Stores `value` in `member` of a new attribute of `type` under `id`. */
+	template <typename T>
+	Steinberg::tresult store (AttrID id, Type type, T Value::*member, T value);
+	/** Copies `member` of the attribute of `type` under `id` to `out`. */
+	template <typename T>
+	Steinberg::tresult fetch (AttrID id, Type type, T Value::*member, T& out) const;
 
 	std::map<std::string, Value> values;
 	std::atomic<Steinberg::uint32> references {1};

@@ -1,5 +1,7 @@
 #include "tools/vst3host/PluginInstance.h"
 
+#include "tools/vst3host/FUnknownHelpers.h"
+
 #include "pluginterfaces/vst/vstspeaker.h"
 #include "public.sdk/source/common/memorystream.h"
 
@@ -52,12 +54,8 @@ public:
 	{
 		if (!obj)
 			return kInvalidArgument;
-		if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-		{
-			addRef ();
-			*obj = static_cast<IPlugFrame*> (this);
+		if (offerInterface<IPlugFrame> (this, iid, obj))
 			return kResultOk;
-		}
 		if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
 			return context.runLoop ().queryInterface (iid, obj);
 		*obj = nullptr;
@@ -369,10 +367,14 @@ tresult PluginInstance::process (int32 frames)
 	return result;
 }
 
-bool PluginInstance::getComponentState (std::vector<char>& data)
+namespace {
+
+// The state `object` (component or controller) writes into a memory stream.
+template <typename Object>
+bool stateOf (Object* object, std::vector<char>& data)
 {
 	MemoryStream stream;
-	if (componentPtr->getState (&stream) != kResultOk)
+	if (object->getState (&stream) != kResultOk)
 		return false;
 	int64 size = 0;
 	stream.tell (&size);
@@ -380,12 +382,25 @@ bool PluginInstance::getComponentState (std::vector<char>& data)
 	return true;
 }
 
-bool PluginInstance::setComponentState (const std::vector<char>& data)
+// Puts `data` into `stream` and goes back to its start, ready to be read as a state.
+void loadStream (MemoryStream& stream, const std::vector<char>& data)
 {
-	MemoryStream stream;
 	int32 written = 0;
 	stream.write (const_cast<char*> (data.data ()), static_cast<int32> (data.size ()), &written);
 	stream.seek (0, IBStream::kIBSeekSet, nullptr);
+}
+
+}  // namespace
+
+bool PluginInstance::getComponentState (std::vector<char>& data)
+{
+	return stateOf (componentPtr.get (), data);
+}
+
+bool PluginInstance::setComponentState (const std::vector<char>& data)
+{
+	MemoryStream stream;
+	loadStream (stream, data);
 	if (componentPtr->setState (&stream) != kResultOk)
 		return false;
 	stream.seek (0, IBStream::kIBSeekSet, nullptr);
@@ -395,21 +410,13 @@ bool PluginInstance::setComponentState (const std::vector<char>& data)
 
 bool PluginInstance::getControllerState (std::vector<char>& data)
 {
-	MemoryStream stream;
-	if (controllerPtr->getState (&stream) != kResultOk)
-		return false;
-	int64 size = 0;
-	stream.tell (&size);
-	data.assign (stream.getData (), stream.getData () + size);
-	return true;
+	return stateOf (controllerPtr.get (), data);
 }
 
 bool PluginInstance::setControllerState (const std::vector<char>& data)
 {
 	MemoryStream stream;
-	int32 written = 0;
-	stream.write (const_cast<char*> (data.data ()), static_cast<int32> (data.size ()), &written);
-	stream.seek (0, IBStream::kIBSeekSet, nullptr);
+	loadStream (stream, data);
 	return controllerPtr->setState (&stream) == kResultOk;
 }
 

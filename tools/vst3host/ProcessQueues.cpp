@@ -1,5 +1,7 @@
 #include "tools/vst3host/ProcessQueues.h"
 
+#include "tools/vst3host/FUnknownHelpers.h"
+
 namespace skinthunder::vst3host {
 
 using namespace Steinberg;
@@ -55,15 +57,7 @@ tresult PLUGIN_API ParamValueQueue::addPoint (int32 sampleOffset, Vst::ParamValu
 
 tresult PLUGIN_API ParamValueQueue::queryInterface (const TUID iid, void** obj)
 {
-	if (!obj)
-		return kInvalidArgument;
-	if (FUnknownPrivate::iidEqual (iid, Vst::IParamValueQueue::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-	{
-		*obj = static_cast<Vst::IParamValueQueue*> (this);
-		return kResultOk;
-	}
-	*obj = nullptr;
-	return kNoInterface;
+	return queryOneInterface<Vst::IParamValueQueue> (this, iid, obj);
 }
 
 //--- ParameterChanges ----------------------------------------------------
@@ -109,15 +103,7 @@ Vst::IParamValueQueue* PLUGIN_API ParameterChanges::addParameterData (const Vst:
 
 tresult PLUGIN_API ParameterChanges::queryInterface (const TUID iid, void** obj)
 {
-	if (!obj)
-		return kInvalidArgument;
-	if (FUnknownPrivate::iidEqual (iid, Vst::IParameterChanges::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-	{
-		*obj = static_cast<Vst::IParameterChanges*> (this);
-		return kResultOk;
-	}
-	*obj = nullptr;
-	return kNoInterface;
+	return queryOneInterface<Vst::IParameterChanges> (this, iid, obj);
 }
 
 //--- EventList -----------------------------------------------------------
@@ -126,27 +112,37 @@ EventList::EventList (int32 capacity) : events (static_cast<size_t> (capacity > 
 {
 }
 
-bool EventList::addNoteOn (int32 sampleOffset, int16 pitch, float velocity, int16 channel, int32 noteId)
+namespace {
+
+// A note-on or note-off event: `type` and the part of the event's union it fills.
+template <typename Note>
+Vst::Event noteEvent (uint16 type, Note Vst::Event::*part, int32 sampleOffset, int16 pitch, float velocity,
+                      int16 channel, int32 noteId)
 {
 	Vst::Event e {};
-	e.type = Vst::Event::kNoteOnEvent;
+	e.type = type;
 	e.sampleOffset = sampleOffset;
-	e.noteOn.channel = channel;
-	e.noteOn.pitch = pitch;
-	e.noteOn.velocity = velocity;
-	e.noteOn.noteId = noteId;
+	Note& note = e.*part;
+	note.channel = channel;
+	note.pitch = pitch;
+	note.velocity = velocity;
+	note.noteId = noteId;
+	return e;
+}
+
+}  // namespace
+
+bool EventList::addNoteOn (int32 sampleOffset, int16 pitch, float velocity, int16 channel, int32 noteId)
+{
+	Vst::Event e =
+	    noteEvent (Vst::Event::kNoteOnEvent, &Vst::Event::noteOn, sampleOffset, pitch, velocity, channel, noteId);
 	return addEvent (e) == kResultOk;
 }
 
 bool EventList::addNoteOff (int32 sampleOffset, int16 pitch, float velocity, int16 channel, int32 noteId)
 {
-	Vst::Event e {};
-	e.type = Vst::Event::kNoteOffEvent;
-	e.sampleOffset = sampleOffset;
-	e.noteOff.channel = channel;
-	e.noteOff.pitch = pitch;
-	e.noteOff.velocity = velocity;
-	e.noteOff.noteId = noteId;
+	Vst::Event e =
+	    noteEvent (Vst::Event::kNoteOffEvent, &Vst::Event::noteOff, sampleOffset, pitch, velocity, channel, noteId);
 	return addEvent (e) == kResultOk;
 }
 
@@ -168,15 +164,7 @@ tresult PLUGIN_API EventList::addEvent (Vst::Event& e)
 
 tresult PLUGIN_API EventList::queryInterface (const TUID iid, void** obj)
 {
-	if (!obj)
-		return kInvalidArgument;
-	if (FUnknownPrivate::iidEqual (iid, Vst::IEventList::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-	{
-		*obj = static_cast<Vst::IEventList*> (this);
-		return kResultOk;
-	}
-	*obj = nullptr;
-	return kNoInterface;
+	return queryOneInterface<Vst::IEventList> (this, iid, obj);
 }
 
 }  // namespace skinthunder::vst3host

@@ -12,8 +12,6 @@ namespace skinthunder::vst3host {
 
 using namespace Steinberg;
 
-namespace {
-
 bool parseNumber (const std::string& text, double& value)
 {
 	if (text.empty ())
@@ -23,6 +21,8 @@ bool parseNumber (const std::string& text, double& value)
 	value = std::strtod (text.c_str (), &end);
 	return errno == 0 && end && *end == '\0' && std::isfinite (value);
 }
+
+namespace {
 
 bool parseInteger (const std::string& text, int& value)
 {

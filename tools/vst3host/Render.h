@@ -16,6 +16,9 @@ struct NoteSpec
 	double lengthSeconds = 0.5;
 };
 
+/** Parses a whole text as a finite decimal number. False on anything else. */
+bool parseNumber (const std::string& text, double& value);
+
 /** Parses "t:note:vel:len,t:note:vel:len,...". False, with a reason in `error`, on bad input. */
 bool parseNotes (const std::string& text, std::vector<NoteSpec>& notes, std::string& error);
 

@@ -1,5 +1,7 @@
 #include "tools/vst3host/RunLoop.h"
 
+#include "tools/vst3host/FUnknownHelpers.h"
+
 #include <poll.h>
 
 #include <algorithm>
@@ -21,16 +23,7 @@ RunLoop::~RunLoop ()
 
 tresult PLUGIN_API RunLoop::queryInterface (const TUID iid, void** obj)
 {
-	if (!obj)
-		return kInvalidArgument;
-	if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
-	{
-		addRef ();
-		*obj = static_cast<Linux::IRunLoop*> (this);
-		return kResultOk;
-	}
-	*obj = nullptr;
-	return kNoInterface;
+	return queryOneInterface<Linux::IRunLoop> (this, iid, obj);
 }
 
 tresult PLUGIN_API RunLoop::registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd)

@@ -8,7 +8,6 @@
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,14 +47,6 @@ int fail (const std::string& message)
 	return 1;
 }
 
-bool toNumber (const char* text, double& value)
-{
-	char* end = nullptr;
-	errno = 0;
-	value = std::strtod (text, &end);
-	return errno == 0 && end != text && *end == '\0' && std::isfinite (value);
-}
-
 bool parseArguments (int argc, char** argv, Arguments& args, std::string& error)
 {
 	for (int i = 1; i < argc; ++i)
@@ -77,7 +68,7 @@ bool parseArguments (int argc, char** argv, Arguments& args, std::string& error)
 		else if (arg == "--seconds" || arg == "--rate" || arg == "--block" || arg == "--tempo")
 		{
 			const char* v = value ();
-			if (!v || !toNumber (v, number))
+			if (!v || !parseNumber (v, number))
 				return error = arg + " needs a number", false;
 			if (arg == "--seconds")
 			{

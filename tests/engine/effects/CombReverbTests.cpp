@@ -7,23 +7,22 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "engine/effects/CombReverb.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
 
 namespace skinthunder {
 namespace {
 
 using test::AllocationCounter;
+using test::fillStereo;
+using test::processInPlace;
+using test::UniformNoise;
 
 const int kCombLengths[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
 const int kAllpassLengths[4] = {556, 441, 341, 225};
-
-bool isDenormal(float v) {
-    return std::fpclassify(v) == FP_SUBNORMAL;
-}
 
 // Eight damped combs and four allpasses per channel, in double precision and without
 // any denormal handling.
@@ -73,12 +72,6 @@ private:
     int combIndex[2][8] = {};
     int allpassIndex[2][4] = {};
 };
-
-void run(CombReverb& fx, std::vector<float>& l, std::vector<float>& r) {
-    const float* in[2] = {l.data(), r.data()};
-    float* out[2] = {l.data(), r.data()};
-    fx.process(in, out, static_cast<int>(l.size()));
-}
 
 TEST(CombReverbSetup, LengthsAreTheFixedTunings) {
     auto fx = std::make_unique<CombReverb>();
@@ -152,7 +145,7 @@ TEST(CombReverbProcess, ImpulseReachesEachChannelAtItsShortestComb) {
     fx->setWetParam(1.0);
     std::vector<float> l(2000, 0.0f), r(2000, 0.0f);
     l[0] = r[0] = 1.0f;
-    run(*fx, l, r);
+    processInPlace(*fx, l, r);
     for (int n = 0; n < 1116; ++n)
         ASSERT_EQ(l[n], 0.0f) << n;
     for (int n = 0; n < 1139; ++n)
@@ -176,16 +169,15 @@ TEST_P(CombReverbModel, MatchesTheReferenceModel) {
     fx->setDryParam(mc.dry);
     ReferenceReverb ref(mc.size * 0.28 + 0.7, mc.damping * 0.4, mc.wet, mc.dry);
 
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    UniformNoise noise(5);
     const int count = 20000;
     std::vector<float> l(count), r(count);
     for (int k = 0; k < count; ++k) {
-        l[k] = k < 3000 ? dist(rng) : 0.0f;
-        r[k] = k < 3000 ? dist(rng) : 0.0f;
+        l[k] = k < 3000 ? noise.next() : 0.0f;
+        r[k] = k < 3000 ? noise.next() : 0.0f;
     }
     const std::vector<float> inL = l, inR = r;
-    run(*fx, l, r);
+    processInPlace(*fx, l, r);
     double worst = 0.0;
     for (int k = 0; k < count; ++k) {
         double eL, eR;
@@ -205,15 +197,11 @@ TEST(CombReverbProcess, WetZeroDryOneIsExactlyTheInputAndInPlaceWorks) {
     auto fx = std::make_unique<CombReverb>();
     fx->setWetParam(0.0);
     fx->setDryParam(1.0);
-    std::mt19937 rng(9);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    UniformNoise noise(9);
     std::vector<float> l(5000), r(5000);
-    for (int k = 0; k < 5000; ++k) {
-        l[k] = dist(rng);
-        r[k] = dist(rng);
-    }
+    fillStereo(noise, l, r);
     const std::vector<float> inL = l, inR = r;
-    run(*fx, l, r);
+    processInPlace(*fx, l, r);
     EXPECT_EQ(l, inL);
     EXPECT_EQ(r, inR);
 }
@@ -223,10 +211,10 @@ TEST(CombReverbProcess, ClearSilencesTheTail) {
     fx->setRoomSizeParam(1.0);
     fx->setDryParam(0.0);
     std::vector<float> l(4000, 0.5f), r(4000, -0.2f);
-    run(*fx, l, r);
+    processInPlace(*fx, l, r);
     fx->clear();
     std::vector<float> a(1116, 0.0f), b(1116, 0.0f);
-    run(*fx, a, b);
+    processInPlace(*fx, a, b);
     // Nothing is left in the lines, so nothing comes out before the first comb turns
     // round (the combs' damping states, which are kept, only leak a decaying trace).
     for (int k = 0; k < 1116; ++k) {
@@ -240,14 +228,14 @@ TEST(CombReverbProcess, FreezeHoldsTheTailAndSurvivesClear) {
     fx->setDryParam(0.0);
     std::vector<float> l(3000, 0.0f), r(3000, 0.0f);
     l[0] = r[0] = 1.0f;
-    run(*fx, l, r);
+    processInPlace(*fx, l, r);
     fx->setFreezeMode(1.0f);
     EXPECT_EQ(fx->inputGain(), 0.0f);
     EXPECT_EQ(fx->combFeedback(0, 0), 1.0f);
     fx->clear();  // frozen: kept
     auto energy = [&](float input) {
         std::vector<float> a(20000, input), b(20000, input);
-        run(*fx, a, b);
+        processInPlace(*fx, a, b);
         double e = 0.0;
         for (int k = 10000; k < 20000; ++k)
             e += a[k] * a[k] + b[k] * b[k];
@@ -260,7 +248,7 @@ TEST(CombReverbProcess, FreezeHoldsTheTailAndSurvivesClear) {
     fx->setFreezeMode(0.0f);
     fx->clear();
     std::vector<float> a(1000, 0.0f), b(1000, 0.0f);
-    run(*fx, a, b);
+    processInPlace(*fx, a, b);
     for (int k = 0; k < 1000; ++k)
         ASSERT_EQ(a[k], 0.0f);
 }
@@ -271,17 +259,13 @@ TEST(CombReverbRobustness, SixtySecondsAtMaximumSizeStayBoundedThenFallSilent) {
     fx->setDampingParam(0.0);
     fx->setWetParam(1.0);
     fx->setDryParam(1.0);
-    std::mt19937 rng(13);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    UniformNoise noise(13);
     const int block = 256;
     std::vector<float> l(block), r(block);
     float peak = 0.0f;
     for (int b = 0; b < 60 * 44100 / block; ++b) {
-        for (int k = 0; k < block; ++k) {
-            l[k] = dist(rng);
-            r[k] = dist(rng);
-        }
-        run(*fx, l, r);
+        fillStereo(noise, l, r);
+        processInPlace(*fx, l, r);
         for (int k = 0; k < block; ++k) {
             ASSERT_TRUE(std::isfinite(l[k]) && std::isfinite(r[k]));
             peak = std::max(peak, std::max(std::fabs(l[k]), std::fabs(r[k])));
@@ -293,9 +277,8 @@ TEST(CombReverbRobustness, SixtySecondsAtMaximumSizeStayBoundedThenFallSilent) {
     for (int b = 0; b < 20 * 44100 / block; ++b) {
         std::fill(l.begin(), l.end(), 0.0f);
         std::fill(r.begin(), r.end(), 0.0f);
-        run(*fx, l, r);
-        for (int k = 0; k < block; ++k)
-            ASSERT_FALSE(isDenormal(l[k]) || isDenormal(r[k]));
+        processInPlace(*fx, l, r);
+        ASSERT_TRUE(test::noSubnormals(l, r));
     }
     for (int k = 0; k < block; ++k) {
         EXPECT_EQ(l[k], 0.0f);
@@ -306,8 +289,7 @@ TEST(CombReverbRobustness, SixtySecondsAtMaximumSizeStayBoundedThenFallSilent) {
 TEST(CombReverbRobustness, EveryCornerStaysFiniteWithoutDenormals) {
     // The tunings do not depend on the sample rate, so the corners of the four
     // parameters cover every rate.
-    std::mt19937 rng(17);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    UniformNoise noise(17);
     auto fx = std::make_unique<CombReverb>();
     const int block = 512;
     std::vector<float> l(block), r(block);
@@ -319,14 +301,12 @@ TEST(CombReverbRobustness, EveryCornerStaysFiniteWithoutDenormals) {
         fx->clear();
         for (int b = 0; b < 400; ++b) {
             for (int k = 0; k < block; ++k) {
-                l[k] = b < 10 ? dist(rng) : (b < 20 ? 1e-39f : 0.0f);  // denormal input too
-                r[k] = b < 10 ? dist(rng) : 0.0f;
+                l[k] = b < 10 ? noise.next() : (b < 20 ? 1e-39f : 0.0f);  // denormal input too
+                r[k] = b < 10 ? noise.next() : 0.0f;
             }
-            run(*fx, l, r);
-            for (int k = 0; k < block; ++k) {
-                ASSERT_TRUE(std::isfinite(l[k]) && std::isfinite(r[k])) << combo;
-                ASSERT_FALSE(isDenormal(l[k]) || isDenormal(r[k])) << combo << " " << b;
-            }
+            processInPlace(*fx, l, r);
+            ASSERT_TRUE(test::allFinite(l, r)) << combo;
+            ASSERT_TRUE(test::noSubnormals(l, r)) << combo << " " << b;
         }
     }
 }
@@ -342,10 +322,10 @@ TEST(CombReverbRobustness, ProcessParametersAndClearNeverAllocate) {
         fx->setWetParam(0.25 * b);
         fx->setRoomSizeParam(0.3 * b);
         fx->setDampingParam(0.1 * b);
-        run(*fx, l, r);
+        processInPlace(*fx, l, r);
     }
     fx->clear();
-    run(*fx, l, r);
+    processInPlace(*fx, l, r);
     EXPECT_EQ(counter.count(), 0u);
 }
 

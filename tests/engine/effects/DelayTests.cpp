@@ -1,6 +1,7 @@
 #include "engine/effects/DelayEffect.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,8 @@
 namespace skinthunder {
 namespace {
 
-class Noise {
-public:
-    explicit Noise(std::uint32_t seed) : state(seed) {}
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;
-    }
-
-private:
-    std::uint32_t state;
-};
+using test::fillStereo;
+using test::Noise;
 
 struct Buffers {
     std::vector<float> left;
@@ -315,10 +307,7 @@ TEST(DelayEffect, ToneMovedToFullyOpenLeavesNoNyquistTone) {
         fx->setDelayLength(1000);
         Noise noise(77);
         Buffers loud(44100 * 2);
-        for (size_t i = 0; i < loud.left.size(); ++i) {
-            loud.left[i] = noise.next();
-            loud.right[i] = noise.next();
-        }
+        fillStereo(noise, loud.left, loud.right);
         Buffers first(44100);
         std::copy(loud.left.begin(), loud.left.begin() + 44100, first.left.begin());
         std::copy(loud.right.begin(), loud.right.begin() + 44100, first.right.begin());
@@ -510,10 +499,7 @@ TEST_P(DelayBadSample, DoesNotPoisonTheStrip) {
     fx->setDelayLength(1000);
     Noise noise(41);
     Buffers b(6000);
-    for (size_t i = 0; i < b.left.size(); ++i) {
-        b.left[i] = noise.next();
-        b.right[i] = noise.next();
-    }
+    fillStereo(noise, b.left, b.right);
     if (c.left)
         b.left[2500] = c.bad;
     if (c.right)
@@ -569,8 +555,7 @@ TEST(DelayEffect, NonFiniteParameterValuesAreIgnored) {
     for (size_t i = 0; i < b.left.size(); ++i)
         b.left[i] = b.right[i] = noise.next();
     run(*fx, b);
-    for (size_t i = 0; i < b.left.size(); ++i)
-        ASSERT_TRUE(std::isfinite(b.left[i]) && std::isfinite(b.right[i])) << i;
+    ASSERT_TRUE(test::allFinite(b.left, b.right));
     EXPECT_TRUE(fx->stateIsHealthy());
 }
 
@@ -624,10 +609,7 @@ TEST(DelayEffect, ParameterSweepNeverGivesNanInfOrDenormals) {
         fx->setDelayTime(c.time);
         Noise noise(static_cast<std::uint32_t>(c.variant + 1));
         Buffers loud(static_cast<size_t>(c.rate / 2));
-        for (size_t i = 0; i < loud.left.size(); ++i) {
-            loud.left[i] = noise.next();
-            loud.right[i] = noise.next();
-        }
+        fillStereo(noise, loud.left, loud.right);
         run(*fx, loud, (c.variant % 7 == 0) ? 1 : 2);
         fx->setFeedback(0.0);
         fx->setVolume(0.0);
@@ -640,7 +622,7 @@ TEST(DelayEffect, ParameterSweepNeverGivesNanInfOrDenormals) {
         for (const Buffers* b : {&loud, &quiet}) {
             for (size_t i = 0; i < b->left.size(); ++i) {
                 for (const float y : {b->left[i], b->right[i]}) {
-                    clean = clean && std::isfinite(y) && std::fpclassify(y) != FP_SUBNORMAL;
+                    clean = clean && test::isFiniteAndNotSubnormal(y);
                     peak = std::max(peak, std::fabs(static_cast<double>(y)));
                 }
             }
@@ -669,10 +651,7 @@ TEST(DelayEffect, MinuteLongSoakAtMaximumFeedbackStaysBounded) {
             double peak = 0.0;
             bool clean = true;
             for (int block = 0; block < 44100 * 60 / 256; ++block) {
-                for (int i = 0; i < 256; ++i) {
-                    left[i] = noise.next();
-                    right[i] = noise.next();
-                }
+                fillStereo(noise, left, right);
                 float* io[2] = {left.data(), right.data()};
                 fx->process(io, io, 256, 2);
                 for (int i = 0; i < 256; ++i) {
@@ -715,10 +694,7 @@ TEST(DelayEffect, InPlaceEqualsSeparateBuffers) {
     two->setPingPong(1.0);
     Noise noise(12);
     Buffers in(3000);
-    for (size_t i = 0; i < in.left.size(); ++i) {
-        in.left[i] = noise.next();
-        in.right[i] = noise.next();
-    }
+    fillStereo(noise, in.left, in.right);
     Buffers inPlace = in;
     run(*one, inPlace);
     Buffers out(3000, 7.0f, 7.0f);

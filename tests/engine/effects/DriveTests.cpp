@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <random>
 #include <vector>
 
 #include "engine/effects/ClipperEffect.h"
@@ -11,6 +10,7 @@
 #include "engine/effects/Fuzz.h"
 #include "engine/effects/OverdriveState.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
 
 namespace skinthunder {
 namespace {
@@ -18,25 +18,9 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kSmoother = 0.9650079256358999;  // exp(-2 pi / 176.4)
 
-std::vector<float> driveNoise(int length, float amplitude, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-amplitude, amplitude);
-    std::vector<float> v(length);
-    for (float& x : v)
-        x = dist(rng);
-    return v;
-}
-
-double toneAmplitude(const std::vector<float>& signal, double omega, int from, int to) {
-    double s = 0.0, c = 0.0;
-    for (int n = from; n < to; ++n) {
-        s += signal[n] * std::sin(omega * n);
-        c += signal[n] * std::cos(omega * n);
-    }
-    return 2.0 * std::hypot(s, c) / (to - from);
-}
-
-bool isSubnormal(float v) { return std::fpclassify(v) == FP_SUBNORMAL; }
+using test::isSubnormal;
+using test::measureTone;
+using test::uniformNoise;
 
 // ---------------------------------------------------------------------------------------
 // OVERDRIVE
@@ -44,7 +28,7 @@ bool isSubnormal(float v) { return std::fpclassify(v) == FP_SUBNORMAL; }
 TEST(OverdriveEffect, ZeroDryWetIsAnExactIdentity) {
     for (double gain : {0.0, 0.5, 1.0}) {
         OverdriveState drive;
-        std::vector<float> input = driveNoise(256, 1.5f, 21);
+        std::vector<float> input = uniformNoise(256, 1.5f, 21);
         for (int block = 0; block < 20; ++block) {
             std::vector<float> left = input, right(256, 9.0f);
             drive.process(left.data(), right.data(), 256, gain, 0.0);
@@ -204,7 +188,7 @@ TEST_P(ClipperSmallSignal, GainAndHighPassMatch) {
 
     // Fifty cycles: a whole number of samples for every frequency used here.
     const int window = static_cast<int>(std::lround(50.0 * rate / c.frequency));
-    const double measured = toneAmplitude(left, omega, length - window, length);
+    const double measured = measureTone(left, omega, length - window, length).amplitude;
     EXPECT_NEAR(measured / expected, 1.0, 0.003) << "measured " << measured << " expected " << expected;
     EXPECT_EQ(left, right);
 }
@@ -221,7 +205,7 @@ TEST(ClipperEffectOutput, NeverExceedsTwoTenths) {
     for (double driveValue : {0.0, 0.5, 1.0}) {
         ClipperEffect clip;
         clip.prepare(48000.0);
-        std::vector<float> left = driveNoise(48000, 4.0f, 31), right(48000);
+        std::vector<float> left = uniformNoise(48000, 4.0f, 31), right(48000);
         for (int start = 0; start < 48000; start += 256)
             clip.processSlot(&left[start], &right[start], std::min(256, 48000 - start), driveValue, 0.5);
         float peak = 0.0f;
@@ -297,7 +281,7 @@ TEST(DriveEffectsSweep, FiniteAndFreeOfLastingSubnormals) {
     for (double rate : {44100.0, 48000.0, 96000.0}) {
         const int loud = static_cast<int>(rate * 0.25);
         const int quiet = static_cast<int>(rate * 1.0);
-        const std::vector<float> source = driveNoise(loud, 1.0f, 41);
+        const std::vector<float> source = uniformNoise(loud, 1.0f, 41);
         for (DriveKind kind : kAllKinds)
             for (double p : values)
                 for (double q : values) {
@@ -361,7 +345,7 @@ TEST(DriveEffectsSoak, MinuteOfSilenceLeavesNoSubnormalState) {
     const Case cases[] = {{{0.0, 0.0}, {1.0, 1.0}}, {{1.0, 1.0}, {0.0, 0.0}}, {{0.5, 0.5}, {0.0, 0.0}}};
     const int rate = 44100;
     const int block = 256;
-    const std::vector<float> loud = driveNoise(rate, 1.0f, 91);
+    const std::vector<float> loud = uniformNoise(rate, 1.0f, 91);
     for (DriveKind kind : kAllKinds)
         for (const Case& c : cases) {
             DriveStrip strip;
@@ -402,7 +386,7 @@ TEST(DriveEffectsSoak, OneMinuteAtExtremeSettingsStaysBounded) {
     };
     const int rate = 44100;
     const int block = 256;
-    const std::vector<float> noiseBlock = driveNoise(block * 64, 1.0f, 77);
+    const std::vector<float> noiseBlock = uniformNoise(block * 64, 1.0f, 77);
     for (const Case& c : cases) {
         DriveStrip strip;
         strip.prepare(rate);
@@ -435,7 +419,7 @@ TEST(DriveEffectsRealtime, ProcessingDoesNotAllocate) {
         GTEST_SKIP() << "allocation counting is not available in sanitizer builds";
     DriveStrip strip;
     strip.prepare(48000.0);
-    std::vector<float> left = driveNoise(512, 1.0f, 5), right(512);
+    std::vector<float> left = uniformNoise(512, 1.0f, 5), right(512);
     test::AllocationCounter counter;
     for (int round = 0; round < 4; ++round)
         for (DriveKind kind : kAllKinds)

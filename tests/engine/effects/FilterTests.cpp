@@ -1,17 +1,20 @@
 #include "engine/effects/FilterEffect.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
 
 namespace skinthunder {
 namespace {
+
+using test::fillStereo;
+using test::Noise;
 
 constexpr double kPi = 3.14159265358979323846;
 // How far short of its target a settled single-precision smoother may stay.
@@ -22,18 +25,6 @@ struct FilterParams {
     double cutoff = 1.0;
     double resonance = 0.0;
     double envelope = 0.0;
-};
-
-class Noise {
-public:
-    explicit Noise(std::uint32_t seed) : state(seed) {}
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;
-    }
-
-private:
-    std::uint32_t state;
 };
 
 // Runs the effect over whole buffers in blocks of 256, as the engine does.
@@ -214,10 +205,7 @@ TEST(FilterEffect, ChangeToALadderTypeFlushesWithTenTwentyFourSilentSamples) {
     Noise noise(9);
     std::vector<float> left(4410);
     std::vector<float> right(4410);
-    for (size_t i = 0; i < left.size(); ++i) {
-        left[i] = noise.next();
-        right[i] = noise.next();
-    }
+    fillStereo(noise, left, right);
     run(fx, left, right, FilterParams{1.0, 0.2, 1.0, 0.5});
     LadderFilter expected[2] = {fx.ladder(0), fx.ladder(1)};
     for (int i = 0; i < 1024; ++i) {
@@ -344,10 +332,7 @@ TEST(FilterEffect, ParameterSweepNeverGivesNanInfOrDenormals) {
         Noise noise(17);
         std::vector<float> left(loud);
         std::vector<float> right(loud);
-        for (size_t i = 0; i < loud; ++i) {
-            left[i] = noise.next();
-            right[i] = noise.next();
-        }
+        fillStereo(noise, left, right);
         run(fx, left, right, FilterParams{c.type, c.cutoff, c.resonance, c.envelope});
         std::vector<float> silenceL(quiet, 0.0f);
         std::vector<float> silenceR(quiet, 0.0f);
@@ -356,7 +341,7 @@ TEST(FilterEffect, ParameterSweepNeverGivesNanInfOrDenormals) {
         double peak = 0.0;
         for (const std::vector<float>* buffer : {&left, &right, &silenceL, &silenceR}) {
             for (const float y : *buffer) {
-                clean = clean && std::isfinite(y) && std::fpclassify(y) != FP_SUBNORMAL;
+                clean = clean && test::isFiniteAndNotSubnormal(y);
                 peak = std::fmax(peak, std::fabs(y));
             }
         }
@@ -419,17 +404,11 @@ TEST_P(FilterBadSample, RecoversCompletely) {
     Noise noise(31);
     std::vector<float> left(2048);
     std::vector<float> right(2048);
-    for (size_t i = 0; i < left.size(); ++i) {
-        left[i] = noise.next();
-        right[i] = noise.next();
-    }
+    fillStereo(noise, left, right);
     left[300] = c.bad;
     right[900] = c.bad;
     run(fx, left, right, p);
-    for (size_t i = 0; i < left.size(); ++i) {
-        ASSERT_TRUE(std::isfinite(left[i])) << i;
-        ASSERT_TRUE(std::isfinite(right[i])) << i;
-    }
+    ASSERT_TRUE(test::allFinite(left, right));
     EXPECT_TRUE(std::isfinite(fx.envelopeLevel()));
 
     FilterEffect fresh;

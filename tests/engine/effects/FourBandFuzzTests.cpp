@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "engine/effects/Biquad.h"
 #include "engine/effects/FourBandFuzz.h"
 #include "engine/effects/Oversampler.h"
+#include "tests/support/Signals.h"
 
 namespace skinthunder {
 namespace {
+
+using test::measureTone;
+using test::Tone;
+using test::uniformNoise;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -43,23 +47,6 @@ std::vector<double> referenceKernel() {
     for (double& v : w)
         v /= sum;
     return w;
-}
-
-// Amplitude and phase (radians) of the component at normalised frequency omega in
-// signal[from..to), by projection onto sine and cosine.
-struct Tone {
-    double amplitude;
-    double phase;
-};
-
-Tone measureTone(const std::vector<float>& signal, double omega, int from, int to) {
-    double s = 0.0, c = 0.0;
-    for (int n = from; n < to; ++n) {
-        s += signal[n] * std::sin(omega * n);
-        c += signal[n] * std::cos(omega * n);
-    }
-    const double scale = 2.0 / (to - from);
-    return {std::hypot(s, c) * scale, std::atan2(c, s)};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -286,15 +273,6 @@ TEST(FourBandFuzzShape, CurveMatchesItsLimits) {
 // ---------------------------------------------------------------------------------------
 // The whole effect
 
-std::vector<float> noise(int length, float amplitude, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-amplitude, amplitude);
-    std::vector<float> v(length);
-    for (float& x : v)
-        x = dist(rng);
-    return v;
-}
-
 TEST(FourBandFuzzEffect, ConstructionValues) {
     FourBandFuzz fuzz;
     EXPECT_EQ(fuzz.inputLevel(), 1.0f);
@@ -324,7 +302,7 @@ TEST(FourBandFuzzEffect, ZeroDriveIsAThirdOfTheBandSumPlusDry) {
     FourBandFuzz fuzz;
     for (int b = 0; b < 4; ++b)
         fuzz.setBandDrive(b, 0.0);
-    const std::vector<float> in = noise(2000, 0.8f, 7);
+    const std::vector<float> in = uniformNoise(2000, 0.8f, 7);
     std::vector<float> out(in.size());
     fuzz.process(in.data(), out.data(), static_cast<int>(in.size()));
 
@@ -351,7 +329,7 @@ TEST(FourBandFuzzEffect, ZeroDriveIsAThirdOfTheBandSumPlusDry) {
 }
 
 TEST(FourBandFuzzEffect, ResultDoesNotDependOnBlockSplitting) {
-    const std::vector<float> in = noise(1000, 1.0f, 3);
+    const std::vector<float> in = uniformNoise(1000, 1.0f, 3);
     FourBandFuzz whole;
     std::vector<float> expected(in.size());
     whole.process(in.data(), expected.data(), static_cast<int>(in.size()));
@@ -372,8 +350,8 @@ TEST(FourBandFuzzEffect, SlotIsMonoFromLeftAndSilenceEndsInExactZeros) {
     FourBandFuzz fuzz;
     for (int b = 0; b < 4; ++b)
         fuzz.setBandDrive(b, 1.0);
-    std::vector<float> left = noise(256, 1.0f, 11);
-    std::vector<float> right = noise(256, 1.0f, 12);
+    std::vector<float> left = uniformNoise(256, 1.0f, 11);
+    std::vector<float> right = uniformNoise(256, 1.0f, 12);
     std::vector<float> reference = left;
     FourBandFuzz twin;
     for (int b = 0; b < 4; ++b)

@@ -1,12 +1,16 @@
 #include "engine/effects/FourPoleFilter.h"
 
+#include "tests/support/Signals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 
 namespace skinthunder {
 namespace {
+
+using test::isSubnormal;
+using test::Noise;
 
 // The feedback amount the filter should derive from its cutoff and resonance.
 double expectedFeedback(double f, double res) {
@@ -17,19 +21,6 @@ double expectedFeedback(double f, double res) {
 double expectedPole(double f) {
     return f + 0.8 * f * (1.0 - f);
 }
-
-// Deterministic white noise in -1..1.
-class Noise {
-public:
-    explicit Noise(std::uint32_t seed) : state(seed) {}
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;
-    }
-
-private:
-    std::uint32_t state;
-};
 
 struct SteadyCase {
     float cutoff;
@@ -134,11 +125,11 @@ TEST(FourPoleFilter, SilenceGivesOnlyTheTinyDither) {
             const float y = filter.process(0.0f, cutoff, 0.9f, FourPoleFilter::kHighPass);
             if (i > 400000)
                 peak = std::fmax(peak, std::fabs(y));
-            ASSERT_NE(std::fpclassify(y), FP_SUBNORMAL);
+            ASSERT_FALSE(isSubnormal(y));
         }
         EXPECT_LT(peak, 1e-8) << "cutoff " << cutoff;
         for (int s = 0; s <= 4; ++s)
-            EXPECT_NE(std::fpclassify(filter.state(s)), FP_SUBNORMAL) << "state " << s;
+            EXPECT_FALSE(isSubnormal(filter.state(s))) << "state " << s;
     }
 }
 
@@ -188,7 +179,7 @@ TEST(FourPoleFilter, StaysBoundedForEveryParameterPair) {
                 const float x = i < 44100 ? noise.next() : 0.0f;
                 const int mode = (i / 1000) % 2 == 0 ? FourPoleFilter::kLowPass : FourPoleFilter::kHighPass;
                 const float y = filter.process(x, cutoff, resonance, mode);
-                clean = clean && std::isfinite(y) && std::fpclassify(y) != FP_SUBNORMAL;
+                clean = clean && test::isFiniteAndNotSubnormal(y);
                 peak = std::fmax(peak, std::fabs(y));
             }
             EXPECT_TRUE(clean) << "cutoff " << cutoff << " resonance " << resonance;

@@ -3,25 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <random>
 #include <vector>
 
 #include "engine/effects/Fuzz.h"
 #include "engine/effects/FuzzTransistorTable.h"
+#include "tests/support/Signals.h"
 
 namespace skinthunder {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-std::vector<float> fuzzNoise(int length, float amplitude, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-amplitude, amplitude);
-    std::vector<float> v(length);
-    for (float& x : v)
-        x = dist(rng);
-    return v;
-}
+using test::uniformNoise;
 
 // ---------------------------------------------------------------------------------------
 // Transistor table
@@ -179,7 +172,7 @@ TEST_P(FuzzAgainstModel, MatchesTheCircuitEquations) {
     const FuzzSetting p = GetParam();
     Fuzz fuzz;
     ReferenceFuzz reference;
-    std::vector<float> input = fuzzNoise(8192, 0.9f, 5);
+    std::vector<float> input = uniformNoise(8192, 0.9f, 5);
     for (int n = 0; n < 8192; ++n)
         input[n] += static_cast<float>(0.5 * std::sin(2.0 * kPi * 110.0 * n / 44100.0));
     std::vector<float> expected = input;
@@ -224,7 +217,7 @@ TEST(FuzzEffect, SlotConvertsParametersAndPotentiometersGlide) {
 
 TEST(FuzzEffect, OutputDependsOnlyOnTheLeftInput) {
     Fuzz a, b;
-    std::vector<float> leftA = fuzzNoise(512, 0.8f, 1), rightA = fuzzNoise(512, 0.8f, 2);
+    std::vector<float> leftA = uniformNoise(512, 0.8f, 1), rightA = uniformNoise(512, 0.8f, 2);
     std::vector<float> leftB = leftA, rightB(512, 0.0f);
     a.processSlot(leftA.data(), rightA.data(), 512, 0.7, 0.6);
     b.processSlot(leftB.data(), rightB.data(), 512, 0.7, 0.6);
@@ -235,12 +228,12 @@ TEST(FuzzEffect, OutputDependsOnlyOnTheLeftInput) {
 
 TEST(FuzzEffect, InitClearsEverything) {
     Fuzz fuzz, fresh;
-    std::vector<float> signal = fuzzNoise(1024, 1.0f, 4);
+    std::vector<float> signal = uniformNoise(1024, 1.0f, 4);
     fuzz.process(signal.data(), 1024);
     fuzz.init();
     EXPECT_EQ(fuzz.drivePot(), 0.0);
     EXPECT_EQ(fuzz.gainPot(), 0.0);
-    std::vector<float> a = fuzzNoise(512, 1.0f, 9), b = a;
+    std::vector<float> a = uniformNoise(512, 1.0f, 9), b = a;
     fuzz.process(a.data(), 512);
     fresh.process(b.data(), 512);
     EXPECT_EQ(a, b);
@@ -252,7 +245,7 @@ TEST(FuzzEffect, NonFiniteInputGivesFiniteOutput) {
     const float inf = std::numeric_limits<float>::infinity();
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 3e38f, -3e38f}) {
         Fuzz fuzz;
-        std::vector<float> left = fuzzNoise(2048, 0.5f, 6), right(2048);
+        std::vector<float> left = uniformNoise(2048, 0.5f, 6), right(2048);
         left[100] = bad;
         left[700] = bad;
         fuzz.processSlot(left.data(), right.data(), 2048, 1.0, 1.0);

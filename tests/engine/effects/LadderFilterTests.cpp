@@ -1,12 +1,16 @@
 #include "engine/effects/LadderFilter.h"
 
+#include "tests/support/Signals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 
 namespace skinthunder {
 namespace {
+
+using test::isSubnormal;
+using test::Noise;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -152,10 +156,9 @@ TEST(LadderFilter, ProcessPairEqualsTwoSingleCalls) {
         f->init(48000.0f);
         f->setInputGain(2.0f);
     }
-    std::uint32_t seed = 5;
+    Noise noise(5);
     for (int i = 0; i < 20000; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const float xa = static_cast<float>(static_cast<std::int32_t>(seed)) / 2147483648.0f;
+        const float xa = noise.next();
         const float xb = 0.3f * xa + 0.1f * static_cast<float>(std::sin(i * 0.01));
         const int mode = (i / 3000) % 6;
         const float hz = 100.0f + static_cast<float>(i % 7000);
@@ -183,11 +186,10 @@ TEST(LadderFilter, StaysBoundedAtFullResonanceWithHugeInput) {
         ladder.setInputGain(2.0f);
         ladder.setResonance(3.6f);
         ladder.setCutoff(hz);
-        std::uint32_t seed = 1;
+        Noise noise(1);
         double peak = 0.0;
         for (int i = 0; i < 44100; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const float x = 1000.0f * static_cast<float>(static_cast<std::int32_t>(seed)) / 2147483648.0f;
+            const float x = 1000.0f * noise.next();
             ladder.setMode(i % 3 == 0 ? 2 : 0);
             const float y = ladder.process(x);
             ASSERT_TRUE(std::isfinite(y));
@@ -215,11 +217,11 @@ TEST(LadderFilter, SilenceEndsInExactZerosNotDenormals) {
             bool clean = true;
             for (int i = 0; i < 44100 * 20; ++i) {
                 const float y = ladder.process(0.0f);
-                clean = clean && std::fpclassify(y) != FP_SUBNORMAL;
+                clean = clean && !isSubnormal(y);
             }
             EXPECT_TRUE(clean) << hz << " " << k;
             for (int s = 0; s <= 5; ++s)
-                EXPECT_NE(std::fpclassify(ladder.state(s)), FP_SUBNORMAL) << hz << " " << k << " state " << s;
+                EXPECT_FALSE(isSubnormal(ladder.state(s))) << hz << " " << k << " state " << s;
         }
     }
 }

@@ -16,24 +16,19 @@
 #include "engine/effects/FlangerEffect.h"
 #include "engine/effects/PhaserEffect.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
 
 namespace skinthunder {
 namespace {
 
 using test::AllocationCounter;
+using test::fillStereo;
+using test::isSubnormal;
+using test::processInPlace;
+using test::uniformNoise;
+using test::UniformNoise;
 
 constexpr double kTwoPi = 6.283185307179586;
-
-bool isDenormal(float v) {
-    return std::fpclassify(v) == FP_SUBNORMAL;
-}
-
-template <typename Effect>
-void runStereo(Effect& fx, std::vector<float>& l, std::vector<float>& r) {
-    const float* in[2] = {l.data(), r.data()};
-    float* out[2] = {l.data(), r.data()};
-    fx.process(in, out, static_cast<int>(l.size()));
-}
 
 // ================================================================== ST CHORUS
 
@@ -97,15 +92,11 @@ TEST(ChorusEffect, MixZeroSpreadZeroIsTheIdentity) {
     ChorusEffect fx;
     fx.reset(44100);
     fx.setParameters(0.0, 0.7, 0.5, 1.0, 0.0);
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    UniformNoise noise(1);
     std::vector<float> l(20000), r(20000);
-    for (int k = 0; k < 20000; ++k) {
-        l[k] = dist(rng);
-        r[k] = dist(rng);
-    }
+    fillStereo(noise, l, r);
     const std::vector<float> inL = l, inR = r;
-    runStereo(fx, l, r);
+    processInPlace(fx, l, r);
     for (int k = 0; k < 20000; ++k) {
         ASSERT_NEAR(l[k], inL[k], 3e-7f) << k;
         ASSERT_NEAR(r[k], inR[k], 3e-7f) << k;
@@ -116,16 +107,12 @@ TEST(ChorusEffect, MixZeroSpreadOneWidensTheSideBy205) {
     ChorusEffect fx;
     fx.reset(44100);
     fx.setParameters(0.0, 0.4, 0.3, 0.5, 1.0);
-    std::mt19937 rng(2);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    UniformNoise noise(2);
     const int count = 20000;
     std::vector<float> l(count), r(count);
-    for (int k = 0; k < count; ++k) {
-        l[k] = dist(rng);
-        r[k] = dist(rng);
-    }
+    fillStereo(noise, l, r);
     const std::vector<float> inL = l, inR = r;
-    runStereo(fx, l, r);
+    processInPlace(fx, l, r);
     for (int k = 5000; k < count; ++k) {  // spread smoother settled
         ASSERT_NEAR(l[k] - r[k], 2.05f * (inL[k] - inR[k]), 2e-5f) << k;
         ASSERT_NEAR(l[k] + r[k], inL[k] + inR[k], 2e-5f) << k;
@@ -148,7 +135,7 @@ TEST_P(ChorusTap, ImpulseReturnsAfterTheDelayTime) {
     fx.reset(tc.rate);
     fx.setParameters(1.0, tc.delay, 0.0, 0.0, 0.0);
     std::vector<float> settle(40000, 0.0f), settleR(40000, 0.0f);
-    runStereo(fx, settle, settleR);
+    processInPlace(fx, settle, settleR);
     ASSERT_NEAR(fx.smoothedDelay(), fx.delayTime(), 1e-4 * fx.delayTime());
     ASSERT_NEAR(fx.smoothedMix(), 1.0f, 1e-6);
 
@@ -157,7 +144,7 @@ TEST_P(ChorusTap, ImpulseReturnsAfterTheDelayTime) {
     const float frac = d - static_cast<float>(whole);
     std::vector<float> l(whole + 10, 0.0f), r(whole + 10, 0.0f);
     l[0] = 1.0f;
-    runStereo(fx, l, r);
+    processInPlace(fx, l, r);
     const float gain = 1.0f - 0.25f;  // 1 - mix / 4
     ASSERT_GT(whole, 0);
     EXPECT_NEAR(l[0], gain, 1e-5);  // the direct signal
@@ -183,12 +170,12 @@ TEST(ChorusEffect, LongestDelayAt192kHzFitsTheLine) {
     fx.reset(192000);
     fx.setParameters(1.0, 1.0, 0.0, 1.0, 0.0);
     std::vector<float> settle(60000, 0.0f), settleR(60000, 0.0f);
-    runStereo(fx, settle, settleR);
+    processInPlace(fx, settle, settleR);
     const int count = 30000;
     std::vector<float> l(count, 0.0f), r(count, 0.0f);
     l[0] = 1.0f;
     r[0] = 1.0f;
-    runStereo(fx, l, r);
+    processInPlace(fx, l, r);
     // Both impulses land in both outputs (mid/side), so look at the mid signal.
     auto peakIn = [&](int from, int to) {
         int best = from;
@@ -210,13 +197,13 @@ TEST(ChorusEffect, LfoAdvancesByRateOverWorkingRateAndFreezesAtZero) {
     fx.reset(48000);
     fx.setParameters(0.5, 0.5, 0.37, 0.5, 0.5);
     std::vector<float> l(12345, 0.1f), r(12345, 0.1f);
-    runStereo(fx, l, r);
+    processInPlace(fx, l, r);
     const double expected = std::fmod(12345 * 3.7 / 48000.0, 1.0);
     EXPECT_NEAR(fx.phase(), expected, 1e-9);
 
     fx.setParameters(0.5, 0.5, 0.0, 0.5, 0.5);
     const double frozen = fx.phase();
-    runStereo(fx, l, r);
+    processInPlace(fx, l, r);
     EXPECT_EQ(fx.phase(), frozen);
 }
 
@@ -320,11 +307,7 @@ TEST(PhaserEffect, DepthZeroOutputsFourFifthsOfTheInput) {
     fx.setup(44100, 440, 4000);
     fx.setDepth(0.0);
     fx.setFeedback(1.0);
-    std::mt19937 rng(4);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-    std::vector<float> in(5000);
-    for (float& v : in)
-        v = dist(rng);
+    const std::vector<float> in = uniformNoise(5000, 1.0f, 4);
     std::vector<float> buffer = in;
     fx.process(buffer.data(), 5000);
     for (int k = 0; k < 5000; ++k)
@@ -393,16 +376,12 @@ TEST(FlangerEffect, MixZeroIsTheIdentityOnceSmoothed) {
     fx.prepare(48000);
     fx.setParameters(0.0, 0.7, 0.6, 1.0, 1.0);
     std::vector<float> settleL(20000, 0.3f), settleR(20000, -0.3f);
-    runStereo(fx, settleL, settleR);
-    std::mt19937 rng(6);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    processInPlace(fx, settleL, settleR);
+    UniformNoise noise(6);
     std::vector<float> l(4096), r(4096);
-    for (int k = 0; k < 4096; ++k) {
-        l[k] = dist(rng);
-        r[k] = dist(rng);
-    }
+    fillStereo(noise, l, r);
     const std::vector<float> inL = l, inR = r;
-    runStereo(fx, l, r);
+    processInPlace(fx, l, r);
     EXPECT_EQ(l, inL);
     EXPECT_EQ(r, inR);
 }
@@ -429,7 +408,7 @@ TEST(FlangerEffect, PrepareRestartsWithItsDefaultsAndSmoothers) {
     // Smoothers approach their targets along state = target (1 - a^n).
     const double a = std::exp(-kTwoPi / (48000 * 0.04));
     std::vector<float> l(300, 0.0f), r(300, 0.0f);
-    runStereo(fx, l, r);
+    processInPlace(fx, l, r);
     const double reach = 1.0 - std::pow(a, 300);
     EXPECT_NEAR(fx.drySmoothed(), fx.dryTarget() * reach, 1e-5);
     EXPECT_NEAR(fx.wetSmoothed(), fx.wetTarget() * reach, 1e-5);
@@ -456,7 +435,7 @@ TEST_P(FlangerTap, ParkedSweepDelaysByTheFullDepth) {
     fx.setParameters(1.0, tc.delay, 0.0, tc.depth, 1.0);
     EXPECT_EQ(fx.incrementTarget(), 0.0f);
     std::vector<float> settleL(30000, 0.0f), settleR(30000, 0.0f);
-    runStereo(fx, settleL, settleR);
+    processInPlace(fx, settleL, settleR);
     EXPECT_EQ(fx.phase(), 0.0f);
 
     const double b = tc.delay * 0.725 + 0.275;
@@ -469,7 +448,7 @@ TEST_P(FlangerTap, ParkedSweepDelaysByTheFullDepth) {
     const int count = 2 * whole + 8;
     std::vector<float> l(count, 0.0f), r(count, 0.0f);
     r[0] = 1.0f;
-    runStereo(fx, l, r);
+    processInPlace(fx, l, r);
     const float wet = fx.wetSmoothed();
     EXPECT_NEAR(wet, 0.82f, 1e-5);
     for (int n = 1; n < whole; ++n)
@@ -499,7 +478,7 @@ TEST(FlangerEffect, PhaseRunsThroughMinusOneToOne) {
     float lowest = 2.0f, highest = -2.0f;
     for (int n = 0; n < 50000; n += 100) {
         std::vector<float> a(100, 0.0f), b(100, 0.0f);
-        runStereo(fx, a, b);
+        processInPlace(fx, a, b);
         lowest = std::min(lowest, fx.phase());
         highest = std::max(highest, fx.phase());
     }
@@ -523,14 +502,14 @@ struct Strip {
 Strip makeChorus(std::shared_ptr<ChorusEffect> fx) {
     return {[fx](int rate) { fx->reset(rate); },
             [fx](const double* v) { fx->setParameters(v[0], v[1], v[2], v[3], v[4]); },
-            [fx](std::vector<float>& l, std::vector<float>& r) { runStereo(*fx, l, r); },
+            [fx](std::vector<float>& l, std::vector<float>& r) { processInPlace(*fx, l, r); },
             2, -1};
 }
 
 Strip makeFlanger(std::shared_ptr<FlangerEffect> fx) {
     return {[fx](int rate) { fx->prepare(rate); },
             [fx](const double* v) { fx->setParameters(v[0], v[1], v[2], v[3], v[4]); },
-            [fx](std::vector<float>& l, std::vector<float>& r) { runStereo(*fx, l, r); },
+            [fx](std::vector<float>& l, std::vector<float>& r) { processInPlace(*fx, l, r); },
             2, 4};
 }
 
@@ -611,7 +590,7 @@ TEST_P(ModulationSweep, NoNanInfOrDenormalAndSilenceReturns) {
                 ASSERT_TRUE(std::isfinite(l[k]) && std::isfinite(r[k]))
                     << kindName(sc.kind) << " combo " << combo << " block " << b;
                 ASSERT_LT(std::fabs(l[k]) + std::fabs(r[k]), 100.0f);
-                ASSERT_FALSE(isDenormal(l[k]) || isDenormal(r[k]))
+                ASSERT_FALSE(isSubnormal(l[k]) || isSubnormal(r[k]))
                     << kindName(sc.kind) << " combo " << combo << " block " << b;
             }
         }
@@ -646,8 +625,7 @@ TEST_P(ModulationSoak, SixtySecondsAtMaximumStayBounded) {
     strip.prepare(44100);
     double values[5] = {1.0, 1.0, 1.0, 1.0, 1.0};
     strip.set(values);
-    std::mt19937 rng(21);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    UniformNoise noise(21);
     const int block = 256;
     std::vector<float> l(block), r(block);
     float peak = 0.0f;
@@ -656,10 +634,7 @@ TEST_P(ModulationSoak, SixtySecondsAtMaximumStayBounded) {
             values[strip.rateIndex] = 0.0;
             strip.set(values);
         }
-        for (int k = 0; k < block; ++k) {
-            l[k] = dist(rng);
-            r[k] = dist(rng);
-        }
+        fillStereo(noise, l, r);
         strip.process(l, r);
         for (int k = 0; k < block; ++k) {
             ASSERT_TRUE(std::isfinite(l[k]) && std::isfinite(r[k])) << kindName(kind);
@@ -679,23 +654,18 @@ TEST(ModulationRobustness, FlangerTailAtFullFeedbackEndsWithoutDenormals) {
     FlangerEffect fx;
     fx.prepare(44100);
     fx.setParameters(1.0, 1.0, 0.5, 1.0, 1.0);
-    std::mt19937 rng(8);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    UniformNoise noise(8);
     std::vector<float> l(4410), r(4410);
-    for (int k = 0; k < 4410; ++k) {
-        l[k] = dist(rng);
-        r[k] = dist(rng);
-    }
-    runStereo(fx, l, r);
+    fillStereo(noise, l, r);
+    processInPlace(fx, l, r);
     // -0.95 per 2000-sample trip: about 80 s until the flush ends the tail.
     const int block = 512;
     std::vector<float> a(block), b(block);
     for (int n = 0; n < 100 * 44100 / block; ++n) {
         std::fill(a.begin(), a.end(), 0.0f);
         std::fill(b.begin(), b.end(), 0.0f);
-        runStereo(fx, a, b);
-        for (int k = 0; k < block; ++k)
-            ASSERT_FALSE(isDenormal(a[k]) || isDenormal(b[k])) << n;
+        processInPlace(fx, a, b);
+        ASSERT_TRUE(test::noSubnormals(a, b)) << n;
     }
     for (int k = 0; k < block; ++k)
         ASSERT_EQ(a[k], 0.0f);
@@ -715,9 +685,9 @@ TEST(ModulationRobustness, ProcessingAndParameterUpdatesNeverAllocate) {
     for (int b = 0; b < 8; ++b) {
         const double v = 0.125 * b;
         chorus.setParameters(v, 1.0 - v, v, 0.5, v);
-        runStereo(chorus, l, r);
+        processInPlace(chorus, l, r);
         flanger.setParameters(v, v, 1.0 - v, v, 0.9);
-        runStereo(flanger, l, r);
+        processInPlace(flanger, l, r);
         left.setRate(v);
         right.setRate(v);
         left.setFeedback(v);
@@ -726,7 +696,7 @@ TEST(ModulationRobustness, ProcessingAndParameterUpdatesNeverAllocate) {
         right.process(r.data(), 256);
     }
     chorus.reset(48000);  // the slot switch resets the chorus on the audio thread
-    runStereo(chorus, l, r);
+    processInPlace(chorus, l, r);
     EXPECT_EQ(counter.count(), 0u);
 }
 

@@ -14,11 +14,15 @@
 #include "engine/effects/ReverbEffect.h"
 #include "engine/effects/ReverbNetwork.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
 
 namespace skinthunder {
 namespace {
 
 using test::AllocationCounter;
+using test::fillStereo;
+using test::isSubnormal;
+using test::UniformNoise;
 
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -53,10 +57,6 @@ double taper(double v) {
 
 double sizeFeedback(double v) {
     return (1.0 - (std::pow(20.0, 1.0 - v) - 1.0) / 19.0) * 0.99;
-}
-
-bool isDenormal(float v) {
-    return std::fpclassify(v) == FP_SUBNORMAL;
 }
 
 // The random-slope modulator written out from its description.
@@ -397,14 +397,10 @@ TEST(ReverbEffectProcess, DryOnlyIsTheInputPlusNoiseBelow1e9) {
     ReverbEffect fx;
     fx.setDry(1.0);
     fx.setWet(0.0);
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    UniformNoise noise(7);
     const int count = 44100;
     std::vector<float> inL(count), inR(count);
-    for (int k = 0; k < count; ++k) {
-        inL[k] = dist(rng);
-        inR[k] = dist(rng);
-    }
+    fillStereo(noise, inL, inR);
     std::vector<float> l = inL, r = inR;
     fx.process(l.data(), r.data(), count);
     for (int k = 10000; k < count; ++k) {  // smoothers settled
@@ -498,12 +494,11 @@ TEST(ReverbEffectProcess, ClearRemovesTheTail) {
         fx->setDry(0.0);
         fx->setWet(1.0);
     }
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    UniformNoise noise(3);
     const int burst = 22050;
     std::vector<float> l(burst), r(burst);
     for (int k = 0; k < burst; ++k)
-        l[k] = r[k] = dist(rng);
+        l[k] = r[k] = noise.next();
     std::vector<float> l2 = l, r2 = r;
     kept.process(l.data(), r.data(), burst);
     cleared.process(l2.data(), r2.data(), burst);
@@ -531,16 +526,12 @@ TEST(ReverbEffectRobustness, SixtySecondsAtFullSizeStayBoundedThenDecay) {
     fx.setDry(1.0);
     fx.setLowCut(1.0);
     fx.setHighCut(0.0);
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    UniformNoise noise(11);
     const int block = 256;
     std::vector<float> l(block), r(block);
     float peak = 0.0f;
     for (int b = 0; b < 60 * 44100 / block; ++b) {
-        for (int k = 0; k < block; ++k) {
-            l[k] = dist(rng);
-            r[k] = dist(rng);
-        }
+        fillStereo(noise, l, r);
         fx.process(l.data(), r.data(), block);
         for (int k = 0; k < block; ++k) {
             ASSERT_TRUE(std::isfinite(l[k]) && std::isfinite(r[k])) << "block " << b;
@@ -559,7 +550,7 @@ TEST(ReverbEffectRobustness, SixtySecondsAtFullSizeStayBoundedThenDecay) {
         std::fill(r.begin(), r.end(), 0.0f);
         fx.process(l.data(), r.data(), block);
         for (int k = 0; k < block; ++k) {
-            ASSERT_FALSE(isDenormal(l[k]) || isDenormal(r[k]));
+            ASSERT_FALSE(isSubnormal(l[k]) || isSubnormal(r[k]));
             if (b >= 39 * 44100 / block)
                 rest = std::max(rest, std::max(std::fabs(l[k]), std::fabs(r[k])));
         }
@@ -602,7 +593,7 @@ TEST_P(ReverbSweep, NoNanInfOrDenormalAnywhere) {
                 ASSERT_TRUE(std::isfinite(l[k]) && std::isfinite(r[k]))
                     << "combo " << combo << " block " << b;
                 ASSERT_LT(std::fabs(l[k]), 50.0f);
-                ASSERT_FALSE(isDenormal(l[k]) || isDenormal(r[k]))
+                ASSERT_FALSE(isSubnormal(l[k]) || isSubnormal(r[k]))
                     << "combo " << combo << " block " << b;
             }
         }

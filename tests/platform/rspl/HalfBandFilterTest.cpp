@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "platform/rspl/Downsampler2Flt.h"
 #include "platform/rspl/HalfBandFilter.h"
+#include "tests/support/Signals.h"
 
 namespace {
 
@@ -51,12 +51,7 @@ class Downsampler2FltTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::mt19937 rng(7);
-        std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-        input.resize(2 * kOut);
-        for (float& v : input) {
-            v = dist(rng);
-        }
+        input = skinthunder::test::uniformNoise(2 * kOut, 1.0f, 7);
         ds.setCoefs(rspl::kHalfBandCoefs41, 41);
     }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "platform/rspl/ResamplerFlt.h"
 #include "tests/platform/rspl/SpectrumAnalysis.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
 
 namespace {
 
@@ -54,13 +54,7 @@ std::vector<float> sine(double freqHz, long frames, double amplitude = 0.5)
 
 std::vector<float> noise(long frames, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> v(static_cast<size_t>(frames));
-    for (float& x : v) {
-        x = dist(rng);
-    }
-    return v;
+    return skinthunder::test::uniformNoise(static_cast<size_t>(frames), 0.5f, seed);
 }
 
 // Output n frames in blocks of 32, the sound engine's chunk size.

@@ -4,6 +4,7 @@
 
 #include "tests/platform/vst3/testplugin/TestPluginIds.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/FactoryChecks.h"
 #include "tools/vst3host/HostContext.h"
 #include "tools/vst3host/Module.h"
 #include "tools/vst3host/PluginInstance.h"
@@ -169,17 +170,7 @@ TEST (BundleFactoryTest, GetPluginFactoryTwiceGivesTheSameFactoryWithOneMoreRefe
 {
 	Bundle bundle;
 	ASSERT_TRUE (bundle.module);
-	auto getFactory = reinterpret_cast<GetFactoryProc> (bundle.module->symbol ("GetPluginFactory"));
-	ASSERT_NE (getFactory, nullptr);
-	IPluginFactory* held = bundle.module->factory ();
-	const uint32 before = held->addRef () - 1;
-	held->release ();
-
-	IPluginFactory* again = getFactory ();
-	EXPECT_EQ (again, held);
-	EXPECT_EQ (held->addRef (), before + 2);
-	held->release ();
-	again->release ();
+	skinthunder::test::expectGetPluginFactoryToShareTheHeldFactory (*bundle.module);
 }
 
 // The module loaded by hand, without the host's Module: its last factory reference must
