@@ -226,7 +226,7 @@ private:
     float* stripScopeBuffer(int32_t strip) { return stripScopes[strip].get(); }
     bool anySolo() const;
     void clearPositionReports(int32_t strip);
-    void processEffectSlot(int32_t count, int32_t slot, int32_t bus);
+    void processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus);
     void panStrip(int32_t strip, int32_t count);
     void mixStrip(int32_t strip, float* out0, float* out1, int32_t count);
     void renderPreview(float* out0, float* out1, int32_t count, int32_t bus);
@@ -253,10 +253,8 @@ private:
     void randomKitTask();
     void historyBackTask();
     void historyForwardTask();
-    void readSettings();
 
     // State helpers.
-    bool validateStateChunk(const uint8_t* bytes, int32_t size) const;
     void applyStoredParameters(const double* values, int32_t count);
 
     // ---- members ------------------------------------------------------------------------

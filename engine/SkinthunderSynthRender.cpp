@@ -81,14 +81,15 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
     for (auto& voice : voices)
         voice->renderVoice(count, bus);
 
-    for (int32_t slot = 0; slot < kSlotCount; ++slot)
-        processEffectSlot(count, slot, bus);
-
+    // The strips of this bus: a strip belongs to the bus its sample's outBus names.
     std::array<bool, kStripCount> onBus{};
     for (int32_t s = 0; s < kStripCount; ++s) {
         const Sample* sample = stripSample(s);
         onBus[s] = sample && sample->outBus.load(std::memory_order_relaxed) == bus;
     }
+
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+        processEffectSlot(count, slot, onBus);
 
     if (outputChannels >= 2)
         for (int32_t s = 0; s < kStripCount; ++s)
@@ -120,11 +121,11 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
     addToPeak(masterPeak[1], largestMagnitude(out1, count));
 }
 
-void SkinthunderSynth::processEffectSlot(int32_t count, int32_t slot, int32_t bus) {
+void SkinthunderSynth::processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus) {
     for (int32_t s = 0; s < kStripCount; ++s) {
-        const Sample* sample = stripSample(s);
-        if (!sample || sample->outBus.load(std::memory_order_relaxed) != bus)
+        if (!onBus[s])
             continue;
+        const Sample* sample = stripSample(s);
         if (params[param::kFxBypass + 16 * slot + s] != 0.0)
             continue;  // the slot runs only at a bypass value of exactly 0
         const int32_t type = static_cast<int32_t>(std::lround(11.0 * params[param::kFxType + 16 * slot + s]));

@@ -62,13 +62,5 @@ bool ChunkReader::getText(std::string& text) {
     return true;
 }
 
-bool ChunkReader::skip(size_t count) {
-    if (!good || count > remaining()) {
-        good = false;
-        return false;
-    }
-    position += count;
-    return true;
-}
 
 }  // namespace skinthunder

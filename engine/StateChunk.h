@@ -34,7 +34,6 @@ public:
     // Points at count floats in place (the chunk need not be aligned: copy them out).
     bool getFloats(int32_t count, const uint8_t*& values);
     bool getText(std::string& text);
-    bool skip(size_t count);
     bool ok() const { return good; }
     size_t remaining() const { return size - position; }
 

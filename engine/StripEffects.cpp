@@ -127,15 +127,10 @@ bool StripEffects::applyParameter(int32_t id, double value, double previous) {
 }
 
 void StripEffects::syncParameters(const ParameterValues& params, int32_t strip) {
-    using namespace param;
-    const int32_t rows[] = {kRev3Dry,        kRev3Wet,       kRev3Size,      kRev3LowCut,
-                            kRev3HighCut,    kRev1Dry,       kRev1Wet,       kRev1Size,
-                            kRev1Filter,     kFuzzEqLowDrive, kFuzzEqLowMidDrive, kFuzzEqHighMidDrive,
-                            kFuzzEqHighDrive, kDelayMix,     kDelayVolume,   kDelayFeedback,
-                            kDelayTone,      kDelayPingPong, kDelaySync,     kDelayTime,
-                            kPhaserRate,     kPhaserFeedback, kPhaserDepth};
-    for (int32_t base : rows)
-        applyParameter(base + strip, params[base + strip], params[base + strip]);
+    // The filter type acts only on changes (it flushes filters and arms a crossfade).
+    for (int32_t base = param::kRev3Dry; base <= param::kPhaserDepth; base += param::kStripCount)
+        if (base != param::kFilterType)
+            applyParameter(base + strip, params[base + strip], params[base + strip]);
 }
 
 void StripEffects::process(int32_t type, float* left, float* right, int32_t count, const BlockContext& context) {

@@ -108,9 +108,14 @@ void Voice::startVoice(int32_t noteNumber, int32_t velocity, int32_t offset) {
     reportsPosition = true;
 }
 
+// Loop strips in strip mode with stretch mode 0 follow the host tempo instead of their pitch.
+bool Voice::isStretching(int32_t strip) const {
+    return strip >= 12 && engine.parameter(param::kStripMode + strip) >= 0.5 &&
+           std::lround(engine.parameter(param::kStretchMode + strip)) == 0;
+}
+
 float Voice::stripPitchFactor(int32_t strip) const {
-    const bool stretching = strip >= 12 && engine.parameter(param::kStripMode + strip) >= 0.5 &&
-                            std::lround(engine.parameter(param::kStretchMode + strip)) == 0;
+    const bool stretching = isStretching(strip);
     const Sample* stripSample = engine.stripSample(strip);
     if (stretching && stripSample) {
         static constexpr int kBeats[4] = {4, 8, 16, 32};
@@ -131,8 +136,7 @@ float Voice::stripPitchFactor(int32_t strip) const {
 void Voice::updatePitch() {
     const int32_t s = sample->strip;
     const double factor = stripPitchFactor(s);
-    const bool stretching = s >= 12 && engine.parameter(param::kStripMode + s) >= 0.5 &&
-                            std::lround(engine.parameter(param::kStretchMode + s)) == 0;
+    const bool stretching = isStretching(s);
     double transpose = 1.0;
     if (!stretching) {
         const int range = static_cast<int>(tuneRange * 11.0f + 1.0f);
@@ -158,8 +162,7 @@ void Voice::feedResampler(int32_t n) {
 
     const int32_t s = sample->strip;
     const float factor = stripPitchFactor(s);
-    const bool stretching = s >= 12 && engine.parameter(param::kStripMode + s) >= 0.5 &&
-                            std::lround(engine.parameter(param::kStretchMode + s)) == 0;
+    const bool stretching = isStretching(s);
     double transpose = 0.0;
     if (!stretching) {
         const int range = static_cast<int>(tuneRange * 11.0f + 1.0f);

@@ -61,6 +61,7 @@ private:
     struct StripView;  // the strip parameters one render call reads
     StripView readStrip() const;
     bool isLooping(const StripView& view) const;
+    bool isStretching(int32_t strip) const;
 
     SkinthunderSynth& engine;
     uint8_t flags = 0;

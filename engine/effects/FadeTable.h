@@ -33,10 +33,6 @@ public:
     // Blends a whole block of the new signal in place while the fade runs.
     void blendBlock(float* left, float* right, int count);
 
-    int currentPosition() const { return position; }
-    double weight(int index) const { return weights[index]; }
-    float rampValue(int channel, int index) const { return ramp[channel][index]; }
-
 private:
     std::array<double, kPoints> weights{};
     std::array<std::array<float, kPoints>, 2> ramp{};

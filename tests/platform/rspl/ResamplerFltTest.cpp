@@ -133,16 +133,16 @@ TEST_F(ResamplerFltTest, PitchedSinesAreCleanAndOutOfBandContentIsRemoved)
         const auto mm = makeMipMap(sine(c.inHz, frames));
         bind(*mm, c.pitch, c.start);
         render(rs, 256);  // settle: leaves the start of the read
-        const Spectrum spec(render(rs, fftLen));
+        const Spectrum spectrum(render(rs, fftLen));
 
         const double outHz = c.inHz * pitchFactor(c.pitch);
         const double binHz = kRate / fftLen;
         std::ostringstream label;
         label << c.inHz << " Hz at " << c.pitch / 65536.0 << " octave(s) -> " << outHz << " Hz";
         if (outHz < 0.5 * kRate) {
-            const size_t bin = spec.peakNear(static_cast<size_t>(std::lround(outHz / binHz)), 2);
-            const double wanted = spec.amplitudeAt(bin);
-            const double worst = spec.worstAmplitudeExcept(static_cast<long>(bin), 8);
+            const size_t bin = spectrum.peakNear(static_cast<size_t>(std::lround(outHz / binHz)), 2);
+            const double wanted = spectrum.amplitudeAt(bin);
+            const double worst = spectrum.worstAmplitudeExcept(static_cast<long>(bin), 8);
             const double spurDb = toDb(worst) - toDb(wanted);
             std::cout << "[ rspl ] " << label.str() << ": level " << toDb(wanted / 0.5)
                       << " dB, worst other component " << spurDb << " dB\n";
@@ -150,7 +150,7 @@ TEST_F(ResamplerFltTest, PitchedSinesAreCleanAndOutOfBandContentIsRemoved)
             EXPECT_NEAR(toDb(wanted / 0.5), 0.0, 0.1) << label.str();
             EXPECT_LT(spurDb, -60.0) << label.str();
         } else {
-            const double worst = spec.worstAmplitudeExcept(-1, 0);
+            const double worst = spectrum.worstAmplitudeExcept(-1, 0);
             const double db = toDb(worst) - toDb(0.5);
             std::cout << "[ rspl ] " << label.str() << " (above Nyquist): strongest output " << db
                       << " dB below the input\n";
