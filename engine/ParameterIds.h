@@ -2,10 +2,12 @@
 
 // Parameter ids as the engine reads them. Every parameter is a normalised double in
 // 0..1. Per-strip parameters come in blocks of 16 consecutive ids (id = base + strip).
+
+#include "engine/EngineLimits.h"
+
 namespace skinthunder::param {
 
-constexpr int kCount = 1184;
-constexpr int kStripCount = 16;
+constexpr int kCount = kParameterIdCount;
 
 // Per-strip blocks.
 constexpr int kVolume = 0;

@@ -45,6 +45,7 @@
 
 #include "engine/AudioSectionTracker.h"
 #include "engine/DisplayRecords.h"
+#include "engine/EngineLimits.h"
 #include "engine/NoteEventRing.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterValues.h"
@@ -74,11 +75,11 @@ struct TimerFlags {
 
 class SkinthunderSynth {
 public:
-    static constexpr int kStripCount = 16;
-    static constexpr int kVoiceCount = 24;
-    static constexpr int kSlotCount = 3;
-    static constexpr int kBusCount = 16;
-    static constexpr int kNoteCount = 128;
+    static constexpr int kStripCount = skinthunder::kStripCount;
+    static constexpr int kVoiceCount = skinthunder::kVoiceCount;
+    static constexpr int kSlotCount = skinthunder::kSlotCount;
+    static constexpr int kBusCount = skinthunder::kBusCount;
+    static constexpr int kNoteCount = skinthunder::kNoteCount;
 
     SkinthunderSynth();
     ~SkinthunderSynth();

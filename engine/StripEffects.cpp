@@ -26,7 +26,7 @@ constexpr double kLeftPhaserRange[2] = {440.0, 4000.0};
 constexpr double kRightPhaserRange[2] = {420.0, 2000.0};
 
 int32_t blockOf(int32_t id, int32_t base) {
-    return (id - base) / param::kStripCount;
+    return (id - base) / kStripCount;
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ bool StripEffects::applyParameter(int32_t id, double value, double previous) {
 
 void StripEffects::syncParameters(const ParameterValues& params, int32_t strip) {
     // The filter type acts only on changes (it flushes filters and arms a crossfade).
-    for (int32_t base = param::kRev3Dry; base <= param::kPhaserDepth; base += param::kStripCount)
+    for (int32_t base = param::kRev3Dry; base <= param::kPhaserDepth; base += kStripCount)
         if (base != param::kFilterType)
             applyParameter(base + strip, params[base + strip], params[base + strip]);
 }

@@ -65,7 +65,7 @@ void PLUGIN_API ParameterListener::update(FUnknown* changedUnknown, int32 messag
         // selects mode 0 rather than an undefined conversion.
         const float mode = std::roundf(static_cast<float>(value) * 3.0f);
         target->setWaveformDisplayMode(std::isfinite(mode) ? static_cast<int32_t>(mode) : 0);
-    } else if (tag >= param::kOutIndex && tag < param::kOutIndex + param::kStripCount) {
+    } else if (tag >= param::kOutIndex && tag < param::kOutIndex + kStripCount) {
         target->setOutputMenuValue(static_cast<float>(value));
     }
 }
