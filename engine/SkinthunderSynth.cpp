@@ -101,7 +101,7 @@ SkinthunderSynth::SkinthunderSynth() {
     for (auto& fade : crossfades)
         fade = std::make_unique<FadeTable>();
     for (int32_t s = 0; s < kStripCount; ++s)
-        players[s] = std::make_unique<PatternPlayer>(*this, s);
+        players[s] = std::make_unique<PatternPlayer>(s);
     for (auto& voice : voices)
         voice = std::make_unique<Voice>(rspl::InterpPack::shared());
     sampleView = std::make_unique<SampleDisplayBlock>();
@@ -404,14 +404,28 @@ void SkinthunderSynth::startSequencer(double hostBeats) {
 
 void SkinthunderSynth::stopSequencer() {
     AudioSectionTracker::Scope section(audioSections);
-    for (auto& player : players)
+    for (auto& player : players) {
         player->stop();
+        playPatternNotes(*player);
+    }
 }
 
 void SkinthunderSynth::processPatterns(int32_t count) {
     AudioSectionTracker::Scope section(audioSections);
-    for (auto& player : players)
-        player->processPattern(count);
+    for (auto& player : players) {
+        player->beginBlock(count);
+        playPatternNotes(*player);
+    }
+}
+
+void SkinthunderSynth::playPatternNotes(PatternPlayer& player) {
+    NoteEvent note;
+    while (player.nextNote(note)) {
+        if (note.kind == kNoteOnEvent)
+            noteOn(note.note, note.velocity, note.offset, 0);
+        else
+            noteOff(note.note, note.velocity, note.offset, 0);
+    }
 }
 
 void SkinthunderSynth::setStepPattern(const StepPattern& pattern) {

@@ -220,20 +220,24 @@ public:
 
 private:
     using StripFlags = std::array<bool, kStripCount>;
+    using StripMask = uint32_t;  // bit s for strip s
+    static_assert(kStripCount <= 32, "one bit per strip");
 
-    // Rendering helpers (audio thread). `sounding` marks the strips whose buffers hold this
-    // call's signal; the others are silent in this call and their buffers are not read.
+    // Rendering helpers (audio thread). A strip "sounds" in a call when its buffers hold
+    // that call's signal; the others are silent in the call and their buffers are not read.
     bool anySolo() const;
     StripVoiceSettings voiceSettings(int32_t strip) const;
     void clearPositionReports(int32_t strip);
     void clearStripBuffer(int32_t strip);
-    void renderVoices(int32_t count, int32_t bus, StripFlags& sounding);
+    StripMask renderVoices(int32_t count, int32_t bus);
     bool slotsRun(int32_t strip) const;
     void processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus);
     void panStrip(int32_t strip, int32_t count, bool sounding);
     void mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding);
     bool renderPreview(float* out0, float* out1, int32_t count, int32_t bus);
     void releasePendingStrips();
+    // Plays the notes a step sequencer hands out (host notes: flags 0).
+    void playPatternNotes(PatternPlayer& player);
     void applyPendingState();
     void applySlotChange(int32_t strip, int32_t type);
 
@@ -295,6 +299,8 @@ private:
 
     // Voices and notes.
     std::array<std::unique_ptr<Voice>, kVoiceCount> voices;
+    uint32_t activeVoices = 0;  // bit per voice that may be sounding (audio thread)
+    static_assert(kVoiceCount <= 32, "one bit per voice");
     std::array<Voice*, kNoteCount> noteVoice{};
     std::array<std::atomic<int32_t>, kNoteCount> noteTable{};
     std::atomic<bool> learnActive{false};

@@ -417,4 +417,135 @@ TEST(InterpPack, FindKernelNeverPicksACutOffAboveTheStep)
     }
 }
 
+// The two channels of a stereo sample read in one pass give what two resamplers give:
+// exactly with the plain interpolators, to rounding with the wide ones. Pitches across
+// levels and kernels, changes that crossfade, and starts near the ends (where the kernel
+// window leaves the padding).
+TEST(StereoResampler, OnePassMatchesOneResamplerPerChannel)
+{
+    const rspl::InterpPack plain(false);
+    const std::vector<float> left = noise(3000, 11);
+    const std::vector<float> right = noise(3000, 12);
+    const auto leftMap = makeMipMap(left);
+    const auto rightMap = makeMipMap(right);
+    struct Case {
+        double start;
+        int32_t pitch;
+        int32_t nextPitch;  // from frame 100 on
+    };
+    const Case cases[] = {
+        {10.0, 0, 0},
+        {10.25, -6554, -6554},
+        {0.0, kOctave / 2, kOctave / 2 + 7000},
+        {100.5, 3 * kOctave / 2, kOctave - 1},
+        {-50.0, -3 * kOctave, 2 * kOctave},
+        {5900.0, 11 * kOctave, 11 * kOctave},
+        {2950.3, 4000, 4000},
+    };
+    for (const rspl::InterpPack* pack : {&plain, &sharedInterp()}) {
+        for (const Case& c : cases) {
+            rspl::ResamplerFlt both, one, other;
+            both.setInterp(*pack);
+            one.setInterp(*pack);
+            other.setInterp(*pack);
+            both.setSample(*leftMap, *rightMap);
+            one.setSample(*leftMap);
+            other.setSample(*rightMap);
+            for (rspl::ResamplerFlt* r : {&both, &one, &other}) {
+                r->setPlaybackPos(c.start);
+                r->setPitch(c.pitch);
+            }
+            std::vector<float> l(300), r(300), expectedL(300), expectedR(300);
+            for (long done = 0; done < 300; done += 50) {
+                if (done == 100) {
+                    for (rspl::ResamplerFlt* res : {&both, &one, &other}) {
+                        res->setPitch(c.nextPitch);
+                    }
+                }
+                both.interpolateBlock(l.data() + done, r.data() + done, 50);
+                one.interpolateBlock(expectedL.data() + done, 50);
+                other.interpolateBlock(expectedR.data() + done, 50);
+            }
+            const float tolerance = pack->wideAvailable() ? 2e-6f : 0.0f;
+            for (size_t i = 0; i < l.size(); ++i) {
+                ASSERT_NEAR(l[i], expectedL[i], tolerance) << "start " << c.start << " frame " << i;
+                ASSERT_NEAR(r[i], expectedR[i], tolerance) << "start " << c.start << " frame " << i;
+            }
+            EXPECT_DOUBLE_EQ(both.getPlaybackPos(), one.getPlaybackPos());
+        }
+    }
+}
+
+// A run of frames is the frame-by-frame interpolation: exactly in the plain form, to
+// rounding in the wide one; it stops before the first frame past the last position.
+TEST(InterpPack, RunsMatchFrameByFrameInterpolation)
+{
+    const rspl::InterpPack plain(false);
+    std::vector<float> table(2000), table2(2000);
+    for (size_t i = 0; i < table.size(); ++i) {
+        table[i] = static_cast<float>(std::sin(0.05 * i));
+        table2[i] = static_cast<float>(std::cos(0.031 * i) * 0.7);
+    }
+    for (const int kernel : {0, 5, 16}) {
+        for (const int level : {0, 2}) {
+            const int64_t start = (int64_t(300) << 32) + 123456789;
+            const int64_t step = int64_t(1.37 * 4294967296.0);
+            std::vector<float> d(200), d2(200), w(200), w2(200);
+            const long lastPos = 1000;
+            const long done = plain.interpolateRun(table.data(), table2.data(), start, step, level, lastPos, kernel,
+                                                   d.data(), d2.data(), 200);
+            long expectedDone = 0;
+            for (long i = 0; i < 200; ++i) {
+                const int64_t levelPos = (start + i * step) >> level;
+                if ((levelPos >> 32) > lastPos) {
+                    break;
+                }
+                ++expectedDone;
+                const auto frac32 = static_cast<uint32_t>(levelPos & 0xFFFFFFFF);
+                const long whole = static_cast<long>(levelPos >> 32);
+                ASSERT_EQ(d[i], plain.interpolateFix(table.data(), whole, frac32, kernel)) << i;
+                ASSERT_EQ(d2[i], plain.interpolateFix(table2.data(), whole, frac32, kernel)) << i;
+            }
+            EXPECT_EQ(done, expectedDone) << "kernel " << kernel << " level " << level;
+            const long wideDone = sharedInterp().interpolateRun(table.data(), table2.data(), start, step, level,
+                                                                lastPos, kernel, w.data(), w2.data(), 200);
+            EXPECT_EQ(wideDone, done);
+            for (long i = 0; i < done; ++i) {
+                ASSERT_NEAR(w[i], d[i], 2e-6f) << i;
+                ASSERT_NEAR(w2[i], d2[i], 2e-6f) << i;
+            }
+        }
+    }
+}
+
+// A step of exactly one frame of the level read, from a whole frame, copies the level's
+// frames: that is what the kernel at phase 0 gives. From a fraction of a frame the
+// kernel runs.
+TEST_F(ResamplerFltTest, UnitStepsCopyWhatTheKernelWouldGive)
+{
+    const std::vector<float> data = noise(4000, 21);
+    const auto mm = makeMipMap(data);
+    struct Case {
+        int32_t pitch;
+        int level;
+        double start;
+    };
+    const Case cases[] = {{0, 0, 37.0}, {kOctave, 1, 74.0}, {2 * kOctave, 2, 148.0}, {0, 0, -90.0}};
+    for (const Case& c : cases) {
+        bind(*mm, c.pitch, c.start);
+        const std::vector<float> out = render(rs, 200);
+        const long first = static_cast<long>(c.start) >> c.level;
+        for (long i = 0; i < 200; ++i) {
+            const long at = first + i;
+            const float kernel =
+                at < -80 ? 0.0f : sharedInterp().interpolateFix(mm->useTable(c.level), at, 0u, 0);
+            ASSERT_EQ(out[i], kernel) << "pitch " << c.pitch << " frame " << i;
+        }
+    }
+    bind(*mm, 0, 37.5);
+    const std::vector<float> between = render(rs, 10);
+    EXPECT_NE(between[3], data[40]);
+    EXPECT_NEAR(between[3], sharedInterp().interpolate(mm->useTable(0), 40, 0.5f), 1e-6f);
+}
+
 }  // namespace
