@@ -83,7 +83,7 @@ void PatternPlayer::beginBlock(int32_t count) {
 }
 
 bool PatternPlayer::nextNote(NoteEvent& out) {
-    for (; releaseCursor < 128; ++releaseCursor) {
+    for (; releaseCursor < kNoteCount; ++releaseCursor) {
         if (noteOnFlags[releaseCursor]) {
             noteOnFlags[releaseCursor] = 0;
             out = {kNoteOffEvent, releaseCursor++, 0, 0};
@@ -111,7 +111,7 @@ bool PatternPlayer::nextNote(NoteEvent& out) {
             const int32_t placed = static_cast<int32_t>(((frame % blockCount) + blockCount) % blockCount);
             const int32_t offset = std::abs(placed - blockFrame) <= 1 ? placed : blockFrame;
             const bool on = event.status == 0x90;
-            noteOnFlags[event.note & 127] = on ? 1 : 0;
+            noteOnFlags[static_cast<uint32_t>(event.note) % kNoteCount] = on ? 1 : 0;
             out = {on ? kNoteOnEvent : kNoteOffEvent, event.note, offset, event.velocity};
             return true;
         }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/EngineLimits.h"
 #include "engine/NoteEventRing.h"
 
 namespace skinthunder {
@@ -61,7 +62,7 @@ public:
     double samplesPerBeat() const { return spb.load(std::memory_order_relaxed); }
     double position() const { return beatPosition; }
     bool isRunning() const { return running; }
-    bool holdsNote(int32_t note) const { return note >= 0 && note < 128 && noteOnFlags[note] != 0; }
+    bool holdsNote(int32_t note) const { return note >= 0 && note < kNoteCount && noteOnFlags[note] != 0; }
     // Audio thread: the events being played (after the last hand-over).
     int32_t activeEventCount() const { return lists[activeIndex].count; }
     const PatternEvent& activeEvent(int32_t index) const { return lists[activeIndex].events[index]; }
@@ -85,7 +86,7 @@ private:
     // pattern last began its bar: the wrap frame, or before a start in mid-bar the frame
     // the bar would have begun at (negative).
     int64_t wrapOffset = 0;
-    std::array<int32_t, 128> noteOnFlags{};
+    std::array<int32_t, kNoteCount> noteOnFlags{};
 
     // The block being handed out: its frame count, the frame reached, whether that frame
     // has had its bar-wrap check, and the tempo it runs at.
@@ -95,7 +96,7 @@ private:
     double blockSamplesPerBeat = 0.0;
     double blockIncrement = 0.0;  // beats per frame
     // After stop: the next note to release.
-    int32_t releaseCursor = 128;
+    int32_t releaseCursor = kNoteCount;
 
     std::array<EventList, 3> lists;
     int32_t activeIndex = 0;         // audio thread

@@ -219,11 +219,11 @@ SkinthunderSynth::StripMask SkinthunderSynth::renderVoices(int32_t count, int32_
 // at a bypass value of exactly 0).
 bool SkinthunderSynth::slotsRun(int32_t strip) const {
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
-        if (params[param::kFxBypass + 16 * slot + strip] != 0.0)
+        if (params[param::kFxBypass + kStripCount * slot + strip] != 0.0)
             continue;
         // round(11 x value) names an effect (1 .. 11) exactly when 11 x value lies in
         // [0.5, 11.5): rounding takes halves away from zero.
-        const double scaled = 11.0 * params[param::kFxType + 16 * slot + strip];
+        const double scaled = 11.0 * params[param::kFxType + kStripCount * slot + strip];
         if (scaled >= kNoFx + 0.5 && scaled < kEffectTypeCount - 0.5)
             return true;
     }

@@ -20,12 +20,11 @@ TEST(ScopeRing, BlocksConvertEverySampleLikeScopeValue) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {0.0f, 0},      {0.5f, 63},      {-0.5f, -63},   {1.0f, 127},      {-1.0f, -127},
-        {1.5f, -66},    // 190: low byte 0xBE
-        {-1.5f, 66},    // -190: low byte 0x42
-        {300.0f, -44},  // 38100: low byte 0xD4
-        {0.0078125f, 0},  // 0.99: truncated
-        {1e10f, 0},     {-1e10f, 0},     {nan, 0},       {inf, 0},         {-inf, 0},
+        {0.0f, 0},       {0.5f, 63},  {-0.5f, -63}, {1.0f, 127}, {-1.0f, -127}, {1.5f, -66},  // 190: low byte 0xBE
+        {-1.5f, 66},                                                                          // -190: low byte 0x42
+        {300.0f, -44},                                                                        // 38100: low byte 0xD4
+        {0.0078125f, 0},                                                                      // 0.99: truncated
+        {1e10f, 0},      {-1e10f, 0}, {nan, 0},     {inf, 0},    {-inf, 0},
     };
     for (int offset : {0, 1, 3}) {
         ScopeRing ring;
