@@ -182,10 +182,10 @@ void runVoices(benchmark::State& state, bool resampler, int fx1, int fx2, int fx
     reportRealTime(state);
 }
 
-void BM_Plugin24VoicesResampler(benchmark::State& state) {
+void BM_Plugin24VoicesPitchedResampler(benchmark::State& state) {
     runVoices(state, true, 0, 0, 0);
 }
-void BM_Plugin24VoicesDirect(benchmark::State& state) {
+void BM_Plugin24VoicesPitchedDirect(benchmark::State& state) {
     runVoices(state, false, 0, 0, 0);
 }
 // Four-band fuzz, reverb and delay in the three slots of every strip.
@@ -235,8 +235,8 @@ void BM_PluginStartup(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PluginIdle16Buses)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Plugin24VoicesResampler)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
-BENCHMARK(BM_Plugin24VoicesDirect)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
+BENCHMARK(BM_Plugin24VoicesPitchedResampler)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
+BENCHMARK(BM_Plugin24VoicesPitchedDirect)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
 BENCHMARK(BM_Plugin24VoicesHeavyEffects)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
 BENCHMARK(BM_PluginStartup)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -77,8 +77,12 @@ void interpolate256(benchmark::State& state, bool stereo) {
     state.SetItemsProcessed(state.iterations() * 256);
 }
 
-void BM_Interpolate256(benchmark::State& state) { interpolate256(state, false); }
-void BM_Interpolate256Stereo(benchmark::State& state) { interpolate256(state, true); }
+void BM_Interpolate256(benchmark::State& state) {
+    interpolate256(state, false);
+}
+void BM_Interpolate256Stereo(benchmark::State& state) {
+    interpolate256(state, true);
+}
 
 BENCHMARK(BM_Interpolate256)
     ->ArgName("pitch")
@@ -111,8 +115,23 @@ void BM_Interpolate256Crossfading(benchmark::State& state) {
 }
 BENCHMARK(BM_Interpolate256Crossfading);
 
-// Building the 12 levels of a 1-second sample the way a sample load does it.
+// The 12 levels of a 1-second sample as a sample load builds them: over the sample's own
+// buffer (its frames and as many zeros, padded), stored only as far as they are not zero.
 void BM_BuildMipMap1s(benchmark::State& state) {
+    std::vector<float> buffer(80, 0.0f);
+    const std::vector<float> frames = engineBuffer(kRate);
+    buffer.insert(buffer.end(), frames.begin(), frames.end());
+    buffer.resize(buffer.size() + 80, 0.0f);
+    for (auto _ : state) {
+        rspl::MipMapFlt mm;
+        mm.initLevels(buffer.data() + 80, 2 * kRate, kRate, 80, 80, 12, rspl::kHalfBandCoefs41, 41);
+        benchmark::DoNotOptimize(mm.useTable(11));
+    }
+}
+BENCHMARK(BM_BuildMipMap1s)->Unit(benchmark::kMicrosecond);
+
+// The same levels built from a copy of the whole buffer, zero tail and all.
+void BM_BuildMipMap1sCopied(benchmark::State& state) {
     const std::vector<float> buffer = engineBuffer(kRate);
     for (auto _ : state) {
         rspl::MipMapFlt mm;
@@ -121,7 +140,7 @@ void BM_BuildMipMap1s(benchmark::State& state) {
         benchmark::DoNotOptimize(mm.useTable(11));
     }
 }
-BENCHMARK(BM_BuildMipMap1s)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildMipMap1sCopied)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildInterpPack(benchmark::State& state) {
     for (auto _ : state) {
