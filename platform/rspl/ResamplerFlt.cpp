@@ -252,12 +252,21 @@ void ResamplerFlt::render(float* dest, float* dest2, long nbrSpl) {
 }
 
 void ResamplerFlt::advance(long nbrSpl) {
+    pos = advanced(pos, nbrSpl);
+}
+
+int64_t ResamplerFlt::advanced(int64_t from, long nbrSpl) const {
     // Sub-blocks keep the product small; positions saturate far outside any sample.
     while (nbrSpl > 0) {
         const long n = std::min(nbrSpl, kSubBlock);
-        pos = std::clamp(pos + step * n, -kMaxPos, kMaxPos);
+        from = std::clamp(from + step * n, -kMaxPos, kMaxPos);
         nbrSpl -= n;
     }
+    return from;
+}
+
+double ResamplerFlt::getPlaybackPosAfter(long nbrSpl) const {
+    return static_cast<double>(advanced(pos, nbrSpl)) / kFixOne;
 }
 
 void ResamplerFlt::renderReading(const Reading& reading, float* dest, float* dest2, long nbrSpl) const {

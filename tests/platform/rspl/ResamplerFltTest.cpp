@@ -529,4 +529,18 @@ TEST_F(ResamplerFltTest, UnitStepsCopyWhatTheKernelWouldGive) {
     EXPECT_NEAR(between[3], sharedInterp().interpolate(mm->useTable(0), 40, 0.5f), 1e-6f);
 }
 
+// The position ahead is the position that many frames later, whatever the pitch.
+TEST_F(ResamplerFltTest, PositionAheadIsWhereTheFramesLeadTo) {
+    const auto mm = makeMipMap(noise(2000, 31));
+    for (const int32_t pitch : {0, 12345, -kOctave, 3 * kOctave + 17}) {
+        bind(*mm, pitch, 3.75);
+        for (const long frames : {0L, 1L, 31L, 64L, 65L, 300L}) {
+            const double ahead = rs.getPlaybackPosAfter(frames);
+            std::vector<float> out(static_cast<size_t>(frames) + 1);
+            rs.interpolateBlock(out.data(), frames);
+            EXPECT_EQ(rs.getPlaybackPos(), ahead) << "pitch " << pitch << " frames " << frames;
+        }
+    }
+}
+
 }  // namespace
