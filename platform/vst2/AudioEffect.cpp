@@ -274,6 +274,7 @@ void AudioEffect::runProcessReplacing(float** inputs, float** outputs, VstInt32 
         return;
     }
     bool inputsTouched = false;
+    hostBlockFrames = frames;
     for (VstInt32 offset = 0; offset < frames; offset += preparedBlockSize) {
         const VstInt32 count = std::min(preparedBlockSize, frames - offset);
         for (size_t c = 0; c < outputPointers.size(); ++c)
@@ -290,4 +291,5 @@ void AudioEffect::runProcessReplacing(float** inputs, float** outputs, VstInt32 
         processReplacing(inputPointers.data(), outputPointers.data(), count);
     }
     subBlockOffset = 0;
+    hostBlockFrames = 0;
 }

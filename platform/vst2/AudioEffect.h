@@ -68,8 +68,10 @@ public:
     VstInt32 getBlockSize() const { return blockSize; }
     // At most the block size prepared at resume; see the class comment.
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) = 0;
-    // The first frame of the current processReplacing call inside the host's block.
+    // The first frame of the current processReplacing call inside the host's block, and the
+    // host block's length.
     VstInt32 getSubBlockOffset() const { return subBlockOffset; }
+    VstInt32 getHostBlockFrames() const { return hostBlockFrames; }
 
     //--- parameters (index 0..numParams - 1, finite values)
     virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}
@@ -141,6 +143,7 @@ private:
     std::atomic<bool> resumed{false};
     VstInt32 preparedBlockSize = 0;
     VstInt32 subBlockOffset = 0;
+    VstInt32 hostBlockFrames = 0;
     // Made at resume (main thread) for the audio thread: channel pointers of one sub-block,
     // a channel that takes what null output pointers would get, and a silent input channel.
     std::vector<float*> inputPointers;
