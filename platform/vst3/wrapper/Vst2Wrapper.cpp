@@ -49,7 +49,8 @@ ClassDescription describe(IPluginFactory* factory, const TUID processorClass)
         PClassInfo2 info{};
         if (factory2)
         {
-            if (factory2->getClassInfo2(i, &info) != kResultOk || FUID::fromTUID(info.cid) != wanted) continue;
+            if (factory2->getClassInfo2(i, &info) != kResultOk || FUID::fromTUID(info.cid) != wanted)
+                continue;
             description.version.assign(info.version, vst2::boundedLength(info.version, PClassInfo2::kVersionSize));
             if (info.vendor[0])
                 description.vendor.assign(info.vendor, vst2::boundedLength(info.vendor, PClassInfo2::kVendorSize));
@@ -63,7 +64,8 @@ ClassDescription describe(IPluginFactory* factory, const TUID processorClass)
             break;
         }
     }
-    if (factory2) factory2->release();
+    if (factory2)
+        factory2->release();
     return description;
 }
 
@@ -75,7 +77,10 @@ VstInt32 versionNumber(const std::string& version)
     return std::max(0, major) * 1000 + std::clamp(minor, 0, 9) * 100 + std::clamp(patch, 0, 9) * 10;
 }
 
-bool finite(double value) { return std::isfinite(value); }
+bool finite(double value)
+{
+    return std::isfinite(value);
+}
 
 }  // namespace
 
@@ -85,7 +90,8 @@ AEffect* Vst2Wrapper::create(audioMasterCallback audioMaster, GetFactory getFact
     if (!audioMaster || audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0 || !getFactory)
         return nullptr;
     IPluginFactory* factory = getFactory();
-    if (!factory) return nullptr;
+    if (!factory)
+        return nullptr;
     // The module's own start (its update handler) holds while the effect lives.
     if (!ModuleEntry(nullptr))
     {
@@ -139,7 +145,8 @@ Vst2Wrapper::Vst2Wrapper(audioMasterCallback audioMaster, IPluginFactory* factor
     getHostVendorString(hostVendor);
     getHostProductString(hostProduct);
     std::string hostName = hostVendor;
-    if (hostVendor[0] && hostProduct[0]) hostName += ' ';
+    if (hostVendor[0] && hostProduct[0])
+        hostName += ' ';
     hostName += hostProduct;
     wrapped->setHostName(hostName);
 
@@ -172,7 +179,10 @@ void Vst2Wrapper::resume()
     wantEvents();
 }
 
-void Vst2Wrapper::suspend() { wrapped->deactivate(); }
+void Vst2Wrapper::suspend()
+{
+    wrapped->deactivate();
+}
 
 //--- audio --------------------------------------------------------------------------------
 
@@ -181,7 +191,8 @@ VstInt32 Vst2Wrapper::processEvents(VstEvents* events)
     vst2::forEachMidiMessage(events,
                              [this](const vst2::MidiMessage& message)
                              {
-                                 if (midiCount == midi.size()) return;
+                                 if (midiCount == midi.size())
+                                     return;
                                  // In frame order; equal frames keep the host's order.
                                  size_t slot = midiCount++;
                                  for (; slot > 0 && midi[slot - 1].frame > message.deltaFrames; --slot)
@@ -195,15 +206,20 @@ void Vst2Wrapper::readTimeInfo()
 {
     const VstTimeInfo* time = getTimeInfo(kTimeInfoFilter);
     hasHostTime = time != nullptr;
-    if (!time) return;
+    if (!time)
+        return;
     ProcessContext& c = hostTime;
     c = ProcessContext{};
     const VstInt32 flags = time->flags;
     c.sampleRate = time->sampleRate > 0.0 && finite(time->sampleRate) ? time->sampleRate : getSampleRate();
-    if (flags & kVstTransportPlaying) c.state |= ProcessContext::kPlaying;
-    if (flags & kVstTransportCycleActive) c.state |= ProcessContext::kCycleActive;
-    if (flags & kVstTransportRecording) c.state |= ProcessContext::kRecording;
-    if (finite(time->samplePos)) c.projectTimeSamples = static_cast<TSamples>(time->samplePos);
+    if (flags & kVstTransportPlaying)
+        c.state |= ProcessContext::kPlaying;
+    if (flags & kVstTransportCycleActive)
+        c.state |= ProcessContext::kCycleActive;
+    if (flags & kVstTransportRecording)
+        c.state |= ProcessContext::kRecording;
+    if (finite(time->samplePos))
+        c.projectTimeSamples = static_cast<TSamples>(time->samplePos);
     if ((flags & kVstNanosValid) && finite(time->nanoSeconds))
     {
         c.systemTime = static_cast<int64>(time->nanoSeconds);
@@ -250,27 +266,9 @@ void Vst2Wrapper::deliverMidi(VstInt32 offset, VstInt32 frames, VstInt32 hostFra
         const Midi& m = midi[i];
         // Frames outside the host's block land on its first or last frame.
         const VstInt32 frame = std::clamp(m.frame, 0, std::max(0, hostFrames - 1));
-        if (frame < offset || frame >= offset + frames) continue;
-        const auto channel = static_cast<int16>(m.status & 0x0F);
-        const auto pitch = static_cast<int16>(m.data1);
-        const float velocity = static_cast<float>(m.data2) / 127.0f;
-        switch (m.status & 0xF0)
-        {
-            case 0x90:
-                if (m.data2 > 0)
-                    wrapped->addNoteOn(frame - offset, channel, pitch, velocity);
-                else
-                    wrapped->addNoteOff(frame - offset, channel, pitch, 0.0f);
-                break;
-            case 0x80:
-                wrapped->addNoteOff(frame - offset, channel, pitch, velocity);
-                break;
-            case 0xA0:
-                wrapped->addPolyPressure(frame - offset, channel, pitch, velocity);
-                break;
-            default:
-                break;
-        }
+        if (frame < offset || frame >= offset + frames)
+            continue;
+        wrapped->addMidi(frame - offset, m.status, m.data1, m.data2);
     }
 }
 
@@ -305,10 +303,12 @@ void Vst2Wrapper::sendOutputEvents(VstInt32 offset)
         out.byteSize = sizeof(VstMidiEvent);
         out.deltaFrames = offset + e.sampleOffset;
         out.flags = kVstMidiEventIsRealtime;
-        for (int b = 0; b < 3; ++b) out.midiData[b] = static_cast<char>(bytes[b]);
+        for (int b = 0; b < 3; ++b)
+            out.midiData[b] = static_cast<char>(bytes[b]);
         list->events[count++] = reinterpret_cast<VstEvent*>(&out);
     }
-    if (count == 0) return;
+    if (count == 0)
+        return;
     list->numEvents = count;
     sendVstEventsToHost(list);
 }
@@ -317,29 +317,40 @@ void Vst2Wrapper::processReplacing(float** /*inputs*/, float** outputs, VstInt32
 {
     const VstInt32 offset = getSubBlockOffset();
     const VstInt32 hostFrames = std::max(getHostBlockFrames(), offset + sampleFrames);
-    if (offset == 0) readTimeInfo();
+    if (offset == 0)
+        readTimeInfo();
     ProcessContext time = hostTime;
-    if (hasHostTime) WrappedPlugin::advance(time, offset);
+    if (hasHostTime)
+        WrappedPlugin::advance(time, offset);
     deliverMidi(offset, sampleFrames, hostFrames);
     wrapped->process(outputs, sampleFrames, hasHostTime ? &time : nullptr);
     sendOutputEvents(offset);
-    if (offset + sampleFrames >= hostFrames) midiCount = 0;
+    if (offset + sampleFrames >= hostFrames)
+        midiCount = 0;
 }
 
 //--- parameters ---------------------------------------------------------------------------
 
-void Vst2Wrapper::setParameter(VstInt32 index, float value) { wrapped->setValue(index, value); }
+void Vst2Wrapper::setParameter(VstInt32 index, float value)
+{
+    wrapped->setValue(index, value);
+}
 
-float Vst2Wrapper::getParameter(VstInt32 index) { return static_cast<float>(wrapped->getValue(index)); }
+float Vst2Wrapper::getParameter(VstInt32 index)
+{
+    return static_cast<float>(wrapped->getValue(index));
+}
 
 void Vst2Wrapper::getParameterName(VstInt32 index, char* text)
 {
-    if (validIndex(index)) vst2::copyText(text, parameterNames[static_cast<size_t>(index)].c_str(), kStagingTextSize);
+    if (validIndex(index))
+        vst2::copyText(text, parameterNames[static_cast<size_t>(index)].c_str(), kStagingTextSize);
 }
 
 void Vst2Wrapper::getParameterLabel(VstInt32 index, char* label)
 {
-    if (validIndex(index)) vst2::copyText(label, parameterUnits[static_cast<size_t>(index)].c_str(), kStagingTextSize);
+    if (validIndex(index))
+        vst2::copyText(label, parameterUnits[static_cast<size_t>(index)].c_str(), kStagingTextSize);
 }
 
 void Vst2Wrapper::getParameterDisplay(VstInt32 index, char* text)
@@ -356,20 +367,28 @@ bool Vst2Wrapper::canParameterBeAutomated(VstInt32 index)
 bool Vst2Wrapper::string2parameter(VstInt32 index, char* text)
 {
     double value = 0.0;
-    if (!validIndex(index) || !text || !wrapped->valueFromText(index, text, value)) return false;
+    if (!validIndex(index) || !text || !wrapped->valueFromText(index, text, value))
+        return false;
     wrapped->setValue(index, value);
     return true;
 }
 
 //--- program and chunk --------------------------------------------------------------------
 
-void Vst2Wrapper::setProgramName(char* name) { vst2::copyText(programName.data(), name, programName.size()); }
+void Vst2Wrapper::setProgramName(char* name)
+{
+    vst2::copyText(programName.data(), name, programName.size());
+}
 
-void Vst2Wrapper::getProgramName(char* name) { vst2::copyText(name, programName.data(), programName.size()); }
+void Vst2Wrapper::getProgramName(char* name)
+{
+    vst2::copyText(name, programName.data(), programName.size());
+}
 
 bool Vst2Wrapper::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text)
 {
-    if (index != 0) return false;
+    if (index != 0)
+        return false;
     vst2::copyText(text, programName.data(), programName.size());
     return true;
 }
@@ -378,7 +397,8 @@ VstInt32 Vst2Wrapper::getChunk(void** data, bool /*isPreset*/)
 {
     // The previous block stays valid until this call replaces it.
     std::vector<uint8> bytes;
-    if (!wrapped->getState(bytes) || bytes.size() > static_cast<size_t>(std::numeric_limits<VstInt32>::max())) return 0;
+    if (!wrapped->getState(bytes) || bytes.size() > static_cast<size_t>(std::numeric_limits<VstInt32>::max()))
+        return 0;
     chunk.swap(bytes);
     *data = chunk.data();
     return static_cast<VstInt32>(chunk.size());
@@ -395,10 +415,12 @@ bool Vst2Wrapper::getOutputProperties(VstInt32 index, VstPinProperties* properti
 {
     int32 channelInBus = 0;
     const int32 bus = wrapped->busOfChannel(index, channelInBus);
-    if (bus < 0) return false;
+    if (bus < 0)
+        return false;
     const bool stereo = wrapped->busChannelCount(bus) == 2;
     std::string label = wrapped->outputBusName(bus);
-    if (label.empty()) label = "Out " + std::to_string(bus + 1);
+    if (label.empty())
+        label = "Out " + std::to_string(bus + 1);
     std::string shortLabel = std::to_string(bus + 1);
     if (stereo)
     {
@@ -424,46 +446,71 @@ bool Vst2Wrapper::getVendorString(char* text)
     return !vendor.empty();
 }
 
-bool Vst2Wrapper::getProductString(char* text) { return getEffectName(text); }
+bool Vst2Wrapper::getProductString(char* text)
+{
+    return getEffectName(text);
+}
 
 VstInt32 Vst2Wrapper::canDo(char* text)
 {
     const auto is = [text](const char* what) { return std::strcmp(text, what) == 0; };
-    if (is("receiveVstEvents") || is("receiveVstMidiEvent")) return wrapped->hasEventInput() ? 1 : -1;
-    if (is("sendVstEvents") || is("sendVstMidiEvent")) return wrapped->hasEventOutput() ? 1 : -1;
-    if (is("receiveVstTimeInfo")) return 1;
+    if (is("receiveVstEvents") || is("receiveVstMidiEvent"))
+        return wrapped->hasEventInput() ? 1 : -1;
+    if (is("sendVstEvents") || is("sendVstMidiEvent"))
+        return wrapped->hasEventOutput() ? 1 : -1;
+    if (is("receiveVstTimeInfo"))
+        return 1;
     return -1;
 }
 
 VstInt32 Vst2Wrapper::getGetTailSize()
 {
     const uint32 tail = wrapped->tailSamples();
-    if (tail == kNoTail) return 1;
-    if (tail == kInfiniteTail || tail > static_cast<uint32>(std::numeric_limits<VstInt32>::max())) return 0;
+    if (tail == kNoTail)
+        return 1;
+    if (tail == kInfiniteTail || tail > static_cast<uint32>(std::numeric_limits<VstInt32>::max()))
+        return 0;
     return static_cast<VstInt32>(tail);
 }
 
-VstInt32 Vst2Wrapper::getNumMidiInputChannels() { return wrapped->hasEventInput() ? kMidiChannels : 0; }
+VstInt32 Vst2Wrapper::getNumMidiInputChannels()
+{
+    return wrapped->hasEventInput() ? kMidiChannels : 0;
+}
 
-VstInt32 Vst2Wrapper::getNumMidiOutputChannels() { return wrapped->hasEventOutput() ? kMidiChannels : 0; }
+VstInt32 Vst2Wrapper::getNumMidiOutputChannels()
+{
+    return wrapped->hasEventOutput() ? kMidiChannels : 0;
+}
 
-void Vst2Wrapper::hostIdle() { wrapped->idle(); }
+void Vst2Wrapper::hostIdle()
+{
+    wrapped->idle();
+}
 
 //--- the controller's edits, told to the host -----------------------------------------------
 
-void Vst2Wrapper::onBeginEdit(int32 index) { beginEdit(index); }
+void Vst2Wrapper::onBeginEdit(int32 index)
+{
+    beginEdit(index);
+}
 
 void Vst2Wrapper::onPerformEdit(int32 index, double value)
 {
     callHost(audioMasterAutomate, index, 0, nullptr, static_cast<float>(value));
 }
 
-void Vst2Wrapper::onEndEdit(int32 index) { endEdit(index); }
+void Vst2Wrapper::onEndEdit(int32 index)
+{
+    endEdit(index);
+}
 
 void Vst2Wrapper::onRestart(int32 flags)
 {
-    if (flags & (kLatencyChanged | kIoChanged)) ioChanged();
-    if (flags & kParamValuesChanged) updateDisplay();
+    if (flags & (kLatencyChanged | kIoChanged))
+        ioChanged();
+    if (flags & kParamValuesChanged)
+        updateDisplay();
 }
 
 }  // namespace Vst

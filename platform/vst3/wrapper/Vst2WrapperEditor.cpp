@@ -48,7 +48,8 @@ Vst2WrapperEditor::~Vst2WrapperEditor()
 
 bool Vst2WrapperEditor::ensureView()
 {
-    if (!view) view = owned(plugin.createView());
+    if (!view)
+        view = owned(plugin.createView());
     return view != nullptr;
 }
 
@@ -64,9 +65,11 @@ void Vst2WrapperEditor::takeSize(const ViewRect& size)
 
 bool Vst2WrapperEditor::getRect(ERect** out)
 {
-    if (!ensureView()) return false;
+    if (!ensureView())
+        return false;
     ViewRect size{};
-    if (view->getSize(&size) != kResultOk) return false;
+    if (view->getSize(&size) != kResultOk)
+        return false;
     takeSize(size);
     *out = &rect;
     return true;
@@ -74,8 +77,10 @@ bool Vst2WrapperEditor::getRect(ERect** out)
 
 bool Vst2WrapperEditor::open(void* window)
 {
-    if (isOpen() || !window || !ensureView()) return false;
-    if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue) return false;
+    if (isOpen() || !window || !ensureView())
+        return false;
+    if (view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue)
+        return false;
     frame = owned(new Frame(this));
     view->setFrame(frame);
     if (view->attached(window, kPlatformTypeX11EmbedWindowID) != kResultOk)
@@ -91,20 +96,25 @@ bool Vst2WrapperEditor::open(void* window)
 
 void Vst2WrapperEditor::close()
 {
-    if (!isOpen()) return;
+    if (!isOpen())
+        return;
     AEffEditor::close();
     if (view)
     {
         view->removed();
         view->setFrame(nullptr);
     }
-    if (frame) frame->detach();
+    if (frame)
+        frame->detach();
     frame = nullptr;
     // A new window gets a new view.
     view = nullptr;
 }
 
-void Vst2WrapperEditor::idle() { plugin.idle(); }
+void Vst2WrapperEditor::idle()
+{
+    plugin.idle();
+}
 
 bool Vst2WrapperEditor::onKeyDown(VstKeyCode& key)
 {
@@ -118,9 +128,11 @@ bool Vst2WrapperEditor::onKeyUp(VstKeyCode& key)
 
 tresult Vst2WrapperEditor::resizeView(IPlugView* resized, ViewRect* newSize)
 {
-    if (!newSize || resized != view || !effect) return kInvalidArgument;
+    if (!newSize || resized != view || !effect)
+        return kInvalidArgument;
     auto* host = static_cast<::AudioEffectX*>(effect);
-    if (!host->sizeWindow(newSize->getWidth(), newSize->getHeight())) return kResultFalse;
+    if (!host->sizeWindow(newSize->getWidth(), newSize->getHeight()))
+        return kResultFalse;
     takeSize(*newSize);
     view->onSize(newSize);
     return kResultOk;

@@ -38,7 +38,10 @@ WrappedPlugin::WrappedPlugin(const Options& options)
 {
 }
 
-WrappedPlugin::~WrappedPlugin() { close(); }
+WrappedPlugin::~WrappedPlugin()
+{
+    close();
+}
 
 IPtr<WrappedPlugin> WrappedPlugin::create(IPluginFactory* factory, const TUID processorClass, const Options& options,
                                           std::string& error)
@@ -54,7 +57,8 @@ IPtr<WrappedPlugin> WrappedPlugin::create(IPluginFactory* factory, const TUID pr
 
 bool WrappedPlugin::build(IPluginFactory* factory, const TUID processorClass, std::string& error)
 {
-    if (!factory) return error = "no factory", false;
+    if (!factory)
+        return error = "no factory", false;
     context = owned(new WrapperHostContext(options.hostName));
     FUnknown* hostContext = static_cast<IHostApplication*>(context.get());
 
@@ -64,8 +68,10 @@ bool WrappedPlugin::build(IPluginFactory* factory, const TUID processorClass, st
         return error = "the factory made no processor", false;
     componentPart = owned(component);
     processorPart = queryOn<IAudioProcessor>(componentPart);
-    if (!processorPart) return error = "the processor is no audio processor", false;
-    if (componentPart->initialize(hostContext) != kResultOk) return error = "the processor did not initialise", false;
+    if (!processorPart)
+        return error = "the processor is no audio processor", false;
+    if (componentPart->initialize(hostContext) != kResultOk)
+        return error = "the processor did not initialise", false;
 
     // The controller: its own class, or the processor itself when it is both.
     TUID controllerClass = {};
@@ -84,7 +90,8 @@ bool WrappedPlugin::build(IPluginFactory* factory, const TUID processorClass, st
         controllerPart = queryOn<IEditController>(componentPart);
         singleComponent = true;
     }
-    if (!controllerPart) return error = "the processor has no controller", false;
+    if (!controllerPart)
+        return error = "the processor has no controller", false;
     controllerPart->setComponentHandler(this);
 
     // Processor and controller talk through their connection points, as with a VST3 host.
@@ -111,9 +118,11 @@ bool WrappedPlugin::build(IPluginFactory* factory, const TUID processorClass, st
 
 void WrappedPlugin::close()
 {
-    if (closed) return;
+    if (closed)
+        return;
     closed = true;
-    if (isActive()) deactivate();
+    if (isActive())
+        deactivate();
     if (componentConnection && controllerConnection && !singleComponent)
     {
         componentConnection->disconnect(controllerConnection);
@@ -124,9 +133,11 @@ void WrappedPlugin::close()
     if (controllerPart)
     {
         controllerPart->setComponentHandler(nullptr);
-        if (!singleComponent) controllerPart->terminate();
+        if (!singleComponent)
+            controllerPart->terminate();
     }
-    if (componentPart) componentPart->terminate();
+    if (componentPart)
+        componentPart->terminate();
     controllerPart = nullptr;
     processorPart = nullptr;
     componentPart = nullptr;
@@ -143,10 +154,12 @@ void WrappedPlugin::readParameters()
     for (int32 i = 0; i < count; ++i)
     {
         ParameterInfo info{};
-        if (controllerPart->getParameterInfo(i, info) == kResultOk) infos.push_back(info);
+        if (controllerPart->getParameterInfo(i, info) == kResultOk)
+            infos.push_back(info);
     }
     idIndex.clear();
-    for (size_t i = 0; i < infos.size(); ++i) idIndex.emplace_back(infos[i].id, static_cast<int32>(i));
+    for (size_t i = 0; i < infos.size(); ++i)
+        idIndex.emplace_back(infos[i].id, static_cast<int32>(i));
     std::sort(idIndex.begin(), idIndex.end());
 
     const size_t n = infos.size();
@@ -174,32 +187,39 @@ int32 WrappedPlugin::indexOf(ParamID id) const
 
 double WrappedPlugin::getValue(int32 index) const
 {
-    if (index < 0 || index >= parameterCount()) return 0.0;
+    if (index < 0 || index >= parameterCount())
+        return 0.0;
     return values[static_cast<size_t>(index)].load(std::memory_order_relaxed);
 }
 
-void WrappedPlugin::setValue(int32 index, double value)
+void WrappedPlugin::setValue(int32 index, double value, bool toController)
 {
-    if (index < 0 || index >= parameterCount() || !std::isfinite(value)) return;
+    if (index < 0 || index >= parameterCount() || !std::isfinite(value))
+        return;
     const auto i = static_cast<size_t>(index);
     values[i].store(std::clamp(value, 0.0, 1.0), std::memory_order_relaxed);
     pendingForProcessor[i].store(true, std::memory_order_release);
-    pendingForController[i].store(true, std::memory_order_release);
     anyPendingForProcessor.store(true, std::memory_order_release);
+    if (!toController)
+        return;
+    pendingForController[i].store(true, std::memory_order_release);
     anyPendingForController.store(true, std::memory_order_release);
 }
 
 std::string WrappedPlugin::valueText(int32 index, double value) const
 {
-    if (index < 0 || index >= parameterCount() || !controllerPart) return std::string();
+    if (index < 0 || index >= parameterCount() || !controllerPart)
+        return std::string();
     String128 text = {};
-    if (controllerPart->getParamStringByValue(parameterInfo(index).id, value, text) != kResultOk) return std::string();
+    if (controllerPart->getParamStringByValue(parameterInfo(index).id, value, text) != kResultOk)
+        return std::string();
     return toUtf8(text, 128);
 }
 
 bool WrappedPlugin::valueFromText(int32 index, const std::string& text, double& value) const
 {
-    if (index < 0 || index >= parameterCount() || !controllerPart) return false;
+    if (index < 0 || index >= parameterCount() || !controllerPart)
+        return false;
     String128 wide = {};
     copyToUtf16(text, wide, 128);
     ParamValue parsed = 0.0;
@@ -212,13 +232,15 @@ bool WrappedPlugin::valueFromText(int32 index, const std::string& text, double& 
 
 void WrappedPlugin::syncController()
 {
-    if (!controllerPart) return;
+    if (!controllerPart)
+        return;
     // The host's values first, then whatever the controller changed on its own.
     if (anyPendingForController.exchange(false, std::memory_order_acq_rel))
     {
         for (size_t i = 0; i < infos.size(); ++i)
         {
-            if (!pendingForController[i].exchange(false, std::memory_order_acq_rel)) continue;
+            if (!pendingForController[i].exchange(false, std::memory_order_acq_rel))
+                continue;
             controllerPart->setParamNormalized(infos[i].id, values[i].load(std::memory_order_relaxed));
             controllerValues[i] = controllerPart->getParamNormalized(infos[i].id);
         }
@@ -226,7 +248,8 @@ void WrappedPlugin::syncController()
     for (size_t i = 0; i < infos.size(); ++i)
     {
         const double current = controllerPart->getParamNormalized(infos[i].id);
-        if (current == controllerValues[i]) continue;
+        if (current == controllerValues[i])
+            continue;
         controllerValues[i] = current;
         if (!pendingForController[i].load(std::memory_order_acquire))
             values[i].store(current, std::memory_order_relaxed);
@@ -238,37 +261,46 @@ void WrappedPlugin::syncController()
 tresult PLUGIN_API WrappedPlugin::beginEdit(ParamID id)
 {
     const int32 index = indexOf(id);
-    if (index < 0) return kInvalidArgument;
-    if (listener) listener->onBeginEdit(index);
+    if (index < 0)
+        return kInvalidArgument;
+    if (listener)
+        listener->onBeginEdit(index);
     return kResultOk;
 }
 
 tresult PLUGIN_API WrappedPlugin::performEdit(ParamID id, ParamValue valueNormalized)
 {
     const int32 index = indexOf(id);
-    if (index < 0 || !std::isfinite(valueNormalized)) return kInvalidArgument;
+    if (index < 0 || !std::isfinite(valueNormalized))
+        return kInvalidArgument;
     const auto i = static_cast<size_t>(index);
     const double value = std::clamp(valueNormalized, 0.0, 1.0);
     values[i].store(value, std::memory_order_relaxed);
     pendingForProcessor[i].store(true, std::memory_order_release);
     anyPendingForProcessor.store(true, std::memory_order_release);
-    if (controllerPart) controllerValues[i] = controllerPart->getParamNormalized(id);
-    if (listener) listener->onPerformEdit(index, value);
+    if (controllerPart)
+        controllerValues[i] = controllerPart->getParamNormalized(id);
+    if (listener)
+        listener->onPerformEdit(index, value);
     return kResultOk;
 }
 
 tresult PLUGIN_API WrappedPlugin::endEdit(ParamID id)
 {
     const int32 index = indexOf(id);
-    if (index < 0) return kInvalidArgument;
-    if (listener) listener->onEndEdit(index);
+    if (index < 0)
+        return kInvalidArgument;
+    if (listener)
+        listener->onEndEdit(index);
     return kResultOk;
 }
 
 tresult PLUGIN_API WrappedPlugin::restartComponent(int32 flags)
 {
-    if (flags & kParamValuesChanged) syncController();
-    if (listener) listener->onRestart(flags);
+    if (flags & kParamValuesChanged)
+        syncController();
+    if (listener)
+        listener->onRestart(flags);
     return kResultOk;
 }
 
@@ -312,8 +344,10 @@ void WrappedPlugin::setUpBuses()
     }
     eventInputs = std::max<int32>(0, componentPart->getBusCount(kEvent, kInput));
     eventOutputs = std::max<int32>(0, componentPart->getBusCount(kEvent, kOutput));
-    for (int32 i = 0; i < eventInputs; ++i) componentPart->activateBus(kEvent, kInput, i, true);
-    for (int32 i = 0; i < eventOutputs; ++i) componentPart->activateBus(kEvent, kOutput, i, true);
+    for (int32 i = 0; i < eventInputs; ++i)
+        componentPart->activateBus(kEvent, kInput, i, true);
+    for (int32 i = 0; i < eventOutputs; ++i)
+        componentPart->activateBus(kEvent, kOutput, i, true);
 
     outputPointers.assign(static_cast<size_t>(totalOutputChannels), nullptr);
     inputPointers.assign(static_cast<size_t>(inputChannels), nullptr);
@@ -358,20 +392,27 @@ int32 WrappedPlugin::busChannelCount(int32 bus) const
 std::string WrappedPlugin::outputBusName(int32 bus) const
 {
     BusInfo info{};
-    if (!componentPart || componentPart->getBusInfo(kAudio, kOutput, bus, info) != kResultOk) return std::string();
+    if (!componentPart || componentPart->getBusInfo(kAudio, kOutput, bus, info) != kResultOk)
+        return std::string();
     return toUtf8(info.name, 128);
 }
 
-uint32 WrappedPlugin::tailSamples() const { return processorPart ? processorPart->getTailSamples() : 0; }
+uint32 WrappedPlugin::tailSamples() const
+{
+    return processorPart ? processorPart->getTailSamples() : 0;
+}
 
 //--- processing ---------------------------------------------------------------------------
 
 bool WrappedPlugin::activate(double rate, int32 maxBlockSize)
 {
-    if (!processorPart || !(rate > 0.0) || !std::isfinite(rate) || maxBlockSize <= 0) return false;
-    if (isActive()) deactivate();
+    if (!processorPart || !(rate > 0.0) || !std::isfinite(rate) || maxBlockSize <= 0)
+        return false;
+    if (isActive())
+        deactivate();
     ProcessSetup setup{kRealtime, kSample32, maxBlockSize, rate};
-    if (processorPart->setupProcessing(setup) != kResultOk) return false;
+    if (processorPart->setupProcessing(setup) != kResultOk)
+        return false;
     sampleRate = rate;
     maxBlock = maxBlockSize;
     scratch.assign(static_cast<size_t>(maxBlock), 0.0f);
@@ -387,7 +428,8 @@ bool WrappedPlugin::activate(double rate, int32 maxBlockSize)
 
 void WrappedPlugin::deactivate()
 {
-    if (!isActive()) return;
+    if (!isActive())
+        return;
     active.store(false, std::memory_order_release);
     processorPart->setProcessing(false);
     componentPart->setActive(false);
@@ -396,7 +438,8 @@ void WrappedPlugin::deactivate()
 bool WrappedPlugin::addEvent(Event& event)
 {
     // Kept in offset order: an event goes after every event at or before its offset.
-    if (pendingEvents.addEvent(event) != kResultOk) return false;
+    if (pendingEvents.addEvent(event) != kResultOk)
+        return false;
     int32 slot = pendingEvents.getEventCount() - 1;
     for (; slot > 0 && pendingEvents.at(slot - 1).sampleOffset > event.sampleOffset; --slot)
         pendingEvents.at(slot) = pendingEvents.at(slot - 1);
@@ -431,15 +474,39 @@ bool WrappedPlugin::addPolyPressure(int32 offset, int16 channel, int16 pitch, fl
     return addEvent(event);
 }
 
+bool WrappedPlugin::addMidi(int32 offset, uint8 status, uint8 data1, uint8 data2)
+{
+    if (data1 > 127 || data2 > 127 || status < 0x80)
+        return false;
+    const auto channel = static_cast<int16>(status & 0x0F);
+    const auto pitch = static_cast<int16>(data1);
+    // Division keeps every velocity exact: a processor that multiplies by 127 gets it back.
+    const float value = static_cast<float>(data2) / 127.0f;
+    switch (status & 0xF0)
+    {
+        case 0x90:
+            return data2 > 0 ? addNoteOn(offset, channel, pitch, value) : addNoteOff(offset, channel, pitch, 0.0f);
+        case 0x80:
+            return addNoteOff(offset, channel, pitch, value);
+        case 0xA0:
+            return addPolyPressure(offset, channel, pitch, value);
+        default:
+            return true;
+    }
+}
+
 void WrappedPlugin::collectParameterChanges()
 {
-    if (!anyPendingForProcessor.exchange(false, std::memory_order_acq_rel)) return;
+    if (!anyPendingForProcessor.exchange(false, std::memory_order_acq_rel))
+        return;
     for (size_t i = 0; i < infos.size(); ++i)
     {
-        if (!pendingForProcessor[i].exchange(false, std::memory_order_acq_rel)) continue;
+        if (!pendingForProcessor[i].exchange(false, std::memory_order_acq_rel))
+            continue;
         WrapperParamValueQueue* queue = inputChanges.appendQueue(infos[i].id);
         int32 index = 0;
-        if (queue) queue->addPoint(0, values[i].load(std::memory_order_relaxed), index);
+        if (queue)
+            queue->addPoint(0, values[i].load(std::memory_order_relaxed), index);
     }
 }
 
@@ -449,7 +516,8 @@ void WrappedPlugin::takeOutputParameterChanges()
     for (int32 q = 0; q < count; ++q)
     {
         IParamValueQueue* queue = outputChanges.getParameterData(q);
-        if (!queue || queue->getPointCount() <= 0) continue;
+        if (!queue || queue->getPointCount() <= 0)
+            continue;
         const int32 index = indexOf(queue->getParameterId());
         int32 offset = 0;
         ParamValue value = 0.0;
@@ -473,11 +541,13 @@ void WrappedPlugin::advance(ProcessContext& context, int32 frames)
 void WrappedPlugin::process(float** outputs, int32 frames, const ProcessContext* hostContext)
 {
     sentEvents.clear();
-    if (frames <= 0) return;
+    if (frames <= 0)
+        return;
     if (!isActive())
     {
         for (int32 c = 0; outputs && c < totalOutputChannels; ++c)
-            if (outputs[c]) std::fill(outputs[c], outputs[c] + frames, 0.0f);
+            if (outputs[c])
+                std::fill(outputs[c], outputs[c] + frames, 0.0f);
         pendingEvents.clear();
         return;
     }
@@ -501,12 +571,14 @@ void WrappedPlugin::runSubBlock(float** outputs, int32 offset, int32 frames, int
     {
         Event event = pendingEvents.at(i);
         const int32 at = std::clamp(event.sampleOffset, 0, callFrames - 1);
-        if (at < offset || at >= offset + frames) continue;
+        if (at < offset || at >= offset + frames)
+            continue;
         event.sampleOffset = at - offset;
         blockEvents.addEvent(event);
     }
     inputChanges.clear();
-    if (first) collectParameterChanges();
+    if (first)
+        collectParameterChanges();
     outputChanges.clear();
     processorEvents.clear();
 
@@ -559,11 +631,14 @@ void WrappedPlugin::runSubBlock(float** outputs, int32 offset, int32 frames, int
 bool WrappedPlugin::getState(std::vector<uint8>& bytes) const
 {
     bytes.clear();
-    if (!componentPart) return false;
+    if (!componentPart)
+        return false;
     MemoryStream stream;
-    if (componentPart->getState(&stream) != kResultOk) return false;
+    if (componentPart->getState(&stream) != kResultOk)
+        return false;
     int64 size = 0;
-    if (stream.seek(0, IBStream::kIBSeekEnd, &size) != kResultOk || size <= 0) return false;
+    if (stream.seek(0, IBStream::kIBSeekEnd, &size) != kResultOk || size <= 0)
+        return false;
     const auto* data = reinterpret_cast<const uint8*>(stream.getData());
     bytes.assign(data, data + size);
     return true;
@@ -571,13 +646,15 @@ bool WrappedPlugin::getState(std::vector<uint8>& bytes) const
 
 bool WrappedPlugin::setState(const void* data, int64 size)
 {
-    if (!componentPart || !data || size <= 0 || size > std::numeric_limits<int32>::max()) return false;
+    if (!componentPart || !data || size <= 0 || size > std::numeric_limits<int32>::max())
+        return false;
     MemoryStream stream;
     int32 written = 0;
     if (stream.write(const_cast<void*>(data), static_cast<int32>(size), &written) != kResultOk || written != size)
         return false;
     stream.seek(0, IBStream::kIBSeekSet, nullptr);
-    if (componentPart->setState(&stream) != kResultOk) return false;
+    if (componentPart->setState(&stream) != kResultOk)
+        return false;
     // The restored state replaces every value the host set before it.
     for (size_t i = 0; i < infos.size(); ++i)
     {

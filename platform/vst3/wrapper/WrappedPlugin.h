@@ -103,8 +103,8 @@ public:
     /** Any thread. 0 for an index outside the list. */
     double getValue(int32 index) const;
     /** Any thread. Values are clamped into 0..1; indexes outside the list and values that are not
-     *  numbers are ignored. */
-    void setValue(int32 index, double value);
+     *  numbers are ignored. `toController` false: the caller has given it to the controller. */
+    void setValue(int32 index, double value, bool toController = true);
     /** The controller's text for a value of the parameter (main thread). */
     std::string valueText(int32 index, double value) const;
     /** The value the controller reads from a text (main thread); false when it reads none. */
@@ -133,6 +133,9 @@ public:
     bool addNoteOn(int32 offset, int16 channel, int16 pitch, float velocity);
     bool addNoteOff(int32 offset, int16 channel, int16 pitch, float velocity);
     bool addPolyPressure(int32 offset, int16 channel, int16 pitch, float pressure);
+    /** A MIDI channel message as events: note-on (velocity 0: note-off), note-off and polyphonic
+     *  pressure, values / 127; other messages are ignored (true). Data bytes over 127: false. */
+    bool addMidi(int32 offset, uint8 status, uint8 data1, uint8 data2);
     /** Audio thread: renders `frames` frames into the `outputChannelCount ()` channels of
      *  `outputs` (null channels are skipped; a null array renders nowhere but still runs the
      *  processor). `context` describes the call's first frame; later sub-blocks get it advanced.

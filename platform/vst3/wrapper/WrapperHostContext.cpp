@@ -23,16 +23,19 @@ void WrapperHostContext::setName(const std::string& hostName)
 
 tresult PLUGIN_API WrapperHostContext::getName(String128 out)
 {
-    if (!out) return kInvalidArgument;
+    if (!out)
+        return kInvalidArgument;
     const size_t length = std::min<size_t>(name.size(), 127);
-    for (size_t i = 0; i < length; ++i) out[i] = static_cast<TChar>(name[i]);
+    for (size_t i = 0; i < length; ++i)
+        out[i] = static_cast<TChar>(name[i]);
     out[length] = 0;
     return kResultOk;
 }
 
 tresult PLUGIN_API WrapperHostContext::createInstance(TUID cid, TUID iid, void** obj)
 {
-    if (!obj) return kInvalidArgument;
+    if (!obj)
+        return kInvalidArgument;
     *obj = nullptr;
     const FUID classId = FUID::fromTUID(cid);
     const FUID interfaceId = FUID::fromTUID(iid);
@@ -45,7 +48,8 @@ tresult PLUGIN_API WrapperHostContext::createInstance(TUID cid, TUID iid, void**
 
 tresult PLUGIN_API WrapperHostContext::queryInterface(const TUID iid, void** obj)
 {
-    if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid)) return loop->queryInterface(iid, obj);
+    if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+        return loop->queryInterface(iid, obj);
     QUERY_INTERFACE(iid, obj, IHostApplication::iid, IHostApplication)
     return FObject::queryInterface(iid, obj);
 }

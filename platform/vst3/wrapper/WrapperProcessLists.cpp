@@ -13,14 +13,16 @@ WrapperEventList::WrapperEventList(int32 capacity) : events(static_cast<size_t>(
 
 tresult PLUGIN_API WrapperEventList::getEvent(int32 index, Event& e)
 {
-    if (index < 0 || index >= count) return kInvalidArgument;
+    if (index < 0 || index >= count)
+        return kInvalidArgument;
     e = events[static_cast<size_t>(index)];
     return kResultOk;
 }
 
 tresult PLUGIN_API WrapperEventList::addEvent(Event& e)
 {
-    if (count >= capacity()) return kResultFalse;
+    if (count >= capacity())
+        return kResultFalse;
     events[static_cast<size_t>(count++)] = e;
     return kResultOk;
 }
@@ -37,7 +39,8 @@ tresult PLUGIN_API WrapperEventList::queryInterface(const TUID iid, void** obj)
 
 tresult PLUGIN_API WrapperParamValueQueue::getPoint(int32 index, int32& sampleOffset, ParamValue& value)
 {
-    if (index < 0 || index >= count) return kInvalidArgument;
+    if (index < 0 || index >= count)
+        return kInvalidArgument;
     sampleOffset = points[index].offset;
     value = points[index].value;
     return kResultOk;
@@ -46,15 +49,18 @@ tresult PLUGIN_API WrapperParamValueQueue::getPoint(int32 index, int32& sampleOf
 tresult PLUGIN_API WrapperParamValueQueue::addPoint(int32 sampleOffset, ParamValue value, int32& index)
 {
     int32 slot = 0;
-    while (slot < count && points[slot].offset < sampleOffset) ++slot;
+    while (slot < count && points[slot].offset < sampleOffset)
+        ++slot;
     if (slot < count && points[slot].offset == sampleOffset)
     {
         points[slot].value = value;
         index = slot;
         return kResultOk;
     }
-    if (count >= kPointCapacity) return kResultFalse;
-    for (int32 k = count; k > slot; --k) points[k] = points[k - 1];
+    if (count >= kPointCapacity)
+        return kResultFalse;
+    for (int32 k = count; k > slot; --k)
+        points[k] = points[k - 1];
     points[slot] = {sampleOffset, value};
     ++count;
     index = slot;
@@ -83,7 +89,8 @@ IParamValueQueue* PLUGIN_API WrapperParameterChanges::getParameterData(int32 ind
 
 WrapperParamValueQueue* WrapperParameterChanges::appendQueue(ParamID id)
 {
-    if (used >= static_cast<int32>(queues.size())) return nullptr;
+    if (used >= static_cast<int32>(queues.size()))
+        return nullptr;
     WrapperParamValueQueue& queue = queues[static_cast<size_t>(used++)];
     queue.reset(id);
     return &queue;

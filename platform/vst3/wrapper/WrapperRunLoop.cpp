@@ -18,19 +18,22 @@ WrapperRunLoop* sharedRunLoop = nullptr;
 
 IPtr<WrapperRunLoop> WrapperRunLoop::instance()
 {
-    if (sharedRunLoop) return IPtr<WrapperRunLoop>(sharedRunLoop);
+    if (sharedRunLoop)
+        return IPtr<WrapperRunLoop>(sharedRunLoop);
     sharedRunLoop = new WrapperRunLoop;
     return owned(sharedRunLoop);
 }
 
 WrapperRunLoop::~WrapperRunLoop()
 {
-    if (sharedRunLoop == this) sharedRunLoop = nullptr;
+    if (sharedRunLoop == this)
+        sharedRunLoop = nullptr;
 }
 
 tresult PLUGIN_API WrapperRunLoop::registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd)
 {
-    if (!handler || fd < 0) return kInvalidArgument;
+    if (!handler || fd < 0)
+        return kInvalidArgument;
     events.push_back({IPtr<Linux::IEventHandler>(handler), fd, nextSerial++});
     return kResultOk;
 }
@@ -39,14 +42,16 @@ tresult PLUGIN_API WrapperRunLoop::unregisterEventHandler(Linux::IEventHandler* 
 {
     const auto end = std::remove_if(events.begin(), events.end(),
                                     [handler](const EventEntry& entry) { return entry.handler == handler; });
-    if (end == events.end()) return kResultFalse;
+    if (end == events.end())
+        return kResultFalse;
     events.erase(end, events.end());
     return kResultOk;
 }
 
 tresult PLUGIN_API WrapperRunLoop::registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds)
 {
-    if (!handler || milliseconds == 0) return kInvalidArgument;
+    if (!handler || milliseconds == 0)
+        return kInvalidArgument;
     const Clock::duration interval = std::chrono::milliseconds(milliseconds);
     timers.push_back({IPtr<Linux::ITimerHandler>(handler), interval, Clock::now() + interval, nextSerial++});
     return kResultOk;
@@ -56,7 +61,8 @@ tresult PLUGIN_API WrapperRunLoop::unregisterTimer(Linux::ITimerHandler* handler
 {
     const auto end = std::remove_if(timers.begin(), timers.end(),
                                     [handler](const TimerEntry& entry) { return entry.handler == handler; });
-    if (end == timers.end()) return kResultFalse;
+    if (end == timers.end())
+        return kResultFalse;
     timers.erase(end, timers.end());
     return kResultOk;
 }
@@ -101,7 +107,8 @@ int32 WrapperRunLoop::runTimers(bool all)
     int32 called = 0;
     for (auto& [serial, handler] : due)
     {
-        if (!timerStillRegistered(serial)) continue;
+        if (!timerStillRegistered(serial))
+            continue;
         handler->onTimer();
         ++called;
     }
@@ -110,11 +117,14 @@ int32 WrapperRunLoop::runTimers(bool all)
 
 int32 WrapperRunLoop::runEventHandlers()
 {
-    if (events.empty()) return 0;
+    if (events.empty())
+        return 0;
     std::vector<pollfd> descriptors;
     descriptors.reserve(events.size());
-    for (const EventEntry& entry : events) descriptors.push_back({entry.fd, POLLIN, 0});
-    if (poll(descriptors.data(), descriptors.size(), 0) <= 0) return 0;
+    for (const EventEntry& entry : events)
+        descriptors.push_back({entry.fd, POLLIN, 0});
+    if (poll(descriptors.data(), descriptors.size(), 0) <= 0)
+        return 0;
     std::vector<std::pair<uint64, IPtr<Linux::IEventHandler>>> ready;
     std::vector<Linux::FileDescriptor> readyFds;
     for (size_t i = 0; i < descriptors.size(); ++i)
@@ -128,7 +138,8 @@ int32 WrapperRunLoop::runEventHandlers()
     int32 called = 0;
     for (size_t i = 0; i < ready.size(); ++i)
     {
-        if (!eventStillRegistered(ready[i].first)) continue;
+        if (!eventStillRegistered(ready[i].first))
+            continue;
         ready[i].second->onFDIsSet(readyFds[i]);
         ++called;
     }

@@ -54,7 +54,8 @@ void appendUtf16(std::u16string& out, char32_t c)
 std::string toUtf8(const char16* text, size_t maxUnits)
 {
     std::string out;
-    if (!text) return out;
+    if (!text)
+        return out;
     for (size_t i = 0; i < maxUnits && text[i] != 0; ++i)
     {
         const char32_t unit = static_cast<char16_t>(text[i]);
@@ -104,12 +105,15 @@ std::u16string toUtf16(const std::string& text)
 
 void copyToUtf16(const std::string& text, char16* field, size_t capacity)
 {
-    if (!field || capacity == 0) return;
+    if (!field || capacity == 0)
+        return;
     const std::u16string wide = toUtf16(text);
     size_t length = std::min(wide.size(), capacity - 1);
     // Never cut a surrogate pair in half.
-    if (length > 0 && length < wide.size() && wide[length - 1] >= 0xD800 && wide[length - 1] < 0xDC00) --length;
-    for (size_t i = 0; i < length; ++i) field[i] = static_cast<char16>(wide[i]);
+    if (length > 0 && length < wide.size() && wide[length - 1] >= 0xD800 && wide[length - 1] < 0xDC00)
+        --length;
+    for (size_t i = 0; i < length; ++i)
+        field[i] = static_cast<char16>(wide[i]);
     field[length] = 0;
 }
 

@@ -1,7 +1,7 @@
 // A small VST3 instrument on the SDK layer with a VST2 entry through our wrapper: every answer
 // chosen to show what the wrapper did with the host's call (see WrapPluginIds.h).
 
-#include "tests/platform/vst3/vst2wrapper/wrapplugin/WrapPluginIds.h"
+#include "tests/platform/vst3/wrapper/wrapplugin/WrapPluginIds.h"
 
 #include "platform/vst2/PluginEntry.h"
 #include "platform/vst3/AudioEffect.h"

@@ -1,7 +1,7 @@
 // The VST3-to-VST2 wrapper through a real module: a small VST3 plug-in of the tests, loaded by
 // the headless VST2 host through its VST2 entry and reached only through the VST2 interface.
 
-#include "tests/platform/vst3/vst2wrapper/wrapplugin/WrapPluginIds.h"
+#include "tests/platform/vst3/wrapper/wrapplugin/WrapPluginIds.h"
 #include "tests/support/AllocationCounter.h"
 #include "tools/vst2host/Host.h"
 #include "tools/vst2host/Module.h"
