@@ -2,7 +2,7 @@
 
 #include "platform/vst3/wrapper/WrapperText.h"
 
-#include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "platform/vst3/wrapper/WrapperMessage.h"
 
 #include <algorithm>
 
@@ -40,9 +40,9 @@ tresult PLUGIN_API WrapperHostContext::createInstance(TUID cid, TUID iid, void**
     const FUID classId = FUID::fromTUID(cid);
     const FUID interfaceId = FUID::fromTUID(iid);
     if (classId == IMessage::iid && interfaceId == IMessage::iid)
-        *obj = static_cast<IMessage*>(new HostMessage);
+        *obj = static_cast<IMessage*>(new WrapperMessage);
     else if (classId == IAttributeList::iid && interfaceId == IAttributeList::iid)
-        *obj = static_cast<IAttributeList*>(new HostAttributeList);
+        *obj = static_cast<IAttributeList*>(new WrapperAttributeList);
     return *obj ? kResultOk : kResultFalse;
 }
 

@@ -28,7 +28,7 @@ public:
 
     //--- IHostApplication
     tresult PLUGIN_API getName(String128 name) SMTG_OVERRIDE;
-    /** IMessage and IAttributeList; nothing else. */
+    /** IMessage and IAttributeList (WrapperMessage.h); nothing else. */
     tresult PLUGIN_API createInstance(TUID cid, TUID iid, void** obj) SMTG_OVERRIDE;
 
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) SMTG_OVERRIDE;
