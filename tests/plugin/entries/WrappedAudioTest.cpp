@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -246,6 +247,46 @@ TEST_P(WrappedAudioTest, ProcessReplacingAndEventsAllocateNothing) {
         plugin.process(block % 3 == 0 ? 511 : 512);
     }
     EXPECT_EQ(counter.count(), 0u);
+}
+
+// A host's threads as they come: audio blocks with notes on one, automation from another, and
+// the main thread idling, reading parameters and saving and restoring the state meanwhile.
+TEST_P(WrappedAudioTest, AudioAutomationAndTheMainThreadRunTogether) {
+    Loaded loaded(GetParam());
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    Plugin& plugin = *loaded.plugin;
+    plugin.prepare(44100.0, 256);
+    plugin.resume();
+    const std::vector<uint8_t> chunk = plugin.getChunk();
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        const std::vector<MidiEventSpec> notes{{0, {0x90, 36, 100}}, {128, {0x90, 45, 80}}};
+        while (!stop.load()) {
+            plugin.sendEvents(notes);
+            plugin.process(256);
+            ++blocks;
+        }
+    });
+    std::thread automation([&] {
+        for (int i = 0; !stop.load(); ++i)
+            plugin.setParameter(i % kParameterCount, static_cast<float>(i % 97) / 96.0f);
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+        plugin.idle();
+        (void)plugin.getParameter(round % kParameterCount);
+        if (round % 20 == 0)
+            plugin.setChunk(chunk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    stop = true;
+    audio.join();
+    automation.join();
+    EXPECT_GT(blocks.load(), 0);
+    for (int c = 0; c < kOutputCount; ++c)
+        for (int k = 0; k < 256; ++k)
+            ASSERT_TRUE(std::isfinite(plugin.output(c)[k]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, WrappedAudioTest, ::testing::Values(kSkinthunder, kSkinthunderAax),
