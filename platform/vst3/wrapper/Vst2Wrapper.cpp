@@ -120,6 +120,7 @@ Vst2Wrapper::Vst2Wrapper(audioMasterCallback audioMaster, IPluginFactory* factor
     setUniqueID(uniqueId);
     setNumInputs(0);
     setNumOutputs(wrapped->outputChannelCount());
+    setInitialDelay(static_cast<VstInt32>(std::min<uint32>(wrapped->latencySamples(), 1u << 30)));
     canProcessReplacing();
     programsAreChunks();
     isSynth(wrapped->hasEventInput());
@@ -507,6 +508,8 @@ void Vst2Wrapper::onEndEdit(int32 index)
 
 void Vst2Wrapper::onRestart(int32 flags)
 {
+    if (flags & kLatencyChanged)
+        setInitialDelay(static_cast<VstInt32>(std::min<uint32>(wrapped->latencySamples(), 1u << 30)));
     if (flags & (kLatencyChanged | kIoChanged))
         ioChanged();
     if (flags & kParamValuesChanged)

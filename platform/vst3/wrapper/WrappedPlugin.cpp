@@ -402,6 +402,11 @@ uint32 WrappedPlugin::tailSamples() const
     return processorPart ? processorPart->getTailSamples() : 0;
 }
 
+uint32 WrappedPlugin::latencySamples() const
+{
+    return processorPart ? processorPart->getLatencySamples() : 0;
+}
+
 //--- processing ---------------------------------------------------------------------------
 
 bool WrappedPlugin::activate(double rate, int32 maxBlockSize)

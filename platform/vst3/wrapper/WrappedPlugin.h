@@ -120,6 +120,7 @@ public:
     bool hasEventInput() const { return eventInputs > 0; }
     bool hasEventOutput() const { return eventOutputs > 0; }
     uint32 tailSamples() const;
+    uint32 latencySamples() const;
 
     //--- processing
     /** Main thread: setupProcessing (real time, 32-bit), setActive, setProcessing. */

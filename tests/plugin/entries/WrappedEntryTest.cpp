@@ -28,6 +28,7 @@ TEST_P(WrappedEntryTest, TheEffectIsTheWrappedInstrument) {
     EXPECT_EQ(e.numOutputs, kOutputCount) << "16 stereo buses";
     EXPECT_EQ(e.numParams, kParameterCount) << "the 1157 parameters of ids 0..1183";
     EXPECT_EQ(e.numPrograms, 1);
+    EXPECT_EQ(e.initialDelay, 0);
     // Replacing, chunks, synth; the controller makes no editor view yet.
     EXPECT_EQ(e.flags, 0x10 | 0x20 | 0x100);
     EXPECT_EQ(plugin.textOf(effGetEffectName), "Skinthunder");

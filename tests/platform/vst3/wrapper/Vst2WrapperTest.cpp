@@ -73,6 +73,7 @@ TEST(Vst2WrapperTest, TheEffectDescribesTheWrappedPlugin) {
     EXPECT_EQ(e.numPrograms, 1);
     EXPECT_EQ(e.flags, 0x1 | 0x10 | 0x20 | 0x100) << "editor, replacing, chunks, synth";
     EXPECT_EQ(e.version, 2340) << "2.3.4";
+    EXPECT_EQ(e.initialDelay, 64) << "the processor's latency";
     EXPECT_EQ(plugin.dispatch(effGetVendorVersion), 2340);
     EXPECT_EQ(plugin.textOf(effGetEffectName), kProcessorName);
     EXPECT_EQ(plugin.textOf(effGetProductString), kProcessorName);

@@ -66,6 +66,8 @@ public:
         return kResultOk;
     }
 
+    uint32 PLUGIN_API getLatencySamples() override { return kLatency; }
+
     tresult PLUGIN_API process(Vst::ProcessData& data) override {
         largestBlock = std::max(largestBlock.load(), data.numSamples);
         applyParameterChanges(data.inputParameterChanges);

@@ -3,7 +3,8 @@
 // What the wrapper's tests know about the VST3 plug-in they load through its VST2 entry.
 //
 // Processor: three stereo output buses "Main", "Aux", "Position"; an event input and an event
-// output; a 10 ms timer whose ticks go to the controller as "Tick" messages.
+// output; a latency of kLatency samples; a 10 ms timer whose ticks go to the controller as
+// "Tick" messages.
 //   Main:     from each note-on's frame on, the note's velocity (0..1) on both channels; a
 //             note-off of that pitch returns them to 0 from its frame on;
 //   Aux:      left: the gain parameter's value as the processor has it; right: the context's
@@ -43,6 +44,7 @@ constexpr double kDefaultGain = 0.5;
 constexpr double kEditedGain = 0.25;
 
 constexpr Steinberg::int32 kStateSize = 16;
+constexpr Steinberg::uint32 kLatency = 64;
 constexpr Steinberg::int32 kViewWidth = 300;
 constexpr Steinberg::int32 kViewHeight = 200;
 constexpr Steinberg::int32 kResizedWidth = 320;
