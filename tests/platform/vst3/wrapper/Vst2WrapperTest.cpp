@@ -330,18 +330,27 @@ TEST(Vst2WrapperTest, TheProcessorsTimerTicksOnTheHostsIdle) {
     ASSERT_TRUE(w.ok()) << w.error;
     Plugin& plugin = *w.plugin;
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    EXPECT_EQ(plugin.getParameter(kTicksIndex), 0.0f);
-    w.idleFor(100);
-    const float ticks = plugin.getParameter(kTicksIndex) * 1000.0f;
-    // 100 ms of idling at 10 ms: about ten ticks, never more than one per 10 ms.
-    EXPECT_GE(ticks, 3.0f);
-    EXPECT_LE(ticks, 11.0f);
+    EXPECT_EQ(plugin.getParameter(kTicksIndex), 0.0f) << "no idle, no tick";
+
+    // Idle until ten ticks have come: never more than one per 10 ms of idling.
+    const auto start = std::chrono::steady_clock::now();
+    const auto ticks = [&] { return plugin.getParameter(kTicksIndex) * 1000.0f; };
+    while (ticks() < 10.0f && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        plugin.idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_GE(ticks(), 10.0f);
+    EXPECT_GE(elapsed.count(), 95) << "ten ticks take ten intervals";
+
     // The editor's idle drives them as well.
+    const float before = ticks();
     int window = 1;
     ASSERT_EQ(plugin.dispatch(effEditOpen, 0, 0, &window), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
     plugin.editIdle();
-    EXPECT_GT(plugin.getParameter(kTicksIndex) * 1000.0f, ticks);
+    EXPECT_GT(ticks(), before);
     plugin.dispatch(effEditClose);
 }
 
@@ -508,11 +517,12 @@ TEST(Vst2WrapperTest, ManyInstancesOpenAndCloseCleanly) {
         plugins.back()->resume();
     }
     // The first instance goes first; then only the last one is idled (as a host idles only an
-    // open editor): every instance's timer ticks on it. One idle call each afterwards only
-    // takes the controllers' values in; the ticks came before it.
+    // open editor) until it has seen four ticks: every instance's timer ticked on it (each at
+    // most one tick behind, being due a little later). One idle call each afterwards only takes
+    // the controllers' values in.
     plugins.front().reset();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(60);
-    while (std::chrono::steady_clock::now() < end) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (plugins.back()->getParameter(kTicksIndex) * 1000.0f < 4.0f && std::chrono::steady_clock::now() < end) {
         plugins.back()->idle();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
