@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <vector>
 
 namespace Steinberg
@@ -152,9 +151,7 @@ private:
     IPtr<WrappedPlugin> plugin;
 };
 
-}  // namespace
-
-IAaxEffect* createAaxEffect(GetFactoryFunction getFactory, const AaxEffectDescription& description, acfUInt32 variant)
+IAaxEffect* makeEffect(GetFactoryFunction getFactory, const AaxEffectDescription& description, acfUInt32 variant)
 {
     const AaxPluginVariant& chosen = description.variants[variant];
     if (!getFactory || (chosen.outputChannels != 1 && chosen.outputChannels != 2))
@@ -176,7 +173,22 @@ IAaxEffect* createAaxEffect(GetFactoryFunction getFactory, const AaxEffectDescri
         plugin->close();
         return nullptr;
     }
-    return new (std::nothrow) AaxWrappedEffect(factory, plugin);
+    return new AaxWrappedEffect(factory, plugin);
+}
+
+}  // namespace
+
+IAaxEffect* createAaxEffect(GetFactoryFunction getFactory, const AaxEffectDescription& description, acfUInt32 variant)
+{
+    // Nothing may escape into the host: a failure anywhere is no effect.
+    try
+    {
+        return makeEffect(getFactory, description, variant);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 }  // namespace Vst

@@ -98,19 +98,24 @@ AEffect* Vst2Wrapper::create(audioMasterCallback audioMaster, GetFactory getFact
         factory->release();
         return nullptr;
     }
-    std::string error;
-    WrappedPlugin::Options options;
-    options.channelsPerBus = 2;
-    IPtr<WrappedPlugin> plugin = WrappedPlugin::create(factory, processorClass, options, error);
-    if (!plugin)
+    // Nothing may escape into the host: a failure anywhere is no effect.
+    AEffect* effect = nullptr;
+    try
     {
-        factory->release();
-        ModuleExit();
-        return nullptr;
+        std::string error;
+        WrappedPlugin::Options options;
+        options.channelsPerBus = 2;
+        if (IPtr<WrappedPlugin> plugin = WrappedPlugin::create(factory, processorClass, options, error))
+            effect = (new Vst2Wrapper(audioMaster, factory, plugin, processorClass, uniqueId))->getAeffect();
     }
-    auto* wrapper = new Vst2Wrapper(audioMaster, factory, plugin, processorClass, uniqueId);
-    factory->release();  // the wrapper holds its own reference
-    return wrapper->getAeffect();
+    catch (...)
+    {
+        effect = nullptr;
+    }
+    factory->release();  // a wrapper holds its own reference
+    if (!effect)
+        ModuleExit();
+    return effect;
 }
 
 Vst2Wrapper::Vst2Wrapper(audioMasterCallback audioMaster, IPluginFactory* factory, IPtr<WrappedPlugin> plugin,
