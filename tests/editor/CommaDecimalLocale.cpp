@@ -2,9 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <locale>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
@@ -77,22 +75,13 @@ CommaDecimalLocale::CommaDecimalLocale() {
     if (available.empty())
         return;
     previousC = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, available.c_str()))
-        return;
-    try {
-        std::locale::global(std::locale(available));
-    } catch (const std::runtime_error&) {
-        std::setlocale(LC_ALL, previousC.c_str());
-        return;
-    }
-    name = available;
+    if (std::setlocale(LC_ALL, available.c_str()))
+        name = available;
 }
 
 CommaDecimalLocale::~CommaDecimalLocale() {
-    if (name.empty())
-        return;
-    std::locale::global(std::locale::classic());
-    std::setlocale(LC_ALL, previousC.c_str());
+    if (!name.empty())
+        std::setlocale(LC_ALL, previousC.c_str());
 }
 
 }  // namespace skinthunder::test

@@ -121,6 +121,7 @@ void drawBackground(cairo_t* cr) {
     cairo_set_source(cr, fade);
     cairo_rectangle(cr, 0, kHeight - 40, kWidth, 40);
     cairo_fill(cr);
+    cairo_pattern_destroy(fade);
 }
 
 // The icons are light on a transparent ground: the buttons draw them at reduced alpha.
