@@ -67,7 +67,6 @@ bool SampleBrowserModel::rescanAll() {
     rootItem->scanning = true;
     for (auto& folder : kept) {
         folder->clearChildren();
-        folder->expanded = false;
         folder->scanning = true;
         targets.push_back({folder->path, true});
         items.push_back(folder.get());
