@@ -1,5 +1,8 @@
 #include "tests/editor/CommaDecimalLocale.h"
 
+#include "tests/support/TempDir.h"
+
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <mutex>
@@ -23,13 +26,12 @@ bool hasCommaDecimalPoint(const char* name) {
     return comma;
 }
 
-// Compiles de_DE.UTF-8 into a private folder (kept until the process ends, since the
-// locale's files stay mapped) and points LOCPATH at it. Empty text on failure.
+// Compiles de_DE.UTF-8 into a private folder (removed when the process ends; the
+// locale's files may stay mapped until then) and points LOCPATH at it. Empty text on
+// failure.
 std::string buildGermanLocale() {
-    char folder[] = "/tmp/skinthunder-locale-XXXXXX";
-    if (!::mkdtemp(folder))
-        return {};
-    const std::string target = std::string(folder) + "/de_DE.UTF-8";
+    static TempDir folder;
+    const std::string target = folder.file("de_DE.UTF-8");
     const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -41,10 +43,10 @@ std::string buildGermanLocale() {
     if (spawned != 0)
         return {};
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    // localedef may warn and still write a usable locale; the check below decides.
-    ::setenv("LOCPATH", folder, 1);
+    // localedef may warn and still write a usable locale; the caller's check decides.
+    ::setenv("LOCPATH", folder.path().c_str(), 1);
     return "de_DE.UTF-8";
 }
 
