@@ -21,6 +21,7 @@ constexpr double kRadiansPerDegree = M_PI / 180.0;
 CDrawContext::CDrawContext(cairo_t* cr, const CRect& deviceClip, double scaleFactor)
     : cr_(cr), scale_(scaleFactor > 0 ? scaleFactor : 1), deviceClip_(deviceClip) {
     state_.clip = deviceClip_;
+    state_.clipLimit = deviceClip_;
     state_.font = kNormalFont;
     applyClip();
     applyTransform();
@@ -75,9 +76,16 @@ void CDrawContext::setClipRect(const CRect& clip) {
                  (clip.right + state_.offset.x) * scale_, (clip.bottom + state_.offset.y) * scale_);
     device =
         CRect(std::round(device.left), std::round(device.top), std::round(device.right), std::round(device.bottom));
-    device.bound(deviceClip_);
+    device.bound(state_.clipLimit);
     state_.clip = device;
     applyClip();
+}
+
+void CDrawContext::enterView(const CRect& clip, float alpha) {
+    setClipRect(clip);
+    state_.clipLimit = state_.clip;
+    state_.alphaBase *= std::clamp(alpha, 0.f, 1.f);
+    state_.globalAlpha = 1.f;
 }
 
 CRect CDrawContext::getClipRect() const {
@@ -92,8 +100,7 @@ void CDrawContext::offsetOrigin(const CPoint& delta) {
 }
 
 void CDrawContext::setSource(const CColor& color) const {
-    cairo_set_source_rgba(cr_, color.normRed(), color.normGreen(), color.normBlue(),
-                          color.normAlpha() * state_.globalAlpha);
+    cairo_set_source_rgba(cr_, color.normRed(), color.normGreen(), color.normBlue(), color.normAlpha() * alpha());
 }
 
 CPoint CDrawContext::snap(const CPoint& p, bool forStroke) const {
@@ -319,7 +326,7 @@ void CDrawContext::fillLinearGradient(const CGraphicsPath* path, const CGradient
     for (const auto& stop : gradient.getColorStops()) {
         const CColor& c = stop.second;
         cairo_pattern_add_color_stop_rgba(pattern, stop.first, c.normRed(), c.normGreen(), c.normBlue(),
-                                          c.normAlpha() * state_.globalAlpha);
+                                          c.normAlpha() * alpha());
     }
     cairo_new_path(cr_);
     path->apply(cr_);
@@ -350,7 +357,7 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& 
     // One image pixel per device pixel: copy exactly; otherwise smooth.
     cairo_pattern_set_filter(cairo_get_source(cr_),
                              std::fabs(imageScale - scale_) < 1e-9 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_paint_with_alpha(cr_, std::clamp(alpha, 0.f, 1.f) * state_.globalAlpha);
+    cairo_paint_with_alpha(cr_, std::clamp(alpha, 0.f, 1.f) * this->alpha());
     cairo_restore(cr_);
 }
 

@@ -61,7 +61,8 @@ public:
     const CColor& getFontColor() const { return state_.fontColor; }
     void setFont(const CFontDesc* font);
     const CFontDesc* getFont() const { return state_.font; }
-    // Multiplies with the alpha of everything drawn (0..1); nested views multiply theirs in.
+    // Alpha (0..1) of everything drawn from now on, on top of the alpha of the views this
+    // one is nested in.
     void setGlobalAlpha(float alpha);
     float getGlobalAlpha() const { return state_.globalAlpha; }
 
@@ -70,6 +71,10 @@ public:
     CRect getClipRect() const;
     // Moves the origin (the frame does this for each container).
     void offsetOrigin(const CPoint& delta);
+    // Used by containers before drawing a child: clips to `clip` for good (a later
+    // setClipRect cannot leave it until the state is restored) and multiplies the child's alpha
+    // into everything it draws.
+    void enterView(const CRect& clip, float alpha);
     CPoint getOffset() const { return state_.offset; }
 
     // Shapes.
@@ -118,8 +123,10 @@ private:
         CLineStyle lineStyle = kLineSolid;
         int32_t drawMode = kAliasing;
         float globalAlpha = 1.f;
+        float alphaBase = 1.f;  // product of the alphas of the views we are nested in
         CPoint offset;
-        CRect clip;  // device pixels
+        CRect clip;       // device pixels
+        CRect clipLimit;  // device pixels: no clip is ever larger
     };
     cairo_t* cr_;
     double scale_;
@@ -131,6 +138,7 @@ private:
     void applyTransform() const;
     void applyClip() const;
     void setSource(const CColor& color) const;
+    float alpha() const { return state_.globalAlpha * state_.alphaBase; }
     void prepareStroke() const;
     bool integral() const { return (state_.drawMode & kNonIntegralMode) == 0; }
     bool antialiased() const { return (state_.drawMode & kAntiAliasing) != 0; }

@@ -204,6 +204,9 @@ ModalViewSessionID CFrame::beginModalViewSession(CView* view) {
     if (focusView_ &&
         !(focusView_ == view || (view->isContainer() && static_cast<CViewContainer*>(view)->isChild(focusView_, true))))
         setFocusView(nullptr);
+    // A modal text field starts editing at once.
+    if (view->wantsFocus())
+        setFocusView(view);
     return id;
 }
 

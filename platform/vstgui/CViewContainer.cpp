@@ -137,12 +137,11 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect) {
         if (clip.isEmpty())
             continue;
         context->saveGlobalState();
-        context->setClipRect(clip);
+        context->enterView(clip, child->getAlphaValue());
         if (context->getClipRect().isEmpty()) {
             context->restoreGlobalState();
             continue;
         }
-        context->setGlobalAlpha(context->getGlobalAlpha() * child->getAlphaValue());
         child->drawRect(context, clip);
         child->setDirty(false);
         context->restoreGlobalState();

@@ -64,6 +64,7 @@ public:
     // Offset of the children's coordinate origin from the container's top-left corner (the
     // scroll view moves its content this way). Zero for plain containers.
     const CPoint& getContainerOffset() const { return containerOffset_; }
+    void setContainerOffset(const CPoint& offset);
 
     // CView
     void draw(CDrawContext* context) override;
@@ -85,7 +86,6 @@ public:
 
 protected:
     ~CViewContainer() override;
-    void setContainerOffset(const CPoint& offset);
 
     // Maps a point in the parent's coordinates to this container's children's coordinates.
     CPoint toChildCoordinates(const CPoint& where) const;
