@@ -43,7 +43,8 @@ protected:
     }
 };
 
-// A view that records the events it gets, as text lines "<name> <event> x y buttons".
+// A view that records the events it gets, as text lines "<name> <event> x y buttons" (into
+// `log` unless it is null).
 class RecordingView : public CView {
 public:
     RecordingView(const CRect& size, std::string name, std::vector<std::string>* log, bool handles = true)
@@ -55,12 +56,14 @@ public:
     CMouseEventResult onMouseEntered(CPoint& p, const CButtonState& b) override { return record("entered", p, b); }
     CMouseEventResult onMouseExited(CPoint& p, const CButtonState& b) override { return record("exited", p, b); }
     bool onWheel(const CPoint& p, const CMouseWheelAxis&, const float& d, const CButtonState& b) override {
-        log_->push_back(name_ + " wheel " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y)) + " " +
-                        std::to_string(d) + " " + std::to_string(int32_t(b)));
+        if (log_)
+            log_->push_back(name_ + " wheel " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y)) + " " +
+                            std::to_string(d) + " " + std::to_string(int32_t(b)));
         return handles_;
     }
     int32_t onKeyDown(VstKeyCode& k) override {
-        log_->push_back(name_ + " key " + std::to_string(k.character));
+        if (log_)
+            log_->push_back(name_ + " key " + std::to_string(k.character));
         return handles_ ? 1 : -1;
     }
     void draw(CDrawContext* context) override {
@@ -72,8 +75,9 @@ public:
 
 private:
     CMouseEventResult record(const char* what, const CPoint& p, const CButtonState& b) {
-        log_->push_back(name_ + " " + what + " " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y)) + " " +
-                        std::to_string(int32_t(b)));
+        if (log_)
+            log_->push_back(name_ + " " + what + " " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y)) + " " +
+                            std::to_string(int32_t(b)));
         return handles_ ? kMouseEventHandled : kMouseEventNotHandled;
     }
     std::string name_;
