@@ -76,12 +76,13 @@ void labels(const std::string& folder) {
         CCoord size;
         int32_t style;
     };
-    const Row rows[] = {{"Arial", 12, 0},  {"Arial", 9, 0},   {"Tahoma", 10, 0},      {"Tahoma", 13, 0},
+    const Row rows[] = {{"Arial", 12, 0},  {"Arial", 9, 0},   {"Tahoma", 10, 0},         {"Tahoma", 13, 0},
                         {"Impact", 12, 0}, {"Cubano", 24, 0}, {"TAHOMA", 20, kBoldFace}, {"Symbol", 8, 0}};
     CCoord y = 8;
     for (const Row& row : rows) {
         SharedPointer<CFontDesc> font(new CFontDesc(row.face, row.size, row.style), true);
-        page.frame->addView(caption(CRect(8, y, 110, y + 20), std::string(row.face) + " " + std::to_string(int(row.size))));
+        page.frame->addView(
+            caption(CRect(8, y, 110, y + 20), std::string(row.face) + " " + std::to_string(int(row.size))));
         auto* label = new CTextLabel(CRect(110, y, 470, y + std::max<CCoord>(20, row.size + 8)),
                                      row.size >= 20 ? "SKINTHUNDER \xC3\xA9\xE2\x82\xAC"
                                                     : "SKINTHUNDER Kick 01 \xC3\xA9\xC3\xA0\xC3\xBC \xE2\x82\xAC 0123");
@@ -130,7 +131,8 @@ void controls(const std::string& folder) {
     page.frame->addView(editing);
     page.frame->setFocusView(editing);
     page.window().keyDown(VstKeyCode{0, VKEY_HOME, 0});
-    for (int i = 0; i < 4; ++i) page.window().keyDown(VstKeyCode{0, VKEY_RIGHT, MODIFIER_SHIFT});
+    for (int i = 0; i < 4; ++i)
+        page.window().keyDown(VstKeyCode{0, VKEY_RIGHT, MODIFIER_SHIFT});
     page.frame->addView(caption(CRect(10, 180, 120, 200), "not editing, centred"));
     auto* caret = new CTextEdit(CRect(120, 180, 300, 200), nullptr, 3, "Rename me");
     caret->setHoriAlign(kCenterText);
@@ -143,10 +145,12 @@ void menus(const std::string& folder) {
     auto* menu = new COptionMenu(CRect(10, 10, 110, 30), nullptr, 1, nullptr, nullptr, COptionMenu::kCheckStyle);
     menu->setBackColor(CColor(0, 174, 239, 96));
     menu->setFrameColor(CColor(0, 174, 239, 255));
-    for (const char* t : {"PLAIN", "WAVO", "BSP", "RG3"}) menu->addEntry(t);
+    for (const char* t : {"PLAIN", "WAVO", "BSP", "RG3"})
+        menu->addEntry(t);
     menu->addSeparator();
     auto* sub = new COptionMenu();
-    for (const char* t : {"OUT1", "OUT2", "OUT3"}) sub->addEntry(t);
+    for (const char* t : {"OUT1", "OUT2", "OUT3"})
+        sub->addEntry(t);
     sub->getEntry(1)->setChecked(true);
     sub->setMenuStyle(COptionMenu::kMultipleCheckStyle);
     menu->addEntry(sub, "Outputs");
@@ -158,7 +162,8 @@ void menus(const std::string& folder) {
     closed->setFrameColor(kGreyCColor);
     closed->setBackColor(kTransparentCColor);
     closed->setFontColor(kGreyCColor);
-    for (int i = 1; i <= 16; ++i) closed->addEntry("OUT" + std::to_string(i));
+    for (int i = 1; i <= 16; ++i)
+        closed->addEntry("OUT" + std::to_string(i));
     closed->setValue(0.2f);  // round(0.2 x 15) = 3: OUT4
     page.frame->addView(closed);
     page.frame->addView(caption(CRect(300, 32, 470, 50), "closed menu showing OUT4"));
@@ -170,7 +175,8 @@ void menus(const std::string& folder) {
 void chooserAndScroll(const std::string& folder) {
     Page page(folder, "chooser_and_scroll", 480, 240);
     page.frame->addView(new CColorChooser(nullptr, kAccent, CRect(10, 10, 310, 190)));
-    auto* scroll = new CScrollView(CRect(330, 10, 470, 190), CRect(0, 0, 130, 400), CScrollView::kVerticalScrollbar, 10);
+    auto* scroll =
+        new CScrollView(CRect(330, 10, 470, 190), CRect(0, 0, 130, 400), CScrollView::kVerticalScrollbar, 10);
     scroll->setTransparency(true);
     scroll->getVerticalScrollbar()->setFrameColor(kWhiteCColor);
     scroll->getVerticalScrollbar()->setScrollerColor(kWhiteCColor);
@@ -218,7 +224,8 @@ void drawing(const std::string& folder, const std::string& name, double zoom) {
         c->drawGraphicsPath(round, CDrawContext::kPathStroked);
         round->forget();
         CGraphicsPath bars;
-        for (int i = 0; i < 60; ++i) bars.addRect(CRect(310 + i, 140 - 40 * std::abs(std::sin(i * 0.2)), 311 + i, 140));
+        for (int i = 0; i < 60; ++i)
+            bars.addRect(CRect(310 + i, 140 - 40 * std::abs(std::sin(i * 0.2)), 311 + i, 140));
         CGradient gradient;
         gradient.addColorStop(0.2, CColor(28, 172, 245, 192));
         gradient.addColorStop(0.5, CColor(255, 255, 255, 255));
