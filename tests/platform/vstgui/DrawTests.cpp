@@ -267,7 +267,8 @@ TEST_F(DrawTest, ZeroSizeAndNegativeRectanglesDrawNothing) {
     }
     paint_();
     for (int y = 0; y < 100; y += 5)
-        for (int x = 0; x < 200; x += 5) ASSERT_EQ(window().pixel(x, y), kWhiteCColor) << x << "," << y;
+        for (int x = 0; x < 200; x += 5)
+            ASSERT_EQ(window().pixel(x, y), kWhiteCColor) << x << "," << y;
     EXPECT_FALSE(frame->setSize(0, 100));
     EXPECT_FALSE(frame->setSize(100, -1));
     EXPECT_EQ(window().getSize(), CPoint(200, 100));

@@ -353,7 +353,7 @@ TEST_F(FrameEventTest, SetDirtyRepaintsOnlyThatViewsRectangle) {
     frame->addView(view);
     paint();
     view->setDirty();
-    view->setDirty();  // asked once
+    view->setDirty();  // repeats merge into one rectangle
     EXPECT_EQ(window().dirtyBounds(), CRect(30, 40, 60, 50));
     EXPECT_EQ(window().paintDirty(), 1);
     EXPECT_FALSE(view->isDirty());
