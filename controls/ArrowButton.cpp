@@ -71,6 +71,10 @@ CMouseEventResult ArrowButton::onMouseUp(CPoint&, const CButtonState&) {
     return kMouseEventHandled;
 }
 
+CMouseEventResult ArrowButton::onMouseMoved(CPoint&, const CButtonState&) {
+    return kMouseEventHandled;
+}
+
 CMouseEventResult ArrowButton::onMouseEntered(CPoint&, const CButtonState&) {
     hover_ = true;
     invalid();
