@@ -14,8 +14,8 @@ public:
     // The editor passes the display's rectangle.
     explicit PlayHead(const VSTGUI::CRect& size);
 
-    // Stores the position and redraws when it differs from the stored one; answers whether
-    // it did.
+    // Stores the position and redraws the old and the new line when it differs from the
+    // stored one; answers whether it did.
     bool setPosition(double position);
     double getPosition() const { return position_; }
 
@@ -28,6 +28,9 @@ protected:
 
 private:
     PlayHead(const PlayHead& other) = default;
+    // The one-pixel column of the line at `position`: x = L + trunc(round(W x position) - 1),
+    // full height; empty when that lies outside the view.
+    VSTGUI::CRect lineRect(double position) const;
 
     double position_ = 0;
 };

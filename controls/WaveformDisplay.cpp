@@ -209,23 +209,49 @@ void WaveformDisplay::drawPeaks(CDrawContext* context, const SampleDisplayBlock&
     const int columns = std::clamp(static_cast<int>(std::ceil(r.getWidth())), 0, SampleDisplayBlock::kMaxColumns);
     const auto peakY = [&](float v) { return middle - std::trunc(v * halfHeight * verticalZoom_); };
     const auto x = [&](int i) { return r.left + i; };
+    const auto lowPoint = [&](int i) { return CPoint(x(i), peakY(b.minima[i])); };
+    const auto highPoint = [&](int i) { return CPoint(x(i), peakY(b.maxima[i])); };
+
+    // Only the columns that can reach the clip are drawn (a play-head tick repaints two
+    // columns), with a margin wide enough for the paths' joins (miters reach 5 line widths),
+    // so the pixels inside the clip are those of a full drawing.
+    constexpr int kJoinMargin = 8;
+    const CRect clip = context->getClipRect();
+    const int first = std::clamp(static_cast<int>(std::floor(clip.left - r.left)) - kJoinMargin, 0, columns);
+    const int last = std::clamp(static_cast<int>(std::ceil(clip.right - r.left)) + kJoinMargin, first, columns);
 
     switch (displayMode_) {
         case kPlain: {
             context->setFrameColor(waveColor_);
-            for (int i = 0; i < columns; ++i)
-                context->drawLine(CPoint(x(i), peakY(b.minima[i])), CPoint(x(i), peakY(b.maxima[i])));
+            for (int i = first; i < last; ++i)
+                context->drawLine(lowPoint(i), highPoint(i));
             break;
         }
         case kWavo: {
+            // One line through the non-zero peaks from the middle of the left edge. A part of
+            // it starts at the last point before the drawn columns and ends at the first
+            // after them, so segments across silent columns are kept.
+            CPoint from(r.left, middle);
+            for (int i = first - 1; i >= 0; --i) {
+                if (b.maxima[i] != 0 || b.minima[i] != 0) {
+                    from = b.maxima[i] != 0 ? highPoint(i) : lowPoint(i);
+                    break;
+                }
+            }
             context->setDrawMode(kAntiAliasing);
             CGraphicsPath* path = context->createGraphicsPath();
-            path->beginSubpath(CPoint(r.left, middle));
-            for (int i = 0; i < columns; ++i) {
+            path->beginSubpath(from);
+            for (int i = first; i < last; ++i) {
                 if (b.minima[i] != 0)
-                    path->addLine(CPoint(x(i), peakY(b.minima[i])));
+                    path->addLine(lowPoint(i));
                 if (b.maxima[i] != 0)
-                    path->addLine(CPoint(x(i), peakY(b.maxima[i])));
+                    path->addLine(highPoint(i));
+            }
+            for (int i = last; i < columns; ++i) {
+                if (b.maxima[i] != 0 || b.minima[i] != 0) {
+                    path->addLine(b.minima[i] != 0 ? lowPoint(i) : highPoint(i));
+                    break;
+                }
             }
             context->setFrameColor(waveColor_);
             context->setLineWidth(1);
@@ -237,15 +263,14 @@ void WaveformDisplay::drawPeaks(CDrawContext* context, const SampleDisplayBlock&
             context->setDrawMode(kAntiAliasing);
             CGraphicsPath* lows = context->createGraphicsPath();
             CGraphicsPath* highs = context->createGraphicsPath();
-            lows->beginSubpath(CPoint(r.left, middle));
-            highs->beginSubpath(CPoint(r.left, middle));
+            // Every column has a point, so the margin alone keeps the clip's segments.
+            lows->beginSubpath(first == 0 ? CPoint(r.left, middle) : lowPoint(first));
+            highs->beginSubpath(first == 0 ? CPoint(r.left, middle) : highPoint(first));
             context->setFrameColor(waveColor_.withAlpha(32));
-            for (int i = 0; i < columns; ++i) {
-                const CPoint low(x(i), peakY(b.minima[i]));
-                const CPoint high(x(i), peakY(b.maxima[i]));
-                context->drawLine(low, high);
-                lows->addLine(low);
-                highs->addLine(high);
+            for (int i = first; i < last; ++i) {
+                context->drawLine(lowPoint(i), highPoint(i));
+                lows->addLine(lowPoint(i));
+                highs->addLine(highPoint(i));
             }
             context->setFrameColor(waveColor_);
             context->setLineWidth(1);
@@ -259,7 +284,7 @@ void WaveformDisplay::drawPeaks(CDrawContext* context, const SampleDisplayBlock&
             context->setDrawMode(kAntiAliasing);
             CGraphicsPath* highs = context->createGraphicsPath();
             CGraphicsPath* lows = context->createGraphicsPath();
-            for (int i = 0; i < columns; ++i) {
+            for (int i = first; i < last; ++i) {
                 // Bars grow from the middle line up (maxima) or down (minima), untruncated.
                 highs->addRect(
                     CRect(x(i), middle, x(i) + 1, middle - b.maxima[i] * halfHeight * verticalZoom_).normalize());

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "controls/LoopView.h"
@@ -39,8 +40,10 @@ public:
     int32_t start = 0, loopStart = 0, loopEnd = 0, end = 0;
     // When set, the full-view zoom the processor reports instead of frames / columns.
     double fullViewZoomOverride = -1;
-    // Peak of every column (maxima; minima are its negative).
+    // Peak of every column (maxima; minima are its negative), or of column i when `shape`
+    // is set.
     float peak = 0.5f;
+    std::function<float(int)> shape;
 
     bool sendBinaryMessage(const char* command, const void* bytes, uint32_t size) override {
         const bool result = RecordingPlugin::sendBinaryMessage(command, bytes, size);
@@ -66,8 +69,8 @@ public:
         b.loopEnd = loopEnd;
         b.end = end;
         for (int i = 0; i < SampleDisplayBlock::kMaxColumns; ++i) {
-            b.maxima[i] = peak;
-            b.minima[i] = -peak;
+            b.maxima[i] = shape ? shape(i) : peak;
+            b.minima[i] = -b.maxima[i];
         }
         return result;
     }

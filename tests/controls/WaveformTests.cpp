@@ -364,6 +364,45 @@ TEST_F(WaveformDisplayTest, DrawsTheGridAndThePeaksInEachMode) {
     }
 }
 
+TEST_F(WaveformDisplayTest, APartialRepaintDrawsTheSamePixelsAsAFullOne) {
+    // A changing wave with a silent stretch (columns 300..499): a narrow repaint inside the
+    // silence must still draw the line that crosses it in WAVO.
+    plugin.shape = [](int i) {
+        return i >= 300 && i < 500 ? 0.f : static_cast<float>(0.8 * std::abs(std::sin(i * 0.37)) + 0.05);
+    };
+    plugin.end = 160000;
+    display->setWaveColor(CColor(28, 172, 245, 255));
+    for (const int32_t mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        display->setDisplayMode(mode);
+        show(1, 0);
+        for (const double column : {40.0, 401.0, 795.0}) {
+            window().paintAll();
+            std::vector<CColor> full;
+            for (int dx = 0; dx < 3; ++dx)
+                for (int y = static_cast<int>(T); y < T + H; ++y)
+                    full.push_back(window().pixel(static_cast<int>(L + column) + dx, y));
+            // Repaint three columns only, from a cleared surface. A shorter path may round the
+            // anti-aliased coverage a few levels differently; a missing stroke differs by far
+            // more.
+            constexpr int kRounding = 12;
+            cairo_surface_t* surface = window().getSurface();
+            cairo_t* cr = cairo_create(surface);
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            frame->invalidRect(CRect(L + column, T, L + column + 3, T + H));
+            window().paintDirty();
+            size_t k = 0;
+            int differing = 0;
+            for (int dx = 0; dx < 3; ++dx)
+                for (int y = static_cast<int>(T); y < T + H; ++y)
+                    differing += !near(window().pixel(static_cast<int>(L + column) + dx, y), full[k++], kRounding);
+            EXPECT_EQ(differing, 0) << column;
+        }
+    }
+}
+
 class ScrollBarTest : public WaveformFixture {
 protected:
     // A quarter of the sample is shown: thumb 200 pixels wide, 50 frames per pixel.
@@ -564,6 +603,14 @@ TEST_F(PlayHeadTest, DrawsAWhiteLineAtRoundedPositionMinusOne) {
         EXPECT_EQ(pixel(c.column, T - 1), VSTGUI::kBlackCColor);
     }
     EXPECT_FALSE(playHead->setPosition(0.0004));  // unchanged: no redraw
+    EXPECT_FALSE(window().hasDirty());
+    // A tick repaints the old and the new line only, not the waveform under the whole view.
+    playHead->setPosition(0.5);
+    window().paintAll();
+    playHead->setPosition(0.5 + 1.0 / 800);
+    EXPECT_EQ(window().dirtyBounds(), CRect(L + 399, T, L + 401, T + H));
+    EXPECT_EQ(pixel(L + 400, T + 20), VSTGUI::kWhiteCColor);
+    EXPECT_EQ(pixel(L + 399, T + 20), VSTGUI::kBlackCColor);
     // A position that is no number draws nothing.
     playHead->setPosition(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(pixel(L + 399, T + 20), VSTGUI::kBlackCColor);
