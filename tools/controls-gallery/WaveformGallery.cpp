@@ -158,6 +158,15 @@ SKINTHUNDER_GALLERY_PAGE(waveform) {
     }
 }
 
+// The editor zoomed to 200 %: one group, loop on, for a close look at handles and texts.
+SKINTHUNDER_GALLERY_PAGE(waveform_zoom2) {
+    skinthunder::test::FakeEditor editor;
+    editor.plug = nullptr;
+    Page page(folder, "waveform_zoom2", kWidth + 40, kHeight + 70);
+    page.frame->setZoom(2);
+    addGroup(page.frame, editor, 20, 10, WaveformDisplay::kRg3, true, 0.45, "RG3, loop on, 200 %");
+}
+
 SKINTHUNDER_GALLERY_PAGE(waveform_vscrollbar) {
     Page page(folder, "waveform_vscrollbar", 200, 240);
     const double values[] = {0.0, 0.4, 1.0};
