@@ -62,7 +62,7 @@ LoopView::LoopView(const LoopView& other)
       handles_(other.handles_),
       display_(other.display_),
       dragActive_(other.dragActive_) {
-    setDropTarget(this);  // the copy takes its own drops, not the original's
+    setDropTarget(this);  // a copy takes its own drops, not those of the view it copies
 }
 
 void LoopView::moveLeftEdge(HandleIndex index, double left) {

@@ -71,7 +71,7 @@ WaveformDisplay::WaveformDisplay(const WaveformDisplay& other)
       editor_(other.editor_),
       strip_(other.strip_),
       waveColor_(other.waveColor_) {
-    setDropTarget(this);  // the copy takes its own drops, not the original's
+    setDropTarget(this);  // a copy takes its own drops, not those of the view it copies
 }
 
 void WaveformDisplay::setWaveColor(const CColor& colour) {
