@@ -301,6 +301,13 @@ TEST_F(WaveformDisplayTest, DropsOnTheWaveformAreTakenAndChangeNothing) {
     EXPECT_TRUE(plugin.log.empty());
     EXPECT_TRUE(editor.listener.log.empty());
     EXPECT_EQ(std::memcmp(&before, &block(), sizeof(before)), 0);
+
+    // A copy is its own drop target, never the view it was copied from (which may go first).
+    for (VSTGUI::CView* view : {static_cast<VSTGUI::CView*>(display), static_cast<VSTGUI::CView*>(loopView)}) {
+        VSTGUI::CView* copy = view->newCopy();
+        EXPECT_EQ(copy->getDropTarget(), dynamic_cast<VSTGUI::IDropTarget*>(copy));
+        copy->forget();
+    }
 }
 
 TEST_F(WaveformDisplayTest, DrawsTheGridAndThePeaksInEachMode) {
