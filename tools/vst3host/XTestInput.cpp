@@ -202,6 +202,17 @@ bool XTestInput::type(const std::string& text) {
     return true;
 }
 
+bool XTestInput::holdKey(const std::string& keysymName, bool press) {
+    const KeySym keysym = XStringToKeysym(keysymName.c_str());
+    const KeyCode code = keysym == NoSymbol || !hasExtension ? 0 : XKeysymToKeycode(display, keysym);
+    if (!code) {
+        return false;
+    }
+    keycodeEvent(code, press);
+    XSync(display, False);
+    return true;
+}
+
 // Presses and releases the key that gives `keysym`, with Shift when the keysym sits on the
 // key's shifted level; borrows a spare key code for a keysym that no key gives.
 bool XTestInput::tapKeysym(unsigned long keysym) {

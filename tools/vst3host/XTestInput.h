@@ -36,6 +36,8 @@ public:
     bool key(const std::string& name);
     /** Types UTF-8 text, character by character. False for invalid UTF-8. */
     bool type(const std::string& text);
+    /** Presses or releases one key by keysym name ("Shift_L"), to hold it over other steps. */
+    bool holdKey(const std::string& keysymName, bool press);
 
 private:
     bool tapKeysym(unsigned long keysym);
