@@ -2,6 +2,7 @@
 // loop, input through the X server, resize requests and screenshots.
 
 #include "tests/platform/vst3/testplugin/TestPluginIds.h"
+#include "tests/platform/vst3/testplugin/ViewRecordReader.h"
 #include "tools/vst3host/EditorWindow.h"
 #include "tools/vst3host/HostContext.h"
 #include "tools/vst3host/Module.h"
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,33 +18,10 @@ namespace {
 
 using namespace skinthunder::vst3host;
 namespace tp = skinthunder::testplugin;
-
-// What the test view recorded, read from the controller's state (layout in TestPluginIds.h).
-struct ViewRecord {
-    long long clicks = -1;
-    std::string typed;
-};
-
-template <class T>
-T readAt(const std::vector<char>& bytes, size_t offset) {
-    T value{};
-    if (offset + sizeof(T) <= bytes.size()) {
-        std::memcpy(&value, bytes.data() + offset, sizeof(T));
-    }
-    return value;
-}
+using ViewRecord = tp::RecordedInput;
 
 ViewRecord readViewRecord(PluginInstance& instance) {
-    std::vector<char> state;
-    EXPECT_TRUE(instance.getControllerState(state));
-    const size_t afterResources = 36 + static_cast<size_t>(readAt<int32_t>(state, 32));
-    ViewRecord record;
-    record.clicks = readAt<int64_t>(state, afterResources);
-    const auto length = static_cast<size_t>(readAt<int32_t>(state, afterResources + 8));
-    if (afterResources + 12 + length <= state.size()) {
-        record.typed.assign(state.data() + afterResources + 12, length);
-    }
-    return record;
+    return tp::readRecordedInput(instance);
 }
 
 // The test bundle loaded and instantiated, and its editor opened in a window.

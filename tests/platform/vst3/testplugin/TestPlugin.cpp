@@ -2,9 +2,11 @@
 // input, two stereo outputs, a sine voice on the first output, a gain parameter kept in the
 // component state, a 10 ms timer whose ticks go to the controller and are answered back, and
 // an editor view that takes its frame (and so the frame's run loop) and, when attached, shows
-// a plain X11 child window that counts clicks, records typed text and asks for resizes.
+// a plain X11 child window that counts clicks, records typed text and asks for resizes. Built
+// with SKINTHUNDER_TEST_KIT_EDITOR, the editor is one of the GUI kit instead (TestKitEditor.cpp).
 
 #include "tests/platform/vst3/testplugin/TestPluginIds.h"
+#include "tests/platform/vst3/testplugin/TestViewRecord.h"
 
 #include "platform/vst3/AudioEffect.h"
 #include "platform/vst3/HostRunLoop.h"
@@ -221,13 +223,6 @@ private:
 	double amplitude = 0.0;
 	double phase = 0.0;
 	double increment = 0.0;
-};
-
-// What the editor view saw of the user, kept by the controller for its state.
-struct ViewRecord
-{
-	int64 clicks = 0;
-	std::string typed;  // UTF-8
 };
 
 // Appends the character of a keysym to UTF-8 text: Latin-1 keysyms are their own code points,
@@ -490,7 +485,13 @@ public:
 	IPlugView* PLUGIN_API createView (FIDString name) override
 	{
 		if (name && std::strcmp (name, Vst::ViewType::kEditor) == 0)
+		{
+#ifdef SKINTHUNDER_TEST_KIT_EDITOR
+			return createKitEditor (this, viewRecord);
+#else
 			return new TestView (viewRecord);
+#endif
+		}
 		return nullptr;
 	}
 

@@ -45,4 +45,13 @@ constexpr int kViewHeight = 100;
 constexpr unsigned long kViewColours[3] = {0x2060c0, 0xe0a020, 0x40b040};
 constexpr int kViewGrowth = 50;
 
+// The editor of the kit-editor build (SkinthunderTestKitSynth): a frame of kKitWidth x
+// kKitHeight filled with kKitBackground, a check box whose every change counts as a click, and
+// a text edit whose committed text is the typed text.
+constexpr int kKitWidth = 240;
+constexpr int kKitHeight = 150;
+constexpr unsigned long kKitBackground = 0x285aa0;
+constexpr int kKitCheckBox[4] = {20, 20, 60, 60};   // left, top, right, bottom
+constexpr int kKitTextEdit[4] = {20, 80, 220, 110};
+
 }  // namespace skinthunder::testplugin
