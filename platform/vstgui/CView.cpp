@@ -127,11 +127,10 @@ CPoint& CView::translateToGlobal(CPoint& point) const {
 
 void CView::setDirty(bool state) {
     if (state) {
-        // Ask once: a dirty view is already waiting for its paint.
-        if (!dirty_ && frame_ && visible_) {
-            dirty_ = true;
-            invalidRect(size_);
-        }
+        // Always ask: the frame's dirty region merges repeats, and a view inside a hidden
+        // container is never drawn, so its flag alone cannot say whether a paint is coming.
+        dirty_ = true;
+        invalidRect(size_);
     } else {
         dirty_ = false;
     }

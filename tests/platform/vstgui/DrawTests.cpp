@@ -251,3 +251,25 @@ TEST_F(DrawTest, ZoomedFrameDrawsTheSameSceneScaled) {
     EXPECT_EQ(window().pixel(45, 44), kWhiteCColor);
     EXPECT_EQ(window().pixel(14, 20), kWhiteCColor);
 }
+
+TEST_F(DrawTest, ZeroSizeAndNegativeRectanglesDrawNothing) {
+    for (const CRect& r : {CRect(50, 50, 50, 80), CRect(60, 60, 40, 40), CRect(0, 0, 0, 0)}) {
+        frame->addView(new PaintView(r, [](CDrawContext* c, const CRect& own) {
+            c->setFillColor(kRedCColor);
+            c->drawRect(own, kDrawFilledAndStroked);
+            c->drawEllipse(own, kDrawFilled);
+            c->drawArc(own, 0, 180, kDrawFilled);
+            c->drawString("x", own);
+            CGraphicsPath* path = c->createRoundRectGraphicsPath(own, 5);
+            c->drawGraphicsPath(path);
+            path->forget();
+        }));
+    }
+    paint_();
+    for (int y = 0; y < 100; y += 5)
+        for (int x = 0; x < 200; x += 5)
+            ASSERT_EQ(window().pixel(x, y), kWhiteCColor) << x << "," << y;
+    EXPECT_FALSE(frame->setSize(0, 100));
+    EXPECT_FALSE(frame->setSize(100, -1));
+    EXPECT_EQ(window().getSize(), CPoint(200, 100));
+}

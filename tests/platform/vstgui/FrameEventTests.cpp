@@ -225,8 +225,8 @@ TEST_F(FrameEventTest, ModalSessionEndedInsideItsOwnHandlerIsFinishedAfterwards)
     frame->addView(new RecordingView(CRect(0, 0, 200, 100), "under", &log));
     bool deleted = false;
     auto* modal = new SelfClosingView(CRect(50, 20, 150, 80), frame, &deleted);
-    modal->session = frame->beginModalViewSession(modal);
-    ASSERT_NE(modal->session, 0u);
+    const ModalViewSessionID session = modal->session = frame->beginModalViewSession(modal);
+    ASSERT_NE(session, 0u);
     EXPECT_EQ(frame->getModalView(), modal);
     // While modal, the view beneath gets nothing: a press outside is swallowed.
     window().mouseDown({10, 10}, kLButton);
@@ -236,7 +236,7 @@ TEST_F(FrameEventTest, ModalSessionEndedInsideItsOwnHandlerIsFinishedAfterwards)
     EXPECT_TRUE(deleted);  // gone once the press was handled
     EXPECT_EQ(frame->getModalView(), nullptr);
     window().mouseUp({60, 30}, kLButton);
-    EXPECT_FALSE(frame->endModalViewSession(modal->session == 0 ? 1 : 99));
+    EXPECT_FALSE(frame->endModalViewSession(session));  // already over
     window().mouseDown({10, 10}, kLButton);
     EXPECT_EQ(log.back(), "under down 10 10 2");
 }
@@ -353,7 +353,7 @@ TEST_F(FrameEventTest, SetDirtyRepaintsOnlyThatViewsRectangle) {
     frame->addView(view);
     paint();
     view->setDirty();
-    view->setDirty();  // asked once
+    view->setDirty();  // repeats merge into one rectangle
     EXPECT_EQ(window().dirtyBounds(), CRect(30, 40, 60, 50));
     EXPECT_EQ(window().paintDirty(), 1);
     EXPECT_FALSE(view->isDirty());

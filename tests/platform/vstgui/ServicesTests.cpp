@@ -8,6 +8,7 @@
 #include "tests/support/TempDir.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -278,8 +279,10 @@ TEST_F(TimerTest, DialogProgramRunsWithoutAShellAndIsReadThroughTheRunLoop) {
         got = std::move(paths);
         done = true;
     }));
+    // Real time passes as a host's loop would let it: the exit is looked for every 10 ms.
     for (int i = 0; i < 500 && !done; ++i) {
-        runLoop.pollFds(10);
+        if (runLoop.pollFds(10) == 0)
+            ::usleep(10'000);
         runLoop.advance(10);
     }
     ASSERT_TRUE(done);
