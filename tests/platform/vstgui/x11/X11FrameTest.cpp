@@ -64,6 +64,8 @@ TEST(X11FrameTest, PaintsTheExposedWindowOnceAndThenStaysIdle) {
     f.harness.pump(300);
     EXPECT_EQ(f.frame->paintCount(), paints) << "nothing changed, nothing painted";
     EXPECT_EQ(f.callback.drawn.size(), draws);
+    EXPECT_EQ(f.harness.runLoop().timerCount(), 0u) << "no timer runs while nothing waits";
+    EXPECT_EQ(f.harness.runLoop().fdCount(), 1u) << "only the connection is watched";
 }
 
 TEST(X11FrameTest, InvalidatedRectanglesArePaintedTogetherAndNothingElse) {
