@@ -110,8 +110,6 @@ bool X11Frame::open(const CPoint& windowPixels, unsigned long parent) {
 X11Frame::~X11Frame() {
     RunLoop::removeFdHandler(this);
     RunLoop::removeTimer(this);
-    if (xdnd_)
-        xdnd_->cancel();
     if (surface_)
         cairo_surface_destroy(surface_);
     cairo_region_destroy(dirty_);
@@ -352,8 +350,13 @@ void X11Frame::handleButton(XEvent& event) {
 }
 
 void X11Frame::handleMotion(XEvent& event) {
-    // Only the latest of a run of moves matters.
-    while (XCheckTypedWindowEvent(display_, window_, MotionNotify, &event)) {
+    // Only the latest of a run of moves matters; a move after another event stays behind it.
+    while (XEventsQueued(display_, QueuedAlready) > 0) {
+        XEvent next;
+        XPeekEvent(display_, &next);
+        if (next.type != MotionNotify || next.xmotion.window != window_)
+            break;
+        XNextEvent(display_, &event);
     }
     const XMotionEvent& motion = event.xmotion;
     if (motion.x >= 0 && motion.y >= 0 && motion.x < width_ && motion.y < height_)

@@ -33,6 +33,8 @@ class XdndTarget;
 // are translated as X11Input.h says; an unhandled key is sent on to the parent window, where
 // the host may take it. XDND drops arrive through XdndTarget.
 //
+// Destroying the frame tells its callback nothing (a drag in progress just ends there).
+//
 // When the connection breaks (the X server goes away, or our client is killed) the frame stops
 // using it: from then on it paints nothing, reports nothing, and every call does nothing. When
 // the host destroys the parent before the frame is closed, the frame notices the loss of its

@@ -249,6 +249,38 @@ TEST(X11FrameTest, MovesWhileHeldCarryTheButtonsAndCrossingsEnterAndExit) {
     EXPECT_EQ(f.callback.take(FrameEvent::Exited).size(), 1u);
 }
 
+// Moves are merged only while nothing else lies between them: a release in the middle of a
+// burst of moves keeps its place.
+TEST(X11FrameTest, QueuedMovesAroundAReleaseKeepTheirOrder) {
+    Fixture f;
+    ASSERT_TRUE(f.frame);
+    f.harness.move(20, 20);
+    ASSERT_TRUE(f.harness.input().button(1, true));
+    f.harness.pump();
+    f.callback.clear();
+    // All of it reaches the frame's connection before the frame reads any of it.
+    ASSERT_TRUE(f.harness.input().movePointer(30, 30));
+    ASSERT_TRUE(f.harness.input().movePointer(40, 40));
+    ASSERT_TRUE(f.harness.input().button(1, false));
+    ASSERT_TRUE(f.harness.input().movePointer(50, 50));
+    ASSERT_TRUE(f.harness.input().movePointer(60, 60));
+    f.harness.pump();
+    std::vector<FrameEvent> pointer;
+    for (const FrameEvent& e : f.callback.events) {
+        if (e.kind == FrameEvent::Moved || e.kind == FrameEvent::Up)
+            pointer.push_back(e);
+    }
+    ASSERT_EQ(pointer.size(), 3u);
+    EXPECT_EQ(pointer[0].kind, FrameEvent::Moved);
+    EXPECT_EQ(pointer[0].where, CPoint(40, 40));
+    EXPECT_EQ(pointer[0].buttons, kLButton);
+    EXPECT_EQ(pointer[1].kind, FrameEvent::Up);
+    EXPECT_EQ(pointer[1].where, CPoint(40, 40));
+    EXPECT_EQ(pointer[2].kind, FrameEvent::Moved);
+    EXPECT_EQ(pointer[2].where, CPoint(60, 60));
+    EXPECT_EQ(pointer[2].buttons, 0);
+}
+
 TEST(X11FrameTest, KeysArriveAsCharactersAndVirtualKeysWithModifiers) {
     Fixture f;
     ASSERT_TRUE(f.frame);
