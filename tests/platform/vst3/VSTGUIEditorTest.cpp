@@ -339,6 +339,12 @@ TEST (VSTGUIEditorTest, CallsInAWrongOrderAreAnsweredAndNotFollowed)
 	EXPECT_EQ (editor.removed (), kResultOk);
 	EXPECT_EQ (editor.removed (), kResultFalse) << "removed twice";
 	EXPECT_EQ (editor.closes, 1);
+
+	// Attached again after a proper removal: a new window on a new frame.
+	host.window.reset ();
+	ASSERT_TRUE (host.open ());
+	EXPECT_EQ (editor.opens, 3);
+	EXPECT_TRUE (editor.getTimer ()->isRunning ());
 }
 
 TEST (VSTGUIEditorTest, OnSizeTakesUsableSizesOnlyAndResizesTheFrame)
