@@ -4,9 +4,13 @@
 set -eu
 
 PACKAGES="cmake g++ make pkg-config libsndfile1-dev libpugixml-dev libcairo2-dev \
+<<<<<<< HEAD
+libx11-dev locales libgtest-dev libgmock-dev libbenchmark-dev juce-modules-source-data"
+=======
 libx11-dev libpango1.0-dev fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra \
 libxtst-dev libxkbcommon-dev xvfb xauth \
 libgtest-dev libgmock-dev libbenchmark-dev juce-modules-source-data"
+>>>>>>> gui-kit
 
 missing=""
 for p in $PACKAGES; do
