@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <memory>
 #include <string>
 
@@ -31,20 +29,10 @@ int centreY (const int (&r)[4])
 	return (r[1] + r[3]) / 2;
 }
 
-// Keeps the module loaded for the whole run (the host's own unload then leaves it in place):
-// the kit's shared fonts are made once per load and live as long as the module, which a leak
-// check at exit would otherwise report after every unload.
-void keepModuleLoaded ()
-{
-	static void* pinned = dlopen (SKINTHUNDER_TEST_KIT_BUNDLE_BINARY, RTLD_NOW | RTLD_NODELETE);
-	EXPECT_NE (pinned, nullptr) << dlerror ();
-}
-
 struct KitBundle
 {
 	KitBundle ()
 	{
-		keepModuleLoaded ();
 		std::string error;
 		module = Module::load (SKINTHUNDER_TEST_KIT_BUNDLE, error, context.unknown ());
 		EXPECT_TRUE (module) << error;
