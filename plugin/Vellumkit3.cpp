@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Sample.h"
 #include "plugin/PluginIds.h"
 
 #include "pluginterfaces/base/ibstream.h"
@@ -278,28 +277,11 @@ void Vellumkit3::applyNoteEvents(IEventList* events, int32_t count) {
 
 void Vellumkit3::playPendingPads() {
     const int32_t play = pendingPlayStrip.exchange(-1, std::memory_order_acq_rel);
-    if (play != -1 && isStrip(play)) {
-        const Sample* sample = synth->stripSample(play);
-        if (sample && sample->hasAudio()) {
-            const int32_t velocity =
-                std::max(8, static_cast<int32_t>(synth->parameter(param::kPadVelocity) * 127.0));
-            const int32_t note = synth->firstNoteOfStrip(play);
-            if (note >= 0)
-                synth->noteOn(note, std::min(velocity, 127), 0, 1);
-            else
-                pendingPreviewStrip.store(play, std::memory_order_release);  // the timer reads the file
-        }
-    }
+    if (play != -1)
+        synth->triggerPad(play);
     const int32_t stop = pendingStopStrip.exchange(-1, std::memory_order_acq_rel);
-    if (stop != -1 && isStrip(stop)) {
-        const Sample* sample = synth->stripSample(stop);
-        if (sample && sample->hasAudio()) {
-            const int32_t note = synth->firstNoteOfStrip(stop);
-            if (note >= 0)
-                synth->postNoteEvent(2, note, 0,
-                                     static_cast<int32_t>(synth->parameter(param::kPadVelocity) * 127.0));
-        }
-    }
+    if (stop != -1)
+        synth->releasePad(stop);
 }
 
 void Vellumkit3::renderOutputs(ProcessData& data, int32_t count) {
@@ -435,25 +417,18 @@ void Vellumkit3::sendMasterMeter() {
 
 void Vellumkit3::sendPlayHead() {
     const int32_t strip = synth->selectedStrip();
-    if (!isStrip(strip))
+    const std::optional<double> position = synth->playHeadFraction(strip);
+    if (!position)
         return;
-    const Sample* sample = synth->stripSample(strip);
-    if (!sample || !sample->hasAudio())
-        return;
-    const double position = static_cast<double>(sample->playPos.load(std::memory_order_relaxed)) /
-                            static_cast<double>(sample->frames);
     const float pos = static_cast<float>(synth->parameter(param::kSamplePos + strip));
     const float zoom = static_cast<float>(synth->parameter(param::kSampleZoom + strip));
     if (zoom != 0.0f)
-        sendFloat(command::kPlayHead, (position - pos) / zoom);
+        sendFloat(command::kPlayHead, (*position - pos) / zoom);
 }
 
 void Vellumkit3::onTimer(Timer* /*timer*/) {
     // Work the audio thread asked for: a random kit, dropped-note reports, a pad preview.
     synth->runMainThreadTasks();
-    const int32_t preview = pendingPreviewStrip.exchange(-1, std::memory_order_acq_rel);
-    if (isStrip(preview))
-        synth->previewFile(synth->stripSamplePath(preview));
 
     // Each flag is cleared before its message is built, so a raise during the tick is kept
     // for the next one.
@@ -627,9 +602,9 @@ tresult Vellumkit3::handleInt(IMessage* message) {
         for (int32_t strip = 0; strip < SkinthunderSynth::kStripCount; ++strip)
             synth->setStripName(std::to_string(strip + 1), strip);
     if (has(command::kSaveCurrentPresetIndex))
-        synth->presetIndex = lowInt32(value);
+        presetIndex = lowInt32(value);
     if (has(command::kGetCurrentPresetIndex))
-        sendInt(command::kSendCurrentPresetIndex, synth->presetIndex.load());
+        sendInt(command::kSendCurrentPresetIndex, presetIndex);
     if (has(command::kGetChunk)) {
         const std::vector<uint8_t> chunk = synth->getStateChunk();
         if (chunk.size() <= std::numeric_limits<uint32_t>::max())

@@ -101,9 +101,7 @@ private:
     // Written by notify, taken by the next block; -1 = none.
     std::atomic<int32_t> pendingPlayStrip{-1};
     std::atomic<int32_t> pendingStopStrip{-1};
-    // A pad trigger whose strip no note plays: the block hands the strip's file preview
-    // to the next timer tick, which may read files.
-    std::atomic<int32_t> pendingPreviewStrip{-1};
+    int32_t presetIndex = 0;
     // The play state the sequencers follow and the host position, for the timer's reports.
     std::atomic<bool> hostPlaying{false};
     std::atomic<double> hostBeats{0.0};
