@@ -20,9 +20,10 @@ namespace {
 
 // Every command the processor sends, by carrier.
 const char* const kBinaryCommands[] = {
-    command::kMidiNote,         command::kAudioData,      command::kScopeData,         command::kSetSampleData,
-    command::kUpdateSampleDisplay, command::kSetSampleInfoData, command::kUpdateDisplay, command::kSyncParam,
-    command::kMasterVuMeter,    command::kSetMidiAssign,  command::kCopyComponentChunk,
+    command::kMidiNote,      command::kAudioData,           command::kScopeData,
+    command::kSetSampleData, command::kUpdateSampleDisplay, command::kSetSampleInfoData,
+    command::kUpdateDisplay, command::kSyncParam,           command::kMasterVuMeter,
+    command::kSetMidiAssign, command::kCopyComponentChunk,
 };
 const char* const kIntCommands[] = {command::kHostPlaying, command::kSendCurrentPresetIndex};
 const char* const kFloatCommands[] = {command::kStopSeqPlayBar, command::kUpdateSeqPlayBar, command::kPlayHead};

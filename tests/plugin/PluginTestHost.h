@@ -5,7 +5,7 @@
 // every message the processor sends (and passes it on to the real controller), and small
 // helpers for messages, blocks and state.
 
-#include "plugin/MessageProtocol.h"
+#include "plugin/Vst3Messages.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/HostContext.h"
 #include "tools/vst3host/Module.h"
@@ -53,7 +53,9 @@ public:
 
     //--- IConnectionPoint
     Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint*) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint*) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint*) override {
+        return Steinberg::kResultOk;
+    }
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
 
     //--- FUnknown

@@ -161,8 +161,8 @@ TEST(ProcessorMessagesTest, NoteAssignmentsAndTheNoteTable) {
     // Answered kResultFalse even when the assignment was made.
     EXPECT_EQ(host.sendRecord(command::kAssignNote, NoteAssignment{60, 3}), kResultFalse);
     EXPECT_EQ(host.sendRecord(command::kAssignNote, NoteAssignment{36, -1}), kResultFalse);
-    for (NoteAssignment bad : {NoteAssignment{128, 3}, NoteAssignment{-1, 3}, NoteAssignment{61, 16},
-                               NoteAssignment{62, -2}})
+    for (NoteAssignment bad :
+         {NoteAssignment{128, 3}, NoteAssignment{-1, 3}, NoteAssignment{61, 16}, NoteAssignment{62, -2}})
         EXPECT_EQ(host.sendRecord(command::kAssignNote, bad), kResultFalse);
     const uint8_t shortRecord[7] = {63, 0, 0, 0, 3, 0, 0};
     EXPECT_EQ(host.sendBinary(command::kAssignNote, shortRecord, 7), kResultFalse);
@@ -362,7 +362,8 @@ TEST(ProcessorMessagesTest, RemoveSampleEndsTheIntCommandsOfItsMessage) {
     many->getAttributes()->setInt(command::kGetCurrentPresetIndex, 1);
     spy.clear();
     EXPECT_EQ(processor->notify(many), kResultFalse);
-    EXPECT_EQ(spy.commands(), (std::vector<std::string>{command::kSendCurrentPresetIndex, command::kCopyComponentChunk}));
+    EXPECT_EQ(spy.commands(),
+              (std::vector<std::string>{command::kSendCurrentPresetIndex, command::kCopyComponentChunk}));
 
     processor->terminate();
 }

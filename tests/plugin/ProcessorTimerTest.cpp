@@ -20,14 +20,13 @@ TEST(ProcessorTimerTest, EveryTickSendsScopesAndMeterWithTheirExactLayouts) {
     host.tick();  // whatever start-up left pending
     host.spy.clear();
     host.tick();
-    EXPECT_EQ(host.spy.commands(), (std::vector<std::string>{
-                                       command::kAudioData, command::kScopeData, command::kScopeData,
-                                       command::kScopeData, command::kScopeData, command::kScopeData,
-                                       command::kScopeData, command::kScopeData, command::kScopeData,
-                                       command::kScopeData, command::kScopeData, command::kScopeData,
-                                       command::kScopeData, command::kScopeData, command::kScopeData,
-                                       command::kScopeData, command::kScopeData, command::kMasterVuMeter,
-                                       command::kPlayHead}))
+    EXPECT_EQ(
+        host.spy.commands(),
+        (std::vector<std::string>{command::kAudioData, command::kScopeData, command::kScopeData, command::kScopeData,
+                                  command::kScopeData, command::kScopeData, command::kScopeData, command::kScopeData,
+                                  command::kScopeData, command::kScopeData, command::kScopeData, command::kScopeData,
+                                  command::kScopeData, command::kScopeData, command::kScopeData, command::kScopeData,
+                                  command::kScopeData, command::kMasterVuMeter, command::kPlayHead}))
         << "a quiet tick: no flags, stopped transport; strip 1 has a sample and zoom 1";
     EXPECT_TRUE(host.spy.last(command::kAudioData)->bytes.empty());
 
@@ -107,15 +106,10 @@ TEST(ProcessorTimerTest, FlaggedMessagesComeInTheirOrderAndOnlyOnce) {
 
     host.spy.clear();
     host.tick();
-    std::vector<std::string> expected = {command::kMidiNote,
-                                         command::kSetSampleInfoData,
-                                         command::kUpdateDisplay,
-                                         command::kSetSampleInfoData,
-                                         command::kUpdateSampleDisplay,
-                                         command::kStopSeqPlayBar,
-                                         command::kHostPlaying,
-                                         command::kSyncParam,
-                                         command::kAudioData};
+    std::vector<std::string> expected = {
+        command::kMidiNote,          command::kSetSampleInfoData,   command::kUpdateDisplay,
+        command::kSetSampleInfoData, command::kUpdateSampleDisplay, command::kStopSeqPlayBar,
+        command::kHostPlaying,       command::kSyncParam,           command::kAudioData};
     expected.insert(expected.end(), 16, command::kScopeData);
     expected.insert(expected.end(), {command::kMasterVuMeter, command::kPlayHead, command::kUpdateSeqPlayBar});
     EXPECT_EQ(host.spy.commands(), expected);
