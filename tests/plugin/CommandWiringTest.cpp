@@ -154,14 +154,18 @@ const std::vector<Case>& cases() {
          [](WiringHost&, const StateView& s) { EXPECT_EQ(s.leftColor, "#00FF00FF"); }},
         {"setisrnd off for strip 7",
          noSetup,
-         [](WiringHost& w) { return w.host.sendRecord(command::kSetIsRandom, RandomFlagRecord{6, 0}); },
+         [](WiringHost& w) {
+             return w.host.sendRecord(command::kSetIsRandom, RandomFlagRecord{6, 0});
+         },
          kResultOk,
          false,
          {"random 6"},
          [](WiringHost&, const StateView& s) { EXPECT_EQ(s.random[6], 0); }},
         {"assignatormidi note 60 to strip 4",
          noSetup,
-         [](WiringHost& w) { return w.host.sendRecord(command::kAssignNote, NoteAssignment{60, 3}); },
+         [](WiringHost& w) {
+             return w.host.sendRecord(command::kAssignNote, NoteAssignment{60, 3});
+         },
          kResultFalse,
          false,
          {"note 60"},

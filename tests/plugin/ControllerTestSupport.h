@@ -4,6 +4,7 @@
 // context, messages built the way the processor builds them, and a recording editor.
 
 #include "controls/MeterBallistics.h"
+#include "plugin/ParameterTarget.h"
 #include "plugin/PluginToEditor.h"
 #include "plugin/SkinthunderController.h"
 #include "tools/vst3host/HostContext.h"
@@ -186,6 +187,25 @@ public:
 
 private:
     void record(std::string call) { calls.push_back(std::move(call)); }
+};
+
+// An editor's parameter side that records what reaches it: "control <id> <value>",
+// "knobs <value>", "wave mode <mode>", "out menu <value>", and every control value as it
+// arrived.
+class RecordingTarget : public ParameterTarget {
+public:
+    bool open = true;
+    std::vector<std::string> calls;
+    std::vector<std::pair<int32_t, float>> controlValues;
+
+    bool isOpen() const override { return open; }
+    void parameterChanged(int32_t id, float value) override {
+        controlValues.emplace_back(id, value);
+        calls.push_back("control " + std::to_string(id) + " " + std::to_string(value));
+    }
+    void setKnobDragRange(double value) override { calls.push_back("knobs " + std::to_string(value)); }
+    void setWaveformDisplayMode(int32_t mode) override { calls.push_back("wave mode " + std::to_string(mode)); }
+    void setOutputMenuValue(float value) override { calls.push_back("out menu " + std::to_string(value)); }
 };
 
 }  // namespace skinthunder::test

@@ -16,22 +16,9 @@ namespace {
 using namespace Steinberg;
 using skinthunder::ParameterListener;
 using skinthunder::test::ControllerHost;
+using skinthunder::test::RecordingTarget;
 
 using Calls = std::vector<std::string>;
-
-class RecordingTarget : public ParameterListener::Target {
-public:
-    bool open = true;
-    Calls calls;
-
-    bool isOpen() const override { return open; }
-    void parameterChanged(int32_t id, float value) override {
-        calls.push_back("control " + std::to_string(id) + " " + std::to_string(value));
-    }
-    void setKnobDragRange(double value) override { calls.push_back("knobs " + std::to_string(value)); }
-    void setWaveformDisplayMode(int32_t mode) override { calls.push_back("wave mode " + std::to_string(mode)); }
-    void setOutputMenuValue(float value) override { calls.push_back("out menu " + std::to_string(value)); }
-};
 
 class ParameterListenerTest : public ::testing::Test {
 protected:
@@ -80,9 +67,25 @@ TEST_F(ParameterListenerTest, SettingTheSameValueAgainIsNoChange) {
     EXPECT_EQ(target.calls, Calls{"control 16 0.300000"});
 }
 
+// The control takes the nearest float to the parameter's double, not a value rounded any
+// further (a printed "0.100000" would hide that).
 TEST_F(ParameterListenerTest, ValuesArriveInSinglePrecision) {
-    host.controller->setParamNormalized(20, 0.1);
-    EXPECT_EQ(target.calls, Calls{"control 20 " + std::to_string(0.1f)});
+    struct Case {
+        double value;
+        float expected;  // the float nearest the double
+    };
+    const Case cases[] = {
+        {0.1, 0.100000001490116119384765625f},
+        {1.0 / 3.0, 0.3333333432674407958984375f},
+        {0.123456789, 0.12345679104328155517578125f},
+    };
+    for (const Case& c : cases) {
+        target.controlValues.clear();
+        host.controller->setParamNormalized(20, c.value);
+        ASSERT_EQ(target.controlValues.size(), 1u) << c.value;
+        EXPECT_EQ(target.controlValues[0].first, 20);
+        EXPECT_EQ(target.controlValues[0].second, c.expected) << c.value;
+    }
 }
 
 TEST_F(ParameterListenerTest, AClosedOrMissingEditorHearsNothing) {

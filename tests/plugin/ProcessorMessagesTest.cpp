@@ -1,7 +1,6 @@
 // The editor's commands to the processor through the host, and the replies that reach the
 // controller before the asking send returns.
 
-#include "engine/Sample.h"
 #include "plugin/Vellumkit3.h"
 #include "tests/plugin/PluginTestHost.h"
 #include "tests/support/SoundFiles.h"
@@ -346,7 +345,9 @@ TEST(ProcessorMessagesTest, RemoveSampleEndsTheIntCommandsOfItsMessage) {
     EXPECT_EQ(processor->notify(both), kResultOk);
     engine.waitForTask();
     EXPECT_EQ(engine.historySize(), history) << "no random kit ran";
-    EXPECT_EQ(engine.stripSample(2) ? engine.stripSample(2)->hasAudio() : false, false);
+    StateView state;
+    ASSERT_TRUE(parseState(engine.getStateChunk(), state));
+    EXPECT_EQ(state.audio[2].frames, 0) << "strip 3's sound is gone";
     EXPECT_EQ(processor->notify(both), kResultFalse) << "nothing left to remove";
 
     // Alone, "randomall" does start a random kit (which records its history).
