@@ -63,7 +63,8 @@ std::string ControllerEditorLink::getHostName() const {
     if (!host || host->getName(name) != kResultOk)
         return {};
     std::string narrow;
-    for (size_t i = 0; i < 128 && name[i] != 0; ++i)
+    constexpr size_t kLength = sizeof(Vst::String128) / sizeof(Vst::TChar);
+    for (size_t i = 0; i < kLength && name[i] != 0; ++i)
         narrow.push_back(static_cast<char>(name[i] & 0xFF));
     return narrow;
 }

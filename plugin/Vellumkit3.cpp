@@ -35,6 +35,9 @@ constexpr uint32 kAllContextRequirements =
     IProcessContextRequirements::kNeedTransportState;
 static_assert(kAllContextRequirements == 0x7FF, "all eleven requirement flags");
 
+// The channels of each event bus.
+constexpr int32 kMidiChannels = 16;
+
 // Only ids that have a parameter can come from a host.
 bool isPublishedParameter(ParamID id) {
     return id < static_cast<ParamID>(param::kCount) && !ParameterTable::isParameterHole(static_cast<int>(id));
@@ -105,8 +108,9 @@ tresult PLUGIN_API Vellumkit3::initialize(FUnknown* context) {
         addAudioOutput(reinterpret_cast<const TChar*>(name.c_str()), SpeakerArr::kStereo, kMain,
                        BusInfo::kDefaultActive);
     }
-    addEventInput(reinterpret_cast<const TChar*>(u"MIDI In"), 16, kMain, BusInfo::kDefaultActive);
-    addEventOutput(reinterpret_cast<const TChar*>(u"MIDI Out Skinthunder"), 16, kMain, BusInfo::kDefaultActive);
+    addEventInput(reinterpret_cast<const TChar*>(u"MIDI In"), kMidiChannels, kMain, BusInfo::kDefaultActive);
+    addEventOutput(reinterpret_cast<const TChar*>(u"MIDI Out Skinthunder"), kMidiChannels, kMain,
+                   BusInfo::kDefaultActive);
     return kResultOk;
 }
 
