@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -382,6 +384,37 @@ TEST(CommandWiringTest, StepPatternsPlayTheirOwnStrip) {
         EXPECT_EQ(event.note, 41) << "kind " << event.kind;
     EXPECT_GT(busFive, 0.0f);
     EXPECT_EQ(busZero, 0.0f);
+}
+
+// "processpeak" cuts the selected strip's sample into columns from its zoom and position;
+// "processpeak2" at the step and first frame the request gives.
+TEST(CommandWiringTest, EachPeakRequestComputesItsOwnWay) {
+    WiringHost w;
+    ASSERT_TRUE(w.host.ok()) << w.host.error;
+    auto request = std::make_unique<SampleDisplayBlock>();
+    *request = SampleDisplayBlock{};
+    request->strip = 0;
+    request->columns = 200;
+    request->step = 3.0;
+    request->firstFrame = 10;
+    const auto reply = [&](const char* command) {
+        auto block = std::make_unique<SampleDisplayBlock>();
+        w.host.spy.clear();
+        EXPECT_EQ(w.host.sendRecord(command, *request), kResultOk);
+        const RecordedMessage* message = w.host.spy.last(command::kSetSampleData);
+        EXPECT_TRUE(message && message->bytes.size() == sizeof *block);
+        if (message && message->bytes.size() == sizeof *block)
+            std::memcpy(block.get(), message->bytes.data(), sizeof *block);
+        return block;
+    };
+    // Strip 1's built-in sound: 4096 frames, shown whole at zoom 1 from position 0.
+    const auto whole = reply(command::kProcessPeak);
+    EXPECT_DOUBLE_EQ(whole->step, 4096.0 / 200.0 - 1.0 / 200.0) << "a short scan from frame 0 shrinks the step";
+    EXPECT_DOUBLE_EQ(whole->framesPerColumnAtZoom1, 4096.0 / 200.0);
+    EXPECT_EQ(whole->firstFrame, 0);
+    const auto atStep = reply(command::kProcessPeak2);
+    EXPECT_DOUBLE_EQ(atStep->step, 3.0);
+    EXPECT_DOUBLE_EQ(atStep->framesPerColumnAtZoom1, 4096.0 / 200.0) << "kept from the previous request";
 }
 
 // "samplepreview" plays the file on the preview's output bus.
