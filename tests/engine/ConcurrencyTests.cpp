@@ -292,9 +292,15 @@ TEST_F(Hammer, ReplacingThePlayingSampleWhileAudioRuns) {
             engine->endBlock(256);
         }
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    // About 0.7 s, and at least enough loads to meet the audio thread a number of times
+    // (sanitizer builds run an order of magnitude slower).
+    const auto start = std::chrono::steady_clock::now();
     int loads = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto running = [&] {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        return elapsed < std::chrono::seconds(30) && (elapsed < std::chrono::milliseconds(700) || loads <= 20);
+    };
+    while (running()) {
         ASSERT_TRUE(engine->loadSampleIntoStrip(files[1 + loads % 8], 1, false));
         ASSERT_TRUE(engine->previewFile(files[loads % 10]));
         if (loads % 5 == 0)
