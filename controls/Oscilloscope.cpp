@@ -131,20 +131,26 @@ void Oscilloscope::drawLatestBlock(CDrawContext* context) const {
 }
 
 void Oscilloscope::drawColumns(CDrawContext* context) const {
+    if (columnCount_ == 0)
+        return;
     const CRect& r = getViewSize();
     const auto height = static_cast<int64_t>(std::trunc(r.getHeight()));
-    const double centre = r.top + static_cast<double>(height / 2);
+    const double centre = std::round(r.top + static_cast<double>(height / 2));
     const double halfHeight = 0.5 * static_cast<double>(height);
-    context->setDrawMode(kAliasing);
-    context->setFillColor(traceColour_);
+    const double left = std::round(r.left);
+    // All columns as one path, filled once: a scope redraws on every timer tick.
+    SharedPointer<CGraphicsPath> path(context->createGraphicsPath(), true);
     for (int32_t j = 0; j < columnCount_; ++j) {
-        const double x = r.left + j;
+        const double x = left + j;
         const double below = std::trunc(maxima_[static_cast<size_t>(j)] * halfHeight + 1);
         const double above = std::trunc(minima_[static_cast<size_t>(j)] * halfHeight);
         // Positive values reach down from the centre line, negative ones up.
-        context->drawRect(CRect(x, centre, x + 1, centre + below).normalize(), kDrawFilled);
-        context->drawRect(CRect(x, centre, x + 1, centre + above).normalize(), kDrawFilled);
+        path->addRect(CRect(x, centre, x + 1, centre + below).normalize());
+        path->addRect(CRect(x, centre, x + 1, centre + above).normalize());
     }
+    context->setDrawMode(kAliasing);
+    context->setFillColor(traceColour_);
+    context->drawGraphicsPath(path.get(), CDrawContext::kPathFilled);
 }
 
 }  // namespace skinthunder

@@ -107,8 +107,13 @@ void SequencerStrip::draw(CDrawContext* context) {
     context->drawRect(getViewSize(), kDrawFilled);
     const int32_t half = stepCount_ / 2;
     const int32_t quarter = stepCount_ / 4;
+    // A play-mark move repaints two cells: the others are left alone.
+    CRect clip = context->getClipRect();
+    clip.extend(1, 1);
     for (int32_t i = 0; i < stepCount_; ++i) {
         const CRect cell = cellRect(i);
+        if (!cell.rectOverlap(clip))
+            continue;
         CColor fill;
         if (steps_[static_cast<size_t>(i)])
             fill = i == playStep_ ? kPlaying : onColour_;

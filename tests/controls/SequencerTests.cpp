@@ -262,6 +262,27 @@ TEST_F(StepStripTest, TheMarkFollowsTheSongPositionAndStaysThroughRedrawsUntilTh
     EXPECT_EQ(pixel(static_cast<int>(x(11)), static_cast<int>(kT + 2)), kLight);
 }
 
+TEST_F(StepStripTest, RepaintingOnlyTheMarkedCellsGivesTheSamePictureAsAFullRepaint) {
+    for (int i : {3, 9, 10, 14})
+        strip->setStep(i, true);
+    window().paintAll();
+    const auto row = [&](double yy) {
+        std::vector<CColor> out;
+        for (int xx = 0; xx < frameWidth; ++xx)
+            out.push_back(window().pixel(xx, static_cast<int>(yy)));
+        return out;
+    };
+    for (double beats : {2.25, 2.5, 2.75, 3.5, 0.0}) {
+        strip->setSongPosition(beats);
+        window().paintDirty();
+        const auto partialMiddle = row(y);
+        const auto partialEdge = row(kT + 2);
+        window().paintAll();
+        EXPECT_EQ(partialMiddle, row(y)) << beats;
+        EXPECT_EQ(partialEdge, row(kT + 2)) << beats;
+    }
+}
+
 TEST_F(StepStripTest, CellsShowGroupsOfFourOnStepsAndThePlayingOnStep) {
     strip->setStep(1, true);
     strip->setStep(6, true);
