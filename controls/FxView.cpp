@@ -1,5 +1,6 @@
 #include "controls/FxView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "controls/Button.h"
@@ -45,6 +46,15 @@ CFontDesc* bypassFont() {
     return font.get();
 }
 
+constexpr const char* kBypassTitle = "bypass";
+
+// (330, 11)-(390, 31), made wider when the title needs it: the box (14 pixels), a gap of 5
+// and the text, so that no font clips it.
+CRect bypassRect() {
+    const CCoord titleRight = 330 + 14 + 5 + std::ceil(bypassFont()->getStringWidth(kBypassTitle)) + 1;
+    return CRect(330, 11, std::max<CCoord>(390, titleRight), 31);
+}
+
 int32_t typeOfValue(float value) {
     return static_cast<int32_t>(std::lround(value * (kEffectTypeCount - 1)));
 }
@@ -80,7 +90,7 @@ FxView::FxView(const CRect& size, ControlsToEditor& editor, int32_t strip)
         arrowLabel->setTransparency(true);
         arrowLabel->setMouseEnabled(false);
 
-        auto* bypass = new CCheckBox(CRect(330, 11, 390, 31), listener, kBypassBase + 16 * k + strip_, "bypass");
+        auto* bypass = new CCheckBox(bypassRect(), listener, kBypassBase + 16 * k + strip_, kBypassTitle);
         bypass->setCheckMarkColor(kCheckMark);
         bypass->setFont(bypassFont());
         bypass->setValueNormalized(readValue(bypass->getTag()));

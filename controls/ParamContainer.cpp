@@ -15,6 +15,9 @@ namespace {
 
 constexpr CColor kAccent{0, 174, 239, 255};
 constexpr CCoord kColumn = 60;
+// Captions keep this much space between them and are never set smaller than this.
+constexpr CCoord kCaptionGap = 4;
+constexpr CCoord kSmallestCaption = 7;
 
 }  // namespace
 
@@ -87,8 +90,19 @@ void ParamContainer::addCaptions(const std::vector<std::string>& captions) {
         const CCoord x = kColumn * static_cast<CCoord>(j);
         auto* label = new CTextLabel(CRect(40 + x, 60, 120 + x, 76), captions[j]);
         label->setTransparency(true);
-        label->setFont(captionFont_.get());
         label->setHoriAlign(kCenterText);
+        // A caption wider than its column would run into its neighbours' in our fonts: it
+        // gets a smaller size of the same face, just as wide as the column allows.
+        CCoord size = captionFont_->getSize();
+        while (size > kSmallestCaption &&
+               captionFont_->getStringWidth(captions[j]) * size / captionFont_->getSize() > kColumn - kCaptionGap)
+            size -= 0.5;
+        if (size < captionFont_->getSize()) {
+            SharedPointer<CFontDesc> smaller(new CFontDesc(captionFont_->getName(), size), true);
+            label->setFont(smaller.get());
+        } else {
+            label->setFont(captionFont_.get());
+        }
         addView(label);
     }
 }

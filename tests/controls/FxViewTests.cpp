@@ -15,6 +15,7 @@
 #include "controls/TabButton.h"
 #include "controls/TabView.h"
 #include "platform/vstgui/CCheckBox.h"
+#include "platform/vstgui/CFontDesc.h"
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CTextLabel.h"
 #include "platform/vstgui/VstKeyCode.h"
@@ -272,6 +273,34 @@ TEST_F(FxViewTest, EveryEffectPageCarriesTheControlsOfItsParameterBlocks) {
             }
         }
     }
+}
+
+TEST_F(FxViewTest, CaptionsAreTahomaTenUnlessTooWideForTheirColumn) {
+    build();
+    int smaller = 0;
+    for (int type = 1; type < 12; ++type) {
+        CViewContainer* page = fx->getTypePage(0, type);
+        for (uint32_t i = 0; i < page->getNbViews(); ++i) {
+            auto* label = dynamic_cast<CTextLabel*>(page->getView(i));
+            if (!label || dynamic_cast<COptionMenu*>(label))
+                continue;
+            const CFontDesc* font = label->getFont();
+            EXPECT_EQ(font->getName(), "Tahoma");
+            const double width = font->getStringWidth(label->getText());
+            EXPECT_LE(width, 56) << label->getText() << " runs into its neighbours";
+            if (font->getSize() < 10) {
+                ++smaller;
+                // Only as small as needed: at the next size up it would not fit.
+                SharedPointer<CFontDesc> larger(new CFontDesc("Tahoma", font->getSize() + 0.5), true);
+                EXPECT_GT(larger->getStringWidth(label->getText()), 56) << label->getText();
+            }
+        }
+    }
+    EXPECT_GT(smaller, 0) << "\"LO MID DRIVE\" is wider than a column at size 10";
+    // The bypass box leaves room for its title.
+    CCheckBox* bypass = fx->getBypassBox(0);
+    EXPECT_GE(bypass->getViewSize().right, 390);
+    EXPECT_LE(bypass->getViewSize().right, kW);
 }
 
 TEST_F(FxViewTest, DelayShowsFourKnobsAndTwoSmallTogglesAndFilterOffersThreeTypes) {
