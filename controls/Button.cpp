@@ -25,6 +25,7 @@ Button::Button(const Button& other)
       filmstrip_(other.filmstrip_),
       frameCount_(other.frameCount_),
       showPressed_(other.showPressed_),
+      pressed_(other.pressed_),
       text_(other.text_),
       textColour_(other.textColour_),
       frameColour_(other.frameColour_),

@@ -4,8 +4,8 @@
 set -eu
 
 PACKAGES="cmake g++ make pkg-config libsndfile1-dev libpugixml-dev libcairo2-dev \
-libx11-dev libpango1.0-dev fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra \
-locales libgtest-dev libgmock-dev libbenchmark-dev juce-modules-source-data"
+libx11-dev libpango1.0-dev fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra locales \
+libgtest-dev libgmock-dev libbenchmark-dev juce-modules-source-data"
 
 missing=""
 for p in $PACKAGES; do

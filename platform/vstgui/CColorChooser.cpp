@@ -14,6 +14,9 @@ namespace {
 constexpr CCoord kLabelWidth = 16;
 constexpr CCoord kValueWidth = 30;
 constexpr CCoord kMargin = 6;
+// The value column ends this far from the right edge, so that a pop-up holding the chooser
+// can put its close button into the top-right corner without covering a value.
+constexpr CCoord kRightMargin = 20;
 const char* const kChannelNames[] = {"R", "G", "B", "A"};
 
 uint8_t channelOf(const CColor& c, int channel) {
@@ -45,7 +48,7 @@ CRect CColorChooser::getSliderRect(int channel) const {
     const CRect& r = getViewSize();
     const CCoord rowHeight = std::max<CCoord>(1, std::floor((r.getHeight() * 0.6) / 4));
     const CCoord top = r.top + kMargin + channel * rowHeight;
-    return CRect(r.left + kMargin + kLabelWidth, top + 3, r.right - kMargin - kValueWidth,
+    return CRect(r.left + kMargin + kLabelWidth, top + 3, r.right - kRightMargin - kValueWidth,
                  top + std::max<CCoord>(4, rowHeight - 3));
 }
 
@@ -79,7 +82,7 @@ void CColorChooser::draw(CDrawContext* context) {
         context->setFontColor(CColor(220, 220, 220, 255));
         context->drawString(kChannelNames[c], CRect(r.left + kMargin, track.top, track.left, track.bottom), kLeftText);
         context->drawString(std::to_string(channelOf(color_, c)),
-                            CRect(track.right, track.top - 2, r.right - kMargin, track.bottom + 2), kRightText);
+                            CRect(track.right, track.top - 2, r.right - kRightMargin, track.bottom + 2), kRightText);
         // The track shows the colour this channel would give from 0 to 255.
         CColor from = color_, to = color_;
         (c == 0 ? from.red : c == 1 ? from.green : c == 2 ? from.blue : from.alpha) = 0;

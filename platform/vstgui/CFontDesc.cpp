@@ -6,6 +6,7 @@
 #include <pango/pango.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace VSTGUI {
 
@@ -63,9 +64,26 @@ CCoord CFontDesc::getStringWidth(const std::string& text) const {
 
 namespace {
 
-CFontDesc* makeShared(const char* name, CCoord size) {
-    return new CFontDesc(name, size);  // one reference, kept for the life of the program
-}
+// The shared fonts live as long as the module that holds the kit: a host that unloads a
+// plug-in (dlclose) runs this owner's destructor, which drops the one reference each holds.
+class SharedFonts {
+public:
+    CFontDesc* make(const char* name, CCoord size) {
+        fonts_.push_back(new CFontDesc(name, size));
+        return fonts_.back();
+    }
+    ~SharedFonts() {
+        for (CFontDesc* font : fonts_)
+            font->forget();
+    }
+
+private:
+    std::vector<CFontDesc*> fonts_;
+};
+
+SharedFonts sharedFonts;
+
+CFontDesc* makeShared(const char* name, CCoord size) { return sharedFonts.make(name, size); }
 
 }  // namespace
 

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
+#include "controls/ControlValueDisplay.h"
 #include "controls/Knob.h"
 #include "controls/Knob2.h"
+#include "controls/MiniSlider.h"
+#include "controls/Resizer.h"
+#include "controls/ToString.h"
 #include "tests/controls/support/ControlFrame.h"
 
 using namespace VSTGUI;
@@ -310,6 +315,150 @@ TEST_F(KnobDrawTest, Knob2ArcRunsFrom125Over290Degrees) {
     // The pointer: 10 degrees around the value (270), 7 wide on radius 20.
     EXPECT_GT(strongestAt(17, 270, redness), 100);
     EXPECT_LT(strongestAt(17, 220, redness), 30);
+}
+
+class MiniSliderTest : public ControlFrameTest {
+protected:
+    MiniSlider* slider = nullptr;
+    // A 100 x 12 slider at `left`: handle 6 wide, so value = handle offset / 94.
+    MiniSlider* makeSlider(double left = 0) {
+        slider = add(new MiniSlider(CRect(left, 0, left + 100, 12), &listener(), 186));
+        return slider;
+    }
+};
+
+TEST_F(MiniSliderTest, ClickOnTheTrackCentresTheHandleWithinIt) {
+    struct Case {
+        double left;
+        float start;  // where the handle stands before the click
+        double x;
+        double handleLeft;
+    };
+    const Case cases[] = {
+        {0, 0, 50, 47},    // int(50 - 3)
+        {10, 0, 60, 57},   // the same place on a slider standing at 10
+        {0, 1, 1, 0},      // clamped to the track's start
+        {0, 0, 99, 94},    // and to its end
+        {0, 0, 20.7, 17},  // int(17.7)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        makeSlider(c.left);
+        slider->setValue(c.start);
+        listener().clear();
+        click(c.x, 6);
+        EXPECT_EQ(slider->getHandle().left, c.handleLeft + 0);
+        EXPECT_EQ(slider->getHandle().right, c.handleLeft + 6);
+        const float expected = static_cast<float>((c.handleLeft - c.left) / 94.0);
+        EXPECT_FLOAT_EQ(slider->getValue(), expected);
+        // One gesture for the host: open, the value, close.
+        ASSERT_EQ(listener().log.size(), 3u);
+        EXPECT_EQ(listener().log[0].kind, Kind::BeginEdit);
+        EXPECT_EQ(listener().log[1].kind, Kind::ValueChanged);
+        EXPECT_FLOAT_EQ(listener().log[1].value, expected);
+        EXPECT_EQ(listener().log[2].kind, Kind::EndEdit);
+        frame->removeView(slider);
+    }
+}
+
+TEST_F(MiniSliderTest, DragMovesTheHandleByThePointersTravel) {
+    makeSlider();
+    slider->setValue(0.5f);  // handle at int(94 x 0.5) = 47
+    EXPECT_EQ(slider->getHandle().left, 47);
+    down(49, 6);  // inside the handle: nothing moves yet
+    EXPECT_EQ(listener().count(Kind::ValueChanged), 0);
+    move(59, 6);
+    EXPECT_EQ(slider->getHandle().left, 57);
+    EXPECT_FLOAT_EQ(slider->getValue(), 57.f / 94.f);
+    move(300, 6);  // past the end
+    EXPECT_EQ(slider->getHandle().left, 94);
+    EXPECT_FLOAT_EQ(slider->getValue(), 1.f);
+    up(300, 6);
+    EXPECT_EQ(listener().count(Kind::ValueChanged), 2);
+    EXPECT_EQ(listener().count(Kind::BeginEdit), 1);
+    EXPECT_EQ(listener().count(Kind::EndEdit), 1);
+    EXPECT_EQ(slider->getEditCount(), 0);
+}
+
+TEST_F(MiniSliderTest, CtrlClickResetsRightClickDoesNothing) {
+    makeSlider();
+    slider->setDefaultValue(0.25f);
+    slider->setValue(0.9f);
+    click(10, 6, kRButton);
+    EXPECT_TRUE(listener().log.empty());
+    EXPECT_FLOAT_EQ(slider->getValue(), 0.9f);
+    click(10, 6, kLButton | kControl);
+    EXPECT_FLOAT_EQ(slider->getValue(), 0.25f);
+    EXPECT_EQ(slider->getHandle().left, 23);  // int(94 x 0.25)
+    EXPECT_EQ(listener().count(Kind::ValueChanged), 1);
+    EXPECT_EQ(listener().count(Kind::EndEdit), 1);
+}
+
+TEST_F(MiniSliderTest, HandleIsDrawnWhereItStands) {
+    makeSlider();
+    slider->setValue(0.5f);
+    EXPECT_EQ(pixel(49, 6), CColor(196, 196, 196, 255));
+    EXPECT_EQ(pixel(47, 6), CColor(127, 127, 127, 255));  // its outline
+    EXPECT_NE(pixel(30, 6), CColor(196, 196, 196, 255));
+}
+
+class ResizerTest : public ControlFrameTest {
+protected:
+    ResizerTest() {
+        frameWidth = 932;
+        frameHeight = 576;
+    }
+};
+
+TEST_F(ResizerTest, DragAsksForTheCornerThatFollowsThePointer) {
+    add(new Resizer(CRect(912, 556, 932, 576), &editor));
+    move(920, 560);
+    EXPECT_EQ(window().cursor(), kCursorNWSESize);
+    down(920, 560);  // 12 and 16 pixels from the corner
+    move(820, 500, 0);
+    up(820, 500);
+    ASSERT_EQ(editor.resizeCorners.size(), 1u);
+    EXPECT_EQ(editor.resizeCorners[0], CPoint(832, 516));
+    move(500, 300);  // leaving the grip
+    EXPECT_EQ(window().cursor(), kCursorDefault);
+    EXPECT_TRUE(listener().log.empty());  // it reports nothing to the listener
+}
+
+TEST_F(ResizerTest, CornerIsInFrameCoordinatesAndNoEditorMeansNoResize) {
+    auto* box = add(new CViewContainer(CRect(100, 100, 300, 300)));
+    box->addView(new Resizer(CRect(80, 80, 100, 100), &editor));
+    down(190, 190);
+    move(250, 260, 0);
+    up(250, 260);
+    ASSERT_EQ(editor.resizeCorners.size(), 1u);
+    EXPECT_EQ(editor.resizeCorners[0], CPoint(260, 270));
+
+    auto* lone = add(new Resizer(CRect(0, 0, 20, 20), nullptr));
+    CPoint p(5, 5);
+    EXPECT_EQ(lone->onMouseMoved(p, kLButton), kMouseEventNotHandled);
+}
+
+class ControlValueDisplayTest : public ControlFrameTest {};
+
+TEST_F(ControlValueDisplayTest, DarkBoxWithAGreyRim) {
+    auto* box = add(new ControlValueDisplay(CRect(10, 20, 86, 44)));
+    box->setText("-6.02 dB");
+    EXPECT_EQ(pixel(48, 20), CColor(110, 110, 110, 255));  // the rim: top row
+    EXPECT_EQ(pixel(13, 32), CColor(42, 42, 42, 255));     // inside, left of the text
+    bool light = false;
+    for (int x = 20; x < 76; ++x)
+        light = light || pixel(x, 32).red > 150;
+    EXPECT_TRUE(light);  // the text
+}
+
+TEST(ToStringTest, DecimalWithSignAndNoLeadingZeros) {
+    struct Case {
+        int32_t value;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0"}, {7, "7"}, {-1, "-1"}, {10, "10"}, {-12, "-12"}, {INT32_MIN, "-2147483648"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(toString(c.value), c.text);
 }
 
 }  // namespace

@@ -6,9 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "controls/Button.h"
+#include "controls/ColorEdit.h"
+#include "controls/MessageView.h"
+#include "controls/MyMenuItem.h"
+#include "controls/PresetDisplay.h"
+#include "controls/SimpleDisplay.h"
 #include "controls/TabButton.h"
 #include "controls/TabView.h"
+#include "controls/UnitContainer.h"
+#include "controls/WaitView.h"
+#include "platform/os/FileSystem.h"
+#include "platform/vstgui/CColorChooser.h"
+#include "platform/vstgui/COptionMenu.h"
 #include "tests/controls/support/ControlFrame.h"
+#include "tests/support/TempDir.h"
 
 using namespace VSTGUI;
 
@@ -178,6 +190,317 @@ TEST_F(TabViewTest, SelectedHeaderIsSolidAndOthersFaint) {
     const CColor later(0, 200, 0, 255);
     tabs->setTabFrameColor(later);  // present headers take it too
     EXPECT_TRUE(near(pixel(66, 194), later));
+}
+
+class UnitContainerTest : public ControlFrameTest {};
+
+TEST_F(UnitContainerTest, DarkGroundRoundedFillAndChildrenOnTop) {
+    auto* panel = add(new UnitContainer(CRect(10, 10, 110, 60)));
+    auto* child = new UnitContainer(CRect(60, 20, 90, 40));  // any child view
+    child->setBackColor(CColor(200, 0, 0, 255));
+    panel->addView(child);
+    EXPECT_EQ(pixel(10, 10), UnitContainer::kGroundColour);  // the corner, outside the rounding
+    EXPECT_EQ(pixel(20, 30), CColor(55, 55, 60, 255));
+    EXPECT_EQ(pixel(85, 40), CColor(200, 0, 0, 255));  // child at (70..100, 30..50) in the frame
+    panel->setBackColor(CColor(0, 0, 200, 255));
+    EXPECT_EQ(repaintedPixel(20, 30), CColor(0, 0, 200, 255));
+}
+
+class TextDisplayTest : public ControlFrameTest {
+protected:
+    // The columns of a row band that hold light text pixels: [first, last], or {-1, -1}.
+    std::pair<int, int> lightColumns(int left, int right, int top, int bottom) {
+        window().paintAll();
+        int first = -1, last = -1;
+        for (int x = left; x < right; ++x)
+            for (int y = top; y < bottom; ++y)
+                if (window().pixel(x, y).red > 160 && window().pixel(x, y).blue > 160) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                    break;
+                }
+        return {first, last};
+    }
+};
+
+TEST_F(TextDisplayTest, SimpleDisplayWritesLeftAlignedOnATransparentGround) {
+    auto* backdrop = add(new UnitContainer(CRect(0, 0, 200, 30)));
+    backdrop->setBackColor(CColor(0, 0, 120, 255));
+    auto* display = add(new SimpleDisplay(CRect(0, 0, 200, 30)));
+    EXPECT_EQ(repaintedPixel(100, 15), CColor(0, 0, 120, 255));  // nothing of its own
+    window().paintAll();
+    display->setText("No Sample");
+    EXPECT_TRUE(window().hasDirty());
+    const auto [first, last] = lightColumns(0, 200, 0, 30);
+    EXPECT_GE(first, 0);
+    EXPECT_LE(first, 3);
+    // "Arial" 12 by default.
+    EXPECT_NEAR(last - first + 1, kNormalFont->getStringWidth("No Sample"), 3);
+}
+
+TEST_F(TextDisplayTest, WaitViewBoxAndCentredTextInArial12) {
+    add(new WaitView(CRect(20, 20, 180, 60)));
+    // The veil (0, 0, 0, 128), then (80, 80, 92, 176), over black.
+    EXPECT_TRUE(near(pixel(24, 24), overBlack(CColor(80, 80, 92, 255), 176)));
+    const auto [first, last] = lightColumns(20, 180, 20, 60);
+    SharedPointer<CFontDesc> arial12(new CFontDesc("Arial", 12), true);
+    const double width = arial12->getStringWidth(WaitView::kText);
+    EXPECT_NEAR(last - first + 1, width, 3);
+    EXPECT_NEAR((first + last + 1) / 2.0, 100, 2);  // centred
+}
+
+TEST_F(TextDisplayTest, MessageViewShowsItsMessageAndOkInTheCorner) {
+    auto* message = add(new MessageView(CRect(20, 20, 220, 120)));
+    message->setMessage("File too large");
+    const auto [first, last] = lightColumns(20, 220, 60, 80);
+    EXPECT_NEAR((first + last + 1) / 2.0, 120, 2);
+    EXPECT_NEAR(last - first + 1, kNormalFont->getStringWidth("File too large"), 3);
+    // "OK" centred in (right - 26, bottom - 26)-(right - 6, bottom - 6).
+    const auto ok = lightColumns(194, 214, 94, 114);
+    EXPECT_GE(ok.first, 194);
+    EXPECT_NEAR((ok.first + ok.second + 1) / 2.0, 204, 2);
+}
+
+class PresetDisplayTest : public TextDisplayTest {
+protected:
+    TempDir settings;
+    PresetDisplayTest() { editor.folder = settings.path(); }
+    std::string makeFolders(const std::string& relative) {
+        const std::string path = settings.path() + "/" + relative;
+        EXPECT_TRUE(os::makeDirectoryPath(path));
+        return path;
+    }
+};
+
+TEST_F(PresetDisplayTest, FoldersFromTheNearestUpToThePresetsFolder) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::vector<std::string> folders;
+    };
+    const std::string deep = makeFolders("Presets/outer/inner");
+    makeFolders("Presets");
+    const Case cases[] = {
+        {"two deep", deep + "/Kit.vstpreset", {"inner", "outer", "Presets"}},
+        {"in Presets", settings.path() + "/Presets/Kit.vstpreset", {"Presets"}},
+        {"other case", settings.path() + "/PRESETS/x.vstpreset", {}},  // no such folder here
+        {"outside", "/usr/share/Kit.vstpreset", {}},
+        {"missing folder", settings.path() + "/Presets/gone/Kit.vstpreset", {}},
+        {"no separator", "Kit.vstpreset", {}},
+    };
+    auto* display = add(new PresetDisplay(CRect(0, 0, 304, 26), &editor));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display->setPresetPath(c.path);
+        EXPECT_EQ(display->getFolderNames(), c.folders);
+    }
+    // The function alone, with Windows separators as well.
+    std::vector<std::string> folders;
+    collectPresetFolders(deep + "\\Kit.vstpreset", folders, settings.path() + "/");
+    EXPECT_EQ(folders, (std::vector<std::string>{"inner", "outer", "Presets"}));
+}
+
+TEST_F(PresetDisplayTest, ReadsOuterBarInnerBarName) {
+    const std::string deep = makeFolders("Presets/outer/inner");
+    auto* display = add(new PresetDisplay(CRect(0, 0, 304, 26), &editor));
+    display->setPresetName("Kit");
+    display->setPresetPath(deep + "/Kit.vstpreset");
+    // Placement from the widths in the kit's normal font: the name at D - F + 16, each folder
+    // 8 pixels left of what follows it, a bar 3 to 5 pixels left of each following part.
+    const CFontDesc* font = kNormalFont;
+    const double f = font->getStringWidth("Kit");
+    const double d = font->getStringWidth("Kitinnerouter");
+    const double nameX = d - f + 16;
+    const double innerX = nameX - 8 - font->getStringWidth("inner");
+    const double outerX = innerX - 8 - font->getStringWidth("outer");
+    window().paintAll();
+    for (double barRight : {nameX, innerX}) {
+        const int x = static_cast<int>(std::floor(barRight - 4));
+        EXPECT_EQ(window().pixel(x, 13), PresetDisplay::kBarColour) << barRight;
+        EXPECT_EQ(window().pixel(x, 5), kBlackCColor) << "bars leave 6 pixels above";
+        EXPECT_EQ(window().pixel(x, 20), kBlackCColor) << "and below";
+    }
+    EXPECT_NEAR(outerX, 0, 1.5);  // the whole text starts at the left edge
+    const auto name = lightColumns(static_cast<int>(nameX) - 1, 304, 0, 26);
+    EXPECT_NEAR(name.first, nameX, 2);
+    EXPECT_NEAR(name.second + 1, nameX + f, 2);
+
+    // Outside the settings folder: the name alone, at the left edge.
+    display->setPresetPath("/elsewhere/Kit.vstpreset");
+    const auto alone = lightColumns(0, 304, 0, 26);
+    EXPECT_LE(alone.first, 2);
+    EXPECT_NEAR(alone.second + 1 - alone.first, f, 2);
+}
+
+TEST(MyMenuItemTest, PlainEntryWhoseTagTheHandlerReads) {
+    SharedPointer<MyMenuItem> plain(new MyMenuItem("Load Sample"), true);
+    EXPECT_EQ(plain->getTag(), -1);
+    EXPECT_EQ(plain->getFlags(), CMenuItem::kNoFlags);
+    EXPECT_EQ(plain->getIcon(), nullptr);
+    EXPECT_EQ(plain->getKeycode(), "");
+    EXPECT_TRUE(plain->isSelectable());
+}
+
+class MyMenuItemMenuTest : public ControlFrameTest {};
+
+TEST_F(MyMenuItemMenuTest, ChosenItemCarriesItsTag) {
+    auto* menu = add(new COptionMenu(CRect(0, 0, 0, 0), &listener(), 0x8000));
+    menu->addEntry(new MyMenuItem("STRIP 3"));
+    menu->addSeparator();
+    menu->addEntry(new MyMenuItem("Load Sample", 32881 + 2));
+    ASSERT_TRUE(menu->popup(frame, CPoint(10, 10)));
+    window().keyDown(VstKeyCode{0, VKEY_DOWN, 0});
+    window().keyDown(VstKeyCode{0, VKEY_DOWN, 0});
+    window().keyDown(VstKeyCode{0, VKEY_RETURN, 0});
+    ASSERT_NE(menu->getLastItem(), nullptr);
+    EXPECT_EQ(menu->getLastItem()->getTag(), 32883);
+    EXPECT_EQ(menu->getLastItem()->getTitle(), "Load Sample");
+}
+
+class ColorEditTest : public ControlFrameTest {
+protected:
+    ColorEditTest() {
+        frameWidth = 932;
+        frameHeight = 576;
+    }
+    static constexpr CColor kOpenedWith{10, 20, 30, 255};
+    ColorEdit* edit = nullptr;
+
+    // A pop-up at (300, 180)-(600, 380), as the editor places it.
+    ColorEdit* open(int32_t index, bool modal = false) {
+        edit = new ColorEdit(CRect(300, 180, 600, 380), &editor, index, kOpenedWith);
+        if (modal)
+            session = frame->beginModalViewSession(edit);
+        else
+            add(edit);
+        return edit;
+    }
+    // One wheel notch over channel 0 (red) of the chooser: red + distance.
+    void stepRed(float distance) {
+        const CRect track = edit->getChooser()->getSliderRect(0);
+        wheel(300 + track.getCenter().x, 180 + track.getCenter().y, distance);
+    }
+    void clickSet() { click(450, 370); }
+    void clickCancel() { click(300 + 300 - 10, 180 + 12); }
+
+    ModalViewSessionID session = 0;
+};
+
+TEST_F(ColorEditTest, ChildrenStandWhereThePopUpNeedsThem) {
+    open(3);
+    EXPECT_EQ(edit->getChooser()->getViewSize(), CRect(0, 0, 300, 180));
+    EXPECT_EQ(edit->getChooser()->getColor(), kOpenedWith);
+    Button* set = edit->getSetButton();
+    Button* cancel = edit->getCancelButton();
+    EXPECT_EQ(set->getViewSize(), CRect(0, 180, 300, 200));
+    EXPECT_EQ(set->getTag(), ColorEdit::kSetTag);
+    EXPECT_EQ(set->getText(), "SET COLOR");
+    EXPECT_EQ(cancel->getViewSize(), CRect(284, 6, 296, 18));
+    EXPECT_EQ(cancel->getTag(), ColorEdit::kCancelTag);
+    EXPECT_EQ(cancel->getText(), "X");
+    EXPECT_EQ(cancel->getFrameColor(), kTransparentCColor);
+    for (Button* b : {set, cancel}) {
+        EXPECT_FALSE(b->isToggle());
+        EXPECT_EQ(b->getTextColor(), kWhiteCColor);
+        ASSERT_NE(b->getFilmstrip(), nullptr);
+        EXPECT_FALSE(b->getFilmstrip()->isLoaded());
+    }
+}
+
+TEST_F(ColorEditTest, EveryChangeIsAppliedAndXRestoresTheOpeningColour) {
+    struct Case {
+        int32_t index;
+        bool send;  // strips send their colour to the processor
+    };
+    for (const Case& c : {Case{3, true}, Case{-1, false}}) {
+        SCOPED_TRACE(c.index);
+        editor.colourCalls.clear();
+        editor.closedColorEditors.clear();
+        open(c.index);
+        stepRed(1);
+        stepRed(1);
+        ASSERT_EQ(editor.colourCalls.size(), 2u);
+        EXPECT_EQ(editor.colourCalls[0].colour, CColor(11, 20, 30, 255));
+        EXPECT_EQ(editor.colourCalls[1].colour, CColor(12, 20, 30, 255));
+        for (const auto& call : editor.colourCalls) {
+            EXPECT_EQ(call.strip, c.index);
+            EXPECT_EQ(call.send, c.send);
+        }
+        clickCancel();
+        ASSERT_EQ(editor.colourCalls.size(), 3u);
+        EXPECT_EQ(editor.colourCalls[2].colour, kOpenedWith);
+        EXPECT_EQ(editor.closedColorEditors, std::vector<int32_t>{c.index});
+        frame->removeView(edit);
+    }
+}
+
+TEST_F(ColorEditTest, SetColorKeepsTheColourAndCloses) {
+    open(15);
+    stepRed(-1);
+    clickSet();
+    ASSERT_EQ(editor.colourCalls.size(), 1u);
+    EXPECT_EQ(editor.colourCalls[0].colour, CColor(9, 20, 30, 255));
+    EXPECT_EQ(editor.closedColorEditors, std::vector<int32_t>{15});
+}
+
+TEST_F(ColorEditTest, WithoutAWindowAStripPopUpStaysTheLeftOneCloses) {
+    editor.editorFrame = nullptr;
+    open(2);
+    clickSet();
+    EXPECT_TRUE(editor.closedColorEditors.empty());
+    frame->removeView(edit);
+    open(-1);
+    clickSet();
+    EXPECT_EQ(editor.closedColorEditors, std::vector<int32_t>{-1});
+}
+
+// An editor that ends the pop-up's modal session when asked to close it, as the real one does.
+class ClosingEditor : public FakeEditor {
+public:
+    ModalViewSessionID* session = nullptr;
+    void closeColorEditor(int32_t index) override {
+        FakeEditor::closeColorEditor(index);
+        if (editorFrame && session)
+            editorFrame->endModalViewSession(*session);
+    }
+};
+
+// Counts its own destruction.
+class CountedColorEdit : public ColorEdit {
+public:
+    CountedColorEdit(ControlsToEditor* editor, int* destroyed)
+        : ColorEdit(CRect(300, 180, 600, 380), editor, 4, CColor(10, 20, 30, 255)), destroyed_(destroyed) {}
+
+protected:
+    ~CountedColorEdit() override { ++*destroyed_; }
+
+private:
+    int* destroyed_;
+};
+
+TEST_F(ColorEditTest, ClosingFromInsideItsOwnButtonEndsTheSessionAfterTheRelease) {
+    ClosingEditor closing;
+    closing.editorFrame = frame;
+    closing.session = &session;
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "X" : "SET COLOR");
+        int destroyed = 0;
+        auto* popup = new CountedColorEdit(&closing, &destroyed);
+        session = frame->beginModalViewSession(popup);
+        ASSERT_NE(session, 0u);
+        EXPECT_EQ(frame->getModalView(), popup);
+        if (cancel)
+            clickCancel();
+        else
+            clickSet();
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(frame->getModalView(), nullptr);
+        EXPECT_EQ(closing.closedColorEditors.size(), cancel ? 1u : 2u);
+        // The window takes events again.
+        window().paintAll();
+        click(100, 100);
+    }
 }
 
 }  // namespace
