@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "controls/ControlsToEditor.h"
+#include "controls/MyMenuItem.h"
 #include "engine/EngineLimits.h"
 #include "platform/vstgui/CBitmap.h"
 #include "platform/vstgui/CDrawContext.h"
@@ -186,13 +187,12 @@ void MidiAssignator2::popupFor(int32_t note, const CPoint& where) {
 
     auto* strips = new COptionMenu();
     for (int32_t s = 0; s < kStripCount; ++s) {
-        auto* item = new CMenuItem(editor_.stripName(s), s);
-        strips->addEntry(item);
+        strips->addEntry(new MyMenuItem(editor_.stripName(s), s));
     }
     menu_->addEntry(strips, "Assign STRIP to note " + noteName(note));
     strips->forget();  // the entry holds it now
     if (editor_.noteTableEntry(note) != -1)
-        menu_->addEntry(new CMenuItem("Remove STRIP", -1));
+        menu_->addEntry(new MyMenuItem("Remove STRIP"));
     menu_->popup(frame, at);
 }
 

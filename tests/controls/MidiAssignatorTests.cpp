@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/MidiAssignator2.h"
+#include "controls/MyMenuItem.h"
 #include "platform/vstgui/COffscreenContext.h"
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CFontDesc.h"
@@ -256,10 +257,12 @@ TEST_F(MidiGridTest, TheMenuOffersEveryStripAndRemovalOnlyForAnAssignedNote) {
         ASSERT_NE(strips, nullptr);
         ASSERT_EQ(strips->getNbEntries(), 16);
         for (int s = 0; s < 16; ++s) {
+            EXPECT_NE(dynamic_cast<MyMenuItem*>(strips->getEntry(s)), nullptr);
             EXPECT_EQ(strips->getEntry(s)->getTag(), s);
             EXPECT_EQ(strips->getEntry(s)->getTitle(), editor.names[static_cast<size_t>(s)]);
         }
         if (c.removable) {
+            EXPECT_NE(dynamic_cast<MyMenuItem*>(menu->getEntry(1)), nullptr);
             EXPECT_EQ(menu->getEntry(1)->getTitle(), "Remove STRIP");
             EXPECT_EQ(menu->getEntry(1)->getTag(), -1);
         }
