@@ -8,6 +8,7 @@
 #include "engine/PatternPlayer.h"
 #include "plugin/EditorToPlugin.h"
 #include "platform/vstgui/CDrawContext.h"
+#include "platform/vstgui/CGraphicsPath.h"
 
 using namespace VSTGUI;
 
@@ -110,23 +111,36 @@ void SequencerStrip::draw(CDrawContext* context) {
     // A play-mark move repaints two cells: the others are left alone.
     CRect clip = context->getClipRect();
     clip.extend(1, 1);
+    // The cells of one colour go into one path, filled once: four fills draw the strip.
+    enum Fill { kLight, kDark, kOn, kPlay, kFillCount };
+    std::array<SharedPointer<CGraphicsPath>, kFillCount> paths;
     for (int32_t i = 0; i < stepCount_; ++i) {
         const CRect cell = cellRect(i);
         if (!cell.rectOverlap(clip))
             continue;
-        CColor fill;
+        Fill fill;
         if (steps_[static_cast<size_t>(i)])
-            fill = i == playStep_ ? kPlaying : onColour_;
+            fill = i == playStep_ ? kPlay : kOn;
         else
-            fill = (half > 0 ? i % half : 0) < quarter ? kLightOff : kDarkOff;
-        fillRoundRect(context, cell, kCornerRadius, fill);
-        if (i == playStep_) {
-            // The cell's box 1 pixel in from top and bottom, outlined on the pixels just inside
-            // it (the line runs half a pixel in from the box's edges).
-            CRect mark = cell;
-            mark.inset(0.5, 1.5);
-            strokeRoundRect(context, mark, kCornerRadius, kPlaying, 1);
-        }
+            fill = (half > 0 ? i % half : 0) < quarter ? kLight : kDark;
+        auto& path = paths[fill];
+        if (!path)
+            path = SharedPointer<CGraphicsPath>(context->createGraphicsPath(), true);
+        path->addRoundRect(cell, kCornerRadius);
+    }
+    const CColor colours[kFillCount] = {kLightOff, kDarkOff, onColour_, kPlaying};
+    for (int f = 0; f < kFillCount; ++f) {
+        if (!paths[static_cast<size_t>(f)])
+            continue;
+        context->setFillColor(colours[f]);
+        context->drawGraphicsPath(paths[static_cast<size_t>(f)].get(), CDrawContext::kPathFilled);
+    }
+    if (playStep_ >= 0) {
+        // The cell's box 1 pixel in from top and bottom, outlined on the pixels just inside it
+        // (the line runs half a pixel in from the box's edges).
+        CRect mark = cellRect(playStep_);
+        mark.inset(0.5, 1.5);
+        strokeRoundRect(context, mark, kCornerRadius, kPlaying, 1);
     }
     setDirty(false);
 }
