@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/MessageProtocol.h"
+#include "plugin/Vst3Messages.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/HostContext.h"

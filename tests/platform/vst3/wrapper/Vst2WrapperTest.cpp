@@ -332,7 +332,7 @@ TEST(Vst2WrapperTest, TheProcessorsTimerTicksOnTheHostsIdle) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     EXPECT_EQ(plugin.getParameter(kTicksIndex), 0.0f) << "no idle, no tick";
 
-    // Idle until ten ticks have come: never more than one per 10 ms of idling.
+    // Idle until ten ticks have come.
     const auto start = std::chrono::steady_clock::now();
     const auto ticks = [&] { return plugin.getParameter(kTicksIndex) * 1000.0f; };
     while (ticks() < 10.0f && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
@@ -342,7 +342,8 @@ TEST(Vst2WrapperTest, TheProcessorsTimerTicksOnTheHostsIdle) {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     ASSERT_GE(ticks(), 10.0f);
-    EXPECT_GE(elapsed.count(), 95) << "ten ticks take ten intervals";
+    // The first tick was due during the wait and comes at once; nine intervals follow.
+    EXPECT_GE(elapsed.count(), 89) << "never more than one tick per 10 ms";
 
     // The editor's idle drives them as well.
     const float before = ticks();
