@@ -144,16 +144,19 @@ SkinthunderSynth::SkinthunderSynth() {
     for (ScopeRing& ring : stripRings)
         ring.clear();
 
+    SettingsSection& plugin = settings.get("Plugin");
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        const std::string& folder = plugin.get("samplepath" + std::to_string(s));
+        if (!folder.empty()) {
+            {
+                std::lock_guard<std::mutex> lock(stripMutex);
+                stripFolders[s] = folder;
+            }
+            scanStripFolder(folder, s);
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(stripMutex);
-        SettingsSection& plugin = settings.get("Plugin");
-        for (int32_t s = 0; s < kStripCount; ++s) {
-            const std::string& folder = plugin.get("samplepath" + std::to_string(s));
-            if (!folder.empty()) {
-                stripFolders[s] = folder;
-                scanStripFolderLocked(folder, s);
-            }
-        }
         for (int32_t s = 0; s < kStripCount; ++s) {
             stripRandomFlags[s].store(1, std::memory_order_relaxed);
             const std::string& value = plugin.get("israndom" + std::to_string(s));
@@ -386,6 +389,9 @@ void SkinthunderSynth::applyPendingState() {
 void SkinthunderSynth::runMainThreadTasks() {
     if (randomKitRequested.exchange(false))
         randomizeAll();
+    const int32_t preview = padPreviewStrip.exchange(-1, std::memory_order_acq_rel);
+    if (preview >= 0 && preview < kStripCount)
+        previewFile(stripSamplePath(preview));
     for (uint32_t dropped = droppedNotes.exchange(0); dropped > 0; --dropped)
         os::debugOutput("POLYPHONY EXCEEDED!\n");
 }

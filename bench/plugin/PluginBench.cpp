@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "bench/support/HeapUsage.h"
+#include "plugin/Vst3Messages.h"
 #include "tools/support/GeneratedSounds.h"
 #include "tools/support/ScratchDataHome.h"
-#include "plugin/MessageProtocol.h"
 #include "tools/vst3host/HostContext.h"
 #include "tools/vst3host/Module.h"
 #include "tools/vst3host/PluginInstance.h"
