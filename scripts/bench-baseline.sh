@@ -53,8 +53,9 @@ run() {  # run <label> <program> [environment assignment]: one round of one prog
     label=$1
     program=$2
     shift 2
-    env "$@" "$program" --benchmark_format=csv ${BENCH_OPTIONS:-} 2>/dev/null |
-        awk -F, -v label="$label" '/^"BM_/ { gsub(/"/, "", $1); print label "," $1 "," $4 "," $5 }' >> "$RESULTS"
+    # Console lines: name, real time, unit, CPU time, unit, iterations, counters.
+    env "$@" "$program" --benchmark_color=false ${BENCH_OPTIONS:-} 2>/dev/null |
+        awk -v label="$label" '/^BM_/ && NF >= 6 { print label "," $1 "," $4 "," $5 }' >> "$RESULTS"
 }
 BENCH_OPTIONS="$*"
 r=1
