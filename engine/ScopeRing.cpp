@@ -45,15 +45,23 @@ void scopeValues(const float* samples, int8_t* out, int32_t count) {
         out[i] = ScopeRing::scopeValue(samples[i]);
 }
 
-// Whether every sample is +0 or -0 (a silent strip's scope block).
+// Whether every sample is +0 or -0 (a silent strip's scope block): the bits of all the
+// samples together, but for the sign, are zero.
 bool allZero(const float* samples, int32_t count) {
     int32_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    __m128 bits = _mm_setzero_ps();
-    for (; i + 4 <= count; i += 4)
-        bits = _mm_or_ps(bits, _mm_and_ps(_mm_loadu_ps(samples + i), magnitude));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(bits), _mm_setzero_si128())) != 0xFFFF)
+    const auto load = [samples](int32_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + at)); };
+    __m128i bits0 = _mm_setzero_si128(), bits1 = _mm_setzero_si128();
+    __m128i bits2 = _mm_setzero_si128(), bits3 = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        bits0 = _mm_or_si128(bits0, load(i));
+        bits1 = _mm_or_si128(bits1, load(i + 4));
+        bits2 = _mm_or_si128(bits2, load(i + 8));
+        bits3 = _mm_or_si128(bits3, load(i + 12));
+    }
+    const __m128i all = _mm_or_si128(_mm_or_si128(bits0, bits1), _mm_or_si128(bits2, bits3));
+    const __m128i magnitudes = _mm_and_si128(all, _mm_set1_epi32(0x7FFFFFFF));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(magnitudes, _mm_setzero_si128())) != 0xFFFF)
         return false;
 #endif
     for (; i < count; ++i)

@@ -257,6 +257,9 @@ private:
     StripMask renderVoices(int32_t count, int32_t bus);
     bool slotsRun(int32_t strip) const;
     void processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus);
+    const std::array<float, 2>& panGains(int32_t strip);
+    float gainTarget(int32_t strip) const;
+    bool stripAtRest(int32_t strip);
     void panStrip(int32_t strip, int32_t count, bool sounding);
     void mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding);
     bool renderPreview(float* out0, float* out1, int32_t count, int32_t bus);

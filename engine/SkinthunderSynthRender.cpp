@@ -24,10 +24,24 @@ namespace skinthunder {
 namespace {
 
 // Rendering flushes denormals to zero: decaying tails (reverbs, feedback filters,
-// release envelopes) would otherwise crawl through the slow subnormal range.
+// release envelopes) would otherwise crawl through the slow subnormal range. The mode is
+// switched on (and back off at the end of the call) only once there is arithmetic to do.
 class DenormalGuard {
 public:
-    DenormalGuard() {
+    DenormalGuard() = default;
+    ~DenormalGuard() {
+#if defined(__SSE__) || defined(__x86_64__)
+        if (engaged && (saved & kModes) != kModes)
+            __builtin_ia32_ldmxcsr(saved);
+#endif
+    }
+    DenormalGuard(const DenormalGuard&) = delete;
+    DenormalGuard& operator=(const DenormalGuard&) = delete;
+
+    void engage() {
+        if (engaged)
+            return;
+        engaged = true;
 #if defined(__SSE__) || defined(__x86_64__)
         saved = __builtin_ia32_stmxcsr();
         // Hosts often run with both modes on already; then the control register stays as it is.
@@ -35,19 +49,12 @@ public:
             __builtin_ia32_ldmxcsr(saved | kModes);
 #endif
     }
-    ~DenormalGuard() {
-#if defined(__SSE__) || defined(__x86_64__)
-        if ((saved & kModes) != kModes)
-            __builtin_ia32_ldmxcsr(saved);
-#endif
-    }
-    DenormalGuard(const DenormalGuard&) = delete;
-    DenormalGuard& operator=(const DenormalGuard&) = delete;
 
 private:
     static constexpr unsigned kFlushToZero = 0x8000;
     static constexpr unsigned kDenormalsAreZero = 0x0040;
     static constexpr unsigned kModes = kFlushToZero | kDenormalsAreZero;
+    bool engaged = false;
     unsigned saved = 0;
 };
 
@@ -95,6 +102,8 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
             onBus |= 1u << s;
     }
 
+    if (activeVoices != 0)
+        denormals.engage();
     StripMask sounding = renderVoices(count, bus);
 
     // Effects run on every strip of the bus with a slot that holds one and is not
@@ -105,6 +114,7 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
             withEffects |= 1u << s;
     });
     if (withEffects) {
+        denormals.engage();
         StripFlags strips{};
         forEachStrip(withEffects, [&](int32_t s) {
             strips[s] = true;
@@ -115,6 +125,16 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
         for (int32_t slot = 0; slot < kSlotCount; ++slot)
             processEffectSlot(count, slot, strips);
     }
+
+    // Pan, fades and the mix compute for strips that sound, glide or fade; a bus whose
+    // strips are all silent and at rest only needs its zeros.
+    if (onBus & sounding)
+        denormals.engage();
+    else
+        forEachStrip(onBus, [&](int32_t s) {
+            if (!stripAtRest(s))
+                denormals.engage();
+        });
 
     if (outputChannels >= 2)
         forEachStrip(onBus, [&](int32_t s) { panStrip(s, count, sounding & (1u << s)); });
@@ -139,6 +159,8 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
     forEachStrip(sounding, [&](int32_t s) { stripDirtyFrames[s] = count; });
 
     bool busSounds = (sounding & onBus) != 0;
+    if (previewPlaying.load(std::memory_order_relaxed))
+        denormals.engage();
     busSounds = renderPreview(out0, out1, count, bus) || busSounds;
 
     // A bus nothing reached is all zeros: it adds nothing to the master mix or the meter.
@@ -245,16 +267,45 @@ void SkinthunderSynth::processEffectSlot(int32_t count, int32_t slot, const std:
     }
 }
 
-void SkinthunderSynth::panStrip(int32_t strip, int32_t count, bool sounding) {
+// The pan gains for the strip's Pan value (computed again only when it changes).
+const std::array<float, 2>& SkinthunderSynth::panGains(int32_t strip) {
     constexpr float kHalfPi = 3.14159265359f / 2.0f;
     const float pan = static_cast<float>(params[param::kPan + strip]);
     if (!(panTargetsFor[strip] == pan)) {
         panTargets[strip] = {std::sin((1.0f - pan) * kHalfPi), std::cos((1.0f - pan) * kHalfPi)};
         panTargetsFor[strip] = pan;
     }
+    return panTargets[strip];
+}
+
+float SkinthunderSynth::gainTarget(int32_t strip) const {
+    return static_cast<float>(params[param::kMasterVolume]) * static_cast<float>(params[param::kVolume + strip]);
+}
+
+// A silent strip is at rest when its smoothers have settled and no fade is due or running:
+// rendering it then changes nothing.
+bool SkinthunderSynth::stripAtRest(int32_t strip) {
+    static const float a = static_cast<float>(gateCoefficient());
+    const float gain = gainState[strip];
+    if (a * gain + (1.0f - a) * gainTarget(strip) != gain)
+        return false;
+    if (outputChannels >= 2) {
+        const float c = panCoefficient;
+        const std::array<float, 2>& targets = panGains(strip);
+        for (int32_t channel = 0; channel < 2; ++channel) {
+            const float state = panState[strip][channel];
+            if (c * state + (1.0f - c) * targets[channel] != state)
+                return false;
+        }
+    }
+    return !crossfadeArmed[strip] && !crossfades[strip]->running();
+}
+
+void SkinthunderSynth::panStrip(int32_t strip, int32_t count, bool sounding) {
+    const std::array<float, 2>& targets = panGains(strip);
     const float c = panCoefficient;
     for (int32_t channel = 0; channel < 2; ++channel) {
-        const float target = panTargets[strip][channel];
+        const float target = targets[channel];
         float state = panState[strip][channel];
         float* buffer = stripBuffers[strip][channel].get();
         if (c * state + (1.0f - c) * target == state) {
@@ -277,8 +328,7 @@ void SkinthunderSynth::panStrip(int32_t strip, int32_t count, bool sounding) {
 
 void SkinthunderSynth::mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding) {
     static const float a = static_cast<float>(gateCoefficient());
-    const float target =
-        static_cast<float>(params[param::kMasterVolume]) * static_cast<float>(params[param::kVolume + strip]);
+    const float target = gainTarget(strip);
     const float* left = stripBuffers[strip][0].get();
     const float* right = stripBuffers[strip][1].get();
     float state = gainState[strip];

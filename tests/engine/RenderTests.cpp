@@ -1,5 +1,9 @@
 #include <cmath>
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -242,6 +246,27 @@ TEST_F(Rendering, SilentStripsKeepTheirSmoothersMoving) {
         EXPECT_NEAR(block.left[j], gain * pan * gate, 2e-4) << j;
     }
 }
+
+#if defined(__SSE__) || defined(__x86_64__)
+// Rendering flushes denormals, but hands the host's thread back with the floating-point
+// modes it had: after a block with voices and effects and after an idle one, with the
+// modes off and with them on.
+TEST_F(Rendering, TheHostsFloatingPointModesComeBackUnchanged) {
+    constexpr unsigned kModes = 0x8040;  // flush to zero, denormals are zero
+    const unsigned original = _mm_getcsr();
+    loadStrip(1, 100000, [](int i) { return std::sin(i * 0.01f); });
+    set(param::kFxType + 1, 2.0 / 11.0);  // a reverb
+    for (const unsigned modes : {original & ~kModes, original | kModes}) {
+        _mm_setcsr(modes);
+        engine->noteOn(37, 127, 0, 0);
+        render(256, 0);
+        EXPECT_EQ(_mm_getcsr(), modes) << "a block that sounds";
+        render(256, 9);
+        EXPECT_EQ(_mm_getcsr(), modes) << "a bus with nothing on it";
+    }
+    _mm_setcsr(original);
+}
+#endif
 
 }  // namespace
 }  // namespace skinthunder::test
