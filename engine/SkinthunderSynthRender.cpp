@@ -261,8 +261,8 @@ void SkinthunderSynth::processEffectSlot(int32_t count, int32_t slot, const std:
             continue;  // the slot runs only at a bypass value of exactly 0
         const int32_t type = static_cast<int32_t>(std::lround(11.0 * params[param::kFxType + 16 * slot + s]));
         const bool idle = sample->voiceCount.load(std::memory_order_relaxed) == 0 || params[param::kMute + s] >= 0.5;
-        const StripEffects::BlockContext context{params, s, outputChannels, currentSampleRate, transportState.tempo,
-                                                 idle};
+        const StripEffects::BlockContext context{params, s, outputChannels, currentSampleRate,
+                                                 transportState.tempo, idle};
         effects[s]->process(type, stripBuffers[s][0].get(), stripBuffers[s][1].get(), count, context);
     }
 }
