@@ -221,6 +221,50 @@ TEST_F(EditorWindowTest, AHostParameterChangeRedrawsItsKnob) {
     EXPECT_EQ(elsewhere, 0);
 }
 
+// Every page of the window, reached by clicking its tab as a user does: each click changes what
+// the page's area shows, and the settings panel's close button brings the window back.
+TEST_F(EditorWindowTest, EveryPageShowsWhenItsTabIsClicked) {
+    load();
+    openEditor();
+    struct Page {
+        int x, y;  // where to click
+        const char* file;
+        int left, top, right, bottom;  // the area that changes
+    };
+    const Page pages[] = {
+        {680, 21, "editor-strip-fx.png", 464, 30, 896, 217},
+        {820, 21, "editor-strip-info.png", 464, 30, 896, 217},
+        {356, 21, "editor-samples.png", 32, 30, 464, 217},
+        {913, 17, "editor-settings-global.png", 0, 64, 932, 576},
+        {280, 48, "editor-settings-graphics.png", 0, 64, 932, 576},
+        {465, 48, "editor-settings-sounds.png", 0, 64, 932, 576},
+        {650, 48, "editor-settings-midi.png", 0, 64, 932, 576},
+        {835, 48, "editor-settings-about.png", 0, 64, 932, 576},
+    };
+    const Screenshot start = shot("editor-pages-start.png");
+    Screenshot before = start;
+    for (const Page& page : pages) {
+        ASSERT_TRUE(window->click(page.x, page.y));
+        window->pump(50);
+        const Screenshot after = shot(page.file);
+        int changed = 0;
+        for (int y = page.top; y < page.bottom; ++y)
+            for (int x = page.left; x < page.right; ++x)
+                changed += before.at(x, y) != after.at(x, y);
+        EXPECT_GT(changed, 2000) << page.file;
+        before = after;
+    }
+    // The close button of the settings panel, at its top right.
+    ASSERT_TRUE(window->click(913, 17));
+    window->pump(50);
+    const Screenshot closed = shot("editor-settings-closed.png");
+    int differing = 0;
+    for (int y = 220; y < 576; ++y)
+        for (int x = 0; x < 932; ++x)
+            differing += closed.at(x, y) != start.at(x, y);
+    EXPECT_EQ(differing, 0) << "the mixer shows again as it was";
+}
+
 // Ten attaches in a row, each one a full window: nothing the editor registered stays behind
 // (the run loop's timers and descriptors come back to what the plug-in alone holds).
 TEST_F(EditorWindowTest, TenAttachesInARowLeaveNothingBehind) {
