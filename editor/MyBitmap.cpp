@@ -23,4 +23,22 @@ MyBitmap* loadBitmap(const std::string& resourceName) {
     return new MyBitmap(resourceName);
 }
 
+namespace {
+
+// "<stem>.png" with "<stem>_x1.5.png" and "<stem>_x2.png" added.
+VSTGUI::SharedPointer<MyBitmap> withScaledImages(const std::string& stem) {
+    VSTGUI::SharedPointer<MyBitmap> bitmap(loadBitmap(stem + ".png"), true);
+    bitmap->addScaledImage(stem + "_x1.5.png");
+    bitmap->addScaledImage(stem + "_x2.png");
+    return bitmap;
+}
+
+}  // namespace
+
+const WindowImages& WindowImages::get() {
+    static const WindowImages images{withScaledImages("background"), withScaledImages("load_icon"),
+                                     withScaledImages("save_icon")};
+    return images;
+}
+
 }  // namespace skinthunder

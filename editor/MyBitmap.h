@@ -25,4 +25,16 @@ protected:
 // and then in the resource folder; empty (0 x 0) when not found.
 MyBitmap* loadBitmap(const std::string& resourceName);
 
+// The window's images that every window shows: the background and the preset bar's icons, each
+// with its 1.5x and 2x images. Decoding them takes far longer than building the window (the
+// three backgrounds are 15 MB of pixels), so they are loaded once, on the first call, and
+// shared by every editor of the module. Main thread only.
+struct WindowImages {
+    VSTGUI::SharedPointer<MyBitmap> background;
+    VSTGUI::SharedPointer<MyBitmap> loadIcon;
+    VSTGUI::SharedPointer<MyBitmap> saveIcon;
+
+    static const WindowImages& get();
+};
+
 }  // namespace skinthunder

@@ -115,9 +115,8 @@ bool PLUGIN_API SkinthunderEditor::open(void* parent, const PlatformType& platfo
     const EditorSettings settings = loadEditorSettings(settingsFilePath());
     link_->connectEditor(*this, *this);
 
-    background_ = SharedPointer<MyBitmap>(loadBitmap("background.png"), true);
-    background_->addScaledImage("background_x1.5.png");
-    background_->addScaledImage("background_x2.png");
+    const WindowImages& images = WindowImages::get();
+    background_ = images.background;
 
     // The window is always built at the base size; the zoom comes after (`setZoom`), so the
     // grip and the edges stay where the window ends.
@@ -147,12 +146,8 @@ bool PLUGIN_API SkinthunderEditor::open(void* parent, const PlatformType& platfo
 void SkinthunderEditor::buildWindow(const EditorSettings& settings) {
     views_ = EditorViews{};
     fonts_ = EditorFonts::create();
-    loadIcon_ = SharedPointer<MyBitmap>(loadBitmap("load_icon.png"), true);
-    loadIcon_->addScaledImage("load_icon_x1.5.png");
-    loadIcon_->addScaledImage("load_icon_x2.png");
-    saveIcon_ = SharedPointer<MyBitmap>(loadBitmap("save_icon.png"), true);
-    saveIcon_->addScaledImage("save_icon_x1.5.png");
-    saveIcon_->addScaledImage("save_icon_x2.png");
+    loadIcon_ = WindowImages::get().loadIcon;
+    saveIcon_ = WindowImages::get().saveIcon;
 
     const CRect base(0, 0, kEditorBaseWidth, kEditorBaseHeight);
     auto* main = new CViewContainer(base);

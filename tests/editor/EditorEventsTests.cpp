@@ -14,6 +14,7 @@
 #include "controls/TabView.h"
 #include "controls/WaveformDisplay.h"
 #include "editor/SettingsView2.h"
+#include "editor/ValueTooltip.h"
 #include "platform/vstgui/COptionMenu.h"
 #include "plugin/ParameterTarget.h"
 #include "tests/editor/support/EditorFixture.h"
@@ -229,6 +230,35 @@ TEST_F(EditorEventsTest, ParameterChangesReachTheirControlsAndTheSettingsThatFol
 
     deliverParameterChange(*editor, 112 + 5, 1.0);
     EXPECT_EQ(editor->views().outputMenu->getCurrentIndex(), 15) << "the strip page's output menu";
+}
+
+}  // namespace
+}  // namespace skinthunder::test
+
+namespace skinthunder::test {
+namespace {
+
+// The tooltip's place under a control at each zoom: the control's edges as the frame draws
+// them (zoomed), divided by the editor's zoom, the tooltip's own size kept.
+TEST(ValueTooltipPlace, CentredUnderTheControlFifteenBelow) {
+    struct Case {
+        VSTGUI::CRect control;
+        double frameZoom, editorZoom;
+        VSTGUI::CRect expected;
+    };
+    const Case cases[] = {
+        // 42 + (32 - 76) / 2 = 20; 276 + 15 = 291.
+        {{42, 244, 74, 276}, 1.0, 1.0, {20, 291, 96, 315}},
+        // Edges 52.5 .. 92.5, bottom 345: 52.5 / 1.25 + (40 - 76) / 2 = 24; 345 / 1.25 + 15 = 291.
+        {{42, 244, 74, 276}, 1.25, 1.25, {24, 291, 100, 315}},
+        // A wide control: 100 + (200 - 76) / 2 = 162.
+        {{100, 10, 300, 30}, 1.0, 1.0, {162, 45, 238, 69}},
+        // The host has not yet taken the zoom: the frame still at 1, the editor at 2.
+        {{40, 40, 80, 80}, 1.0, 2.0, {20 - 18, 55, 20 - 18 + 76, 79}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(valueTooltipRect(c.control, c.frameZoom, c.editorZoom, 76, 24), c.expected)
+            << c.frameZoom << " " << c.editorZoom;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "editor/SettingsView2.h"
 #include "platform/vstgui/CCheckBox.h"
 #include "platform/vstgui/COptionMenu.h"
+#include "platform/vstgui/CScrollView.h"
 #include "platform/vstgui/CTextLabel.h"
 #include "tests/editor/support/EditorFixture.h"
 
@@ -191,6 +192,30 @@ TEST_F(WindowLayoutTest, TheRandomKeyLetsTheRandomKitButtonEditItsParameter) {
     writeSettings("[Plugin]\nrandom=1\n");
     createAndOpen();
     EXPECT_TRUE(editor->randomButtonMode());
+}
+
+// The sample rows page shows ten of its sixteen rows; its scroll bar reaches the other six.
+TEST_F(WindowLayoutTest, TheSampleRowsScrollToTheLastRow) {
+    createAndOpen();
+    const EditorViews& views = editor->views();
+    views.mixer->setVisible(false);
+    views.sampleRowsPage->setVisible(true);
+    auto* scroll = views.sampleRowsPage->findViewOfType<VSTGUI::CScrollView>(false);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->getViewSize(), CRect(74, 0, 864, 200));
+    EXPECT_EQ(views.rowsContainer->getViewSize(), CRect(0, 0, 780, 320));
+    ASSERT_NE(scroll->getVerticalScrollbar(), nullptr);
+    window().paintAll();
+    window().writePNG(std::string(SKINTHUNDER_SCREENSHOT_DIR) + "/editor-sample-rows.png");
+
+    // Row 16 lies at 300..320 in the rows; scrolled to the end it shows at the page's bottom.
+    scroll->scrollTo(VSTGUI::CPoint(0, 1000));
+    CRect lastRow = views.rowNames[15]->getViewSize();
+    views.rowNames[15]->localToFrame(lastRow);
+    EXPECT_GE(lastRow.top, 220);
+    EXPECT_LE(lastRow.bottom, 220 + 200);
+    window().paintAll();
+    window().writePNG(std::string(SKINTHUNDER_SCREENSHOT_DIR) + "/editor-sample-rows-scrolled.png");
 }
 
 // The random flags live outside the window's containers; the editor alone holds them.
