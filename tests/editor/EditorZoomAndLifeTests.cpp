@@ -9,6 +9,7 @@
 #include "controls/Resizer.h"
 #include "editor/SettingsView2.h"
 #include "platform/vstgui/CCheckBox.h"
+#include "platform/vstgui/CNewFileSelector.h"
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CTextLabel.h"
 #include "tests/editor/CommaDecimalLocale.h"
@@ -281,6 +282,45 @@ TEST_F(EditorZoomTest, AFrameHeldElsewhereKeepsNoHookOfTheEditor) {
     kept->platformOnDragMove(drag);
     EXPECT_FALSE(kept->platformOnDrop(drag));
     kept->forget();
+}
+
+// A file dialog that stays open until cancelled, recording what it was asked.
+struct PendingDialogs {
+    std::vector<VSTGUI::IFileSelectorBackend::Request> started;
+    int cancelled = 0;
+};
+
+class PendingBackend final : public VSTGUI::IFileSelectorBackend {
+public:
+    explicit PendingBackend(PendingDialogs& log) : log_(log) {}
+    bool start(const Request& request, Done) override {
+        log_.started.push_back(request);
+        return true;
+    }
+    void cancel() override { ++log_.cancelled; }
+
+private:
+    PendingDialogs& log_;
+};
+
+// The "Load Preset" button asks for one preset file; a dialog still open when the window closes
+// is abandoned, so its answer can never reach the editor.
+TEST_F(EditorZoomTest, CloseAbandonsTheFileDialogsStillOpen) {
+    PendingDialogs dialogs;
+    VSTGUI::CNewFileSelector::setBackendFactory([&dialogs] { return std::make_unique<PendingBackend>(dialogs); });
+    createAndOpen();
+    // The load icon: (364, 4) in the preset bar at (8, 6) of the MASTER page at (32, 30).
+    window().mouseDown(CPoint(32 + 8 + 364 + 10, 30 + 6 + 4 + 10), VSTGUI::kLButton);
+    window().mouseUp(CPoint(32 + 8 + 364 + 10, 30 + 6 + 4 + 10), VSTGUI::kLButton);
+    ASSERT_EQ(dialogs.started.size(), 1u);
+    EXPECT_EQ(dialogs.started[0].style, VSTGUI::IFileSelectorBackend::Style::kSelectFile);
+    EXPECT_FALSE(dialogs.started[0].multiple);
+    ASSERT_EQ(dialogs.started[0].extensions.size(), 1u);
+    EXPECT_EQ(dialogs.started[0].extensions[0].extension, "vstpreset");
+    EXPECT_EQ(dialogs.cancelled, 0);
+    editor->close();
+    EXPECT_EQ(dialogs.cancelled, 1);
+    VSTGUI::CNewFileSelector::setBackendFactory(nullptr);
 }
 
 // Ten attaches in a row: each builds a full window and releases it; the run loop keeps nothing.
