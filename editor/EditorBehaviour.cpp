@@ -112,6 +112,8 @@ bool SkinthunderEditor::importSample(const std::string& /*path*/, int32_t /*stri
     return false;
 }
 void SkinthunderEditor::addSampleFolder(const std::string& /*path*/) {}
+void SkinthunderEditor::stopSampleScan() {}
+void SkinthunderEditor::saveBrowserSettings() {}
 void SkinthunderEditor::showInExplorer(const std::string& /*path*/) {}
 void SkinthunderEditor::closeColorEditor(int32_t /*index*/) {}
 

@@ -204,8 +204,10 @@ void PLUGIN_API SkinthunderEditor::close() {
     if (!open_)
         return;
     open_ = false;
+    stopSampleScan();
     edits_.endAll();
     link_->sendIntMessage(command::kSaveCurrentPresetIndex, currentPresetIndex_);
+    saveBrowserSettings();
 
     std::array<int32_t, kStripCount> randomFlags{};
     bool haveFlags = true;

@@ -250,6 +250,10 @@ public:
     bool importSample(const std::string& path, int32_t strip, bool setFolder);
     void addSampleFolder(const std::string& path);
     void buildSampleBrowser(VSTGUI::CViewContainer& page);
+    // Stops a running folder scan of the sample browser and waits for it (before anything of
+    // the window goes); writes the browser's open folders to the settings file.
+    void stopSampleScan();
+    void saveBrowserSettings();
     void showInExplorer(const std::string& path);
     void showPresetMenu();
     void onPresetMenuItem(VSTGUI::CControl* menu);
