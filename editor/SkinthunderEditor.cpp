@@ -357,13 +357,4 @@ std::string SkinthunderEditor::settingsFolder() const {
     return getSettingsFolder();
 }
 
-double WindowBuild::readParam(int32_t id) const {
-    EditorToPlugin* link = editor.plugin();
-    return link ? link->readParamNormalized(id) : 0.0;
-}
-
-SharedPointer<CBitmap> noBitmap(const char* name) {
-    return SharedPointer<CBitmap>(new CBitmap(name), true);
-}
-
 }  // namespace skinthunder
