@@ -131,7 +131,14 @@ bool PLUGIN_API SkinthunderEditor::open(void* parent, const PlatformType& platfo
     newFrame->addView(views_.mainContainer);
     newFrame->registerMouseObserver(this);
     newFrame->registerKeyboardHook(this);
-    newFrame->open(parent, platformType);
+    // A window the platform cannot make (no display, a parent that is gone) is no open editor:
+    // everything is taken back and the host is told.
+    if (!newFrame->open(parent, platformType)) {
+        releaseWindow();
+        link_->disconnectEditor();
+        registry_.clear();
+        return false;
+    }
     open_ = true;
 
     requestDisplayUpdate();

@@ -80,8 +80,8 @@ public:
     SkinthunderEditor& operator=(const SkinthunderEditor&) = delete;
 
     //--- The window
-    // Builds the window in `parent` (a platform window, or none with the offscreen type);
-    // always answers true.
+    // Builds the window in `parent` (a platform window, or none with the offscreen type). False,
+    // with nothing left behind, when the platform cannot make the window.
     bool PLUGIN_API open(void* parent, const VSTGUI::PlatformType& platformType) override;
     void PLUGIN_API close() override;
     bool isOpen() const override { return open_; }

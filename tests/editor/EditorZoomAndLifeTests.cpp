@@ -259,6 +259,20 @@ TEST_F(EditorZoomTest, CloseDisconnectsEmptiesTheRegistryAndReleasesTheWindow) {
     ASSERT_FALSE(link->calls.empty());
 }
 
+// A window the platform cannot make is reported as a failure, and nothing of it stays: the
+// editor can open later where the platform can.
+TEST_F(EditorZoomTest, AWindowThePlatformCannotMakeIsAFailedOpen) {
+    create();
+    // No window system is installed in this program: an X11 window cannot be made.
+    EXPECT_FALSE(editor->open(nullptr, VSTGUI::PlatformType::kX11EmbedWindowID));
+    EXPECT_FALSE(editor->isOpen());
+    EXPECT_EQ(frame(), nullptr);
+    EXPECT_EQ(link->editor, nullptr);
+    EXPECT_EQ(editor->controlRegistry().size(), 0);
+    ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
+    EXPECT_EQ(editor->controlRegistry().size(), 204);
+}
+
 // A frame that someone else still holds outlives the editor: no mouse observer, keyboard hook or
 // drop target of the editor stays on it (events after the editor is gone reach nothing of it).
 TEST_F(EditorZoomTest, AFrameHeldElsewhereKeepsNoHookOfTheEditor) {
