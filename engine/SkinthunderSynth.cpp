@@ -32,23 +32,23 @@ constexpr DefaultBlock kStripBlockDefaults[] = {
     {param::kResampleMode, 1.0},
     {param::kLoopEnd, 1.0},
     {param::kEnd, 1.0},
-    {param::kRev3Dry, 1.0},
-    {param::kRev3Wet, 0.5},
-    {param::kRev3Size, static_cast<double>(0.66f)},
-    {param::kRev3LowCut, static_cast<double>(0.85f)},
-    {param::kRev3HighCut, static_cast<double>(0.15f)},
-    {param::kRev1Dry, 1.0},
-    {param::kRev1Wet, static_cast<double>(0.6f)},
-    {param::kRev1Size, 0.5},
-    {param::kRev1Filter, 0.5},
-    {param::kFuzzDrive, 0.5},
-    {param::kFuzzGain, static_cast<double>(0.8f)},
-    {param::kClipDrive, 0.5},
-    {param::kClipTune, 0.5},
-    {param::kFuzzEqLowDrive, static_cast<double>(0.6f)},
-    {param::kFuzzEqLowMidDrive, static_cast<double>(0.6f)},
-    {param::kFuzzEqHighMidDrive, static_cast<double>(0.4f)},
-    {param::kFuzzEqHighDrive, static_cast<double>(0.6f)},
+    {param::kReverbDry, 1.0},
+    {param::kReverbWet, 0.5},
+    {param::kReverbSize, static_cast<double>(0.66f)},
+    {param::kReverbLowCut, static_cast<double>(0.85f)},
+    {param::kReverbHighCut, static_cast<double>(0.15f)},
+    {param::kSynthverbDry, 1.0},
+    {param::kSynthverbWet, static_cast<double>(0.6f)},
+    {param::kSynthverbSize, 0.5},
+    {param::kSynthverbFilter, 0.5},
+    {param::kDistofuzzDrive, 0.5},
+    {param::kDistofuzzGain, static_cast<double>(0.8f)},
+    {param::kRageclipDrive, 0.5},
+    {param::kRageclipTune, 0.5},
+    {param::kFourBandFuzzLowDrive, static_cast<double>(0.6f)},
+    {param::kFourBandFuzzLowMidDrive, static_cast<double>(0.6f)},
+    {param::kFourBandFuzzHighMidDrive, static_cast<double>(0.4f)},
+    {param::kFourBandFuzzHighDrive, static_cast<double>(0.6f)},
     {param::kChorusMix, static_cast<double>(0.7f)},
     {param::kChorusDelay, static_cast<double>(0.4f)},
     {param::kChorusRate, static_cast<double>(0.3f)},
@@ -268,8 +268,8 @@ bool SkinthunderSynth::applyParameter(int32_t id, double value) {
         }
     } else if (id == param::kMiddleC) {
         flags.displayDirty = true;
-    } else if (id >= param::kRev3Dry && id < param::kPhaserDepth + 16) {
-        const int32_t strip = (id - param::kRev3Dry) % 16;
+    } else if (id >= param::kReverbDry && id < param::kPhaserDepth + 16) {
+        const int32_t strip = (id - param::kReverbDry) % 16;
         if (effects[strip]->applyParameter(id, value, previous))
             crossfadeArmed[strip] = true;
     }

@@ -6,14 +6,14 @@
 #include "engine/ParameterIds.h"
 #include "engine/ParameterValues.h"
 #include "engine/effects/ChorusEffect.h"
-#include "engine/effects/ClipperEffect.h"
-#include "engine/effects/CombReverb.h"
+#include "engine/effects/RageclipEffect.h"
+#include "engine/effects/SynthverbEffect.h"
 #include "engine/effects/DelayEffect.h"
 #include "engine/effects/FilterEffect.h"
 #include "engine/effects/FlangerEffect.h"
-#include "engine/effects/FourBandFuzz.h"
-#include "engine/effects/Fuzz.h"
-#include "engine/effects/OverdriveState.h"
+#include "engine/effects/FourBandFuzzEffect.h"
+#include "engine/effects/DistofuzzEffect.h"
+#include "engine/effects/OverdriveEffect.h"
 #include "engine/effects/PhaserEffect.h"
 #include "engine/effects/ReverbEffect.h"
 
@@ -34,11 +34,11 @@ int32_t blockOf(int32_t id, int32_t base) {
 struct StripEffects::Instances {
     FilterEffect filter;
     ReverbEffect reverb;
-    CombReverb synthVerb;
-    OverdriveState overdrive;
-    FourBandFuzz fourBandFuzz;
-    Fuzz distoFuzz;
-    ClipperEffect clipper;
+    SynthverbEffect synthVerb;
+    OverdriveEffect overdrive;
+    FourBandFuzzEffect fourBandFuzz;
+    DistofuzzEffect distoFuzz;
+    RageclipEffect clipper;
     ChorusEffect chorus;
     PhaserEffect phaserLeft;
     PhaserEffect phaserRight;
@@ -68,10 +68,10 @@ void StripEffects::prepare(double sampleRate, bool rateChanged) {
 
 void StripEffects::resetForSlotChange(int32_t type, double sampleRate) {
     switch (type) {
-        case kStereoChorus:
+        case kChorus:
             fx->chorus.reset(static_cast<int>(sampleRate));
             break;
-        case kSynthVerb:
+        case kSynthverb:
             fx->synthVerb.clear();
             break;
         case kReverb:
@@ -84,23 +84,23 @@ void StripEffects::resetForSlotChange(int32_t type, double sampleRate) {
 
 bool StripEffects::applyParameter(int32_t id, double value, double previous) {
     using namespace param;
-    if (id >= kRev3Dry && id < kRev3HighCut + 16) {
-        switch (blockOf(id, kRev3Dry)) {
+    if (id >= kReverbDry && id < kReverbHighCut + 16) {
+        switch (blockOf(id, kReverbDry)) {
             case 0: fx->reverb.setDry(value); break;
             case 1: fx->reverb.setWet(value); break;
             case 2: fx->reverb.setSize(value); break;
             case 3: fx->reverb.setLowCut(value); break;
             default: fx->reverb.setHighCut(value); break;
         }
-    } else if (id >= kRev1Dry && id < kRev1Filter + 16) {
-        switch (blockOf(id, kRev1Dry)) {
+    } else if (id >= kSynthverbDry && id < kSynthverbFilter + 16) {
+        switch (blockOf(id, kSynthverbDry)) {
             case 0: fx->synthVerb.setDryParam(value); break;
             case 1: fx->synthVerb.setWetParam(value); break;
             case 2: fx->synthVerb.setRoomSizeParam(value); break;
             default: fx->synthVerb.setDampingParam(value); break;
         }
-    } else if (id >= kFuzzEqLowDrive && id < kFuzzEqHighDrive + 16) {
-        fx->fourBandFuzz.setBandDrive(blockOf(id, kFuzzEqLowDrive), value);
+    } else if (id >= kFourBandFuzzLowDrive && id < kFourBandFuzzHighDrive + 16) {
+        fx->fourBandFuzz.setBandDrive(blockOf(id, kFourBandFuzzLowDrive), value);
     } else if (id >= kFilterType && id < kFilterType + 16) {
         return fx->filter.changeType(previous, value);
     } else if (id >= kDelayMix && id < kDelaySync + 16) {
@@ -128,7 +128,7 @@ bool StripEffects::applyParameter(int32_t id, double value, double previous) {
 
 void StripEffects::syncParameters(const ParameterValues& params, int32_t strip) {
     // The filter type acts only on changes (it flushes filters and arms a crossfade).
-    for (int32_t base = param::kRev3Dry; base <= param::kPhaserDepth; base += kStripCount)
+    for (int32_t base = param::kReverbDry; base <= param::kPhaserDepth; base += kStripCount)
         if (base != param::kFilterType)
             applyParameter(base + strip, params[base + strip], params[base + strip]);
 }
@@ -149,7 +149,7 @@ void StripEffects::process(int32_t type, float* left, float* right, int32_t coun
         case kReverb:
             fx->reverb.process(left, right, count);
             break;
-        case kSynthVerb:
+        case kSynthverb:
             fx->synthVerb.process(input, pair, count);
             break;
         case kOverdrive:
@@ -158,13 +158,13 @@ void StripEffects::process(int32_t type, float* left, float* right, int32_t coun
         case kFourBandFuzz:
             fx->fourBandFuzz.processSlot(left, right, count);
             break;
-        case kDistoFuzz:
-            fx->distoFuzz.processSlot(left, right, count, p[kFuzzDrive + s], p[kFuzzGain + s]);
+        case kDistofuzz:
+            fx->distoFuzz.processSlot(left, right, count, p[kDistofuzzDrive + s], p[kDistofuzzGain + s]);
             break;
-        case kRageClip:
-            fx->clipper.processSlot(left, right, count, p[kClipDrive + s], p[kClipTune + s]);
+        case kRageclip:
+            fx->clipper.processSlot(left, right, count, p[kRageclipDrive + s], p[kRageclipTune + s]);
             break;
-        case kStereoChorus:
+        case kChorus:
             fx->chorus.setParameters(p[kChorusMix + s], p[kChorusDelay + s], p[kChorusRate + s],
                                      p[kChorusDepth + s], p[kChorusSpread + s]);
             fx->chorus.process(input, pair, count);

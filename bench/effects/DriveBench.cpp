@@ -6,10 +6,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/effects/ClipperEffect.h"
-#include "engine/effects/FourBandFuzz.h"
-#include "engine/effects/Fuzz.h"
-#include "engine/effects/OverdriveState.h"
+#include "engine/effects/RageclipEffect.h"
+#include "engine/effects/FourBandFuzzEffect.h"
+#include "engine/effects/DistofuzzEffect.h"
+#include "engine/effects/OverdriveEffect.h"
 #include "tests/support/Signals.h"
 
 namespace {
@@ -40,22 +40,22 @@ void runDriveBlock(benchmark::State& state, Run run) {
 }
 
 void BM_DriveOverdriveBlock256(benchmark::State& state) {
-    skinthunder::OverdriveState effect;
+    skinthunder::OverdriveEffect effect;
     runDriveBlock(state, [&](float* l, float* r) { effect.process(l, r, kBlock, 0.7, 0.8); });
 }
 
 void BM_DriveFourBandFuzzBlock256(benchmark::State& state) {
-    skinthunder::FourBandFuzz effect;
+    skinthunder::FourBandFuzzEffect effect;
     runDriveBlock(state, [&](float* l, float* r) { effect.processSlot(l, r, kBlock); });
 }
 
 void BM_DriveDistofuzzBlock256(benchmark::State& state) {
-    skinthunder::Fuzz effect;
+    skinthunder::DistofuzzEffect effect;
     runDriveBlock(state, [&](float* l, float* r) { effect.processSlot(l, r, kBlock, 0.5, 0.8); });
 }
 
 void BM_DriveRageclipBlock256(benchmark::State& state) {
-    skinthunder::ClipperEffect effect;
+    skinthunder::RageclipEffect effect;
     effect.prepare(44100.0);
     runDriveBlock(state, [&](float* l, float* r) { effect.processSlot(l, r, kBlock, 0.5, 0.5); });
 }

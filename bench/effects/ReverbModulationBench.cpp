@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/effects/ChorusEffect.h"
-#include "engine/effects/CombReverb.h"
+#include "engine/effects/SynthverbEffect.h"
 #include "engine/effects/FlangerEffect.h"
 #include "engine/effects/PhaserEffect.h"
 #include "engine/effects/ReverbEffect.h"
@@ -60,7 +60,7 @@ void BM_ReverbBlock256(benchmark::State& state) {
 }
 
 void BM_SynthverbBlock256(benchmark::State& state) {
-    auto effect = std::make_unique<skinthunder::CombReverb>();
+    auto effect = std::make_unique<skinthunder::SynthverbEffect>();
     effect->clear();
     runStereoBlock(state, [&](float* l, float* r) { processInPlace(*effect, l, r, kBlock); });
 }

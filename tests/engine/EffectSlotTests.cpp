@@ -67,7 +67,7 @@ TEST_F(EffectSlots, RandomSettingsStayFiniteAndNormalAtEveryRate) {
         for (int round = 0; round < 6; ++round) {
             for (int slot = 0; slot < 3; ++slot)
                 setSlot(slot, 1, static_cast<int>(random() % 12));
-            for (int id = param::kRev3Dry; id < param::kPhaserDepth + 16; id += 16)
+            for (int id = param::kReverbDry; id < param::kPhaserDepth + 16; id += 16)
                 set(id + 1, unit(random));
             TransportState host;
             host.tempoValid = true;

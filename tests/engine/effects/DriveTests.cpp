@@ -5,10 +5,10 @@
 #include <complex>
 #include <vector>
 
-#include "engine/effects/ClipperEffect.h"
-#include "engine/effects/FourBandFuzz.h"
-#include "engine/effects/Fuzz.h"
-#include "engine/effects/OverdriveState.h"
+#include "engine/effects/RageclipEffect.h"
+#include "engine/effects/FourBandFuzzEffect.h"
+#include "engine/effects/DistofuzzEffect.h"
+#include "engine/effects/OverdriveEffect.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
 
@@ -27,7 +27,7 @@ using test::uniformNoise;
 
 TEST(OverdriveEffect, ZeroDryWetIsAnExactIdentity) {
     for (double gain : {0.0, 0.5, 1.0}) {
-        OverdriveState drive;
+        OverdriveEffect drive;
         std::vector<float> input = uniformNoise(256, 1.5f, 21);
         for (int block = 0; block < 20; ++block) {
             std::vector<float> left = input, right(256, 9.0f);
@@ -42,7 +42,7 @@ TEST(OverdriveEffect, ZeroDryWetIsAnExactIdentity) {
 // way, whatever the block length.
 TEST(OverdriveEffect, SmoothersCountBlocksNotSamples) {
     for (int count : {1, 64, 256}) {
-        OverdriveState drive;
+        OverdriveEffect drive;
         std::vector<float> left(count, 0.1f), right(count);
         for (int block = 1; block <= 30; ++block) {
             drive.process(left.data(), right.data(), count, 0.8, 0.6);
@@ -64,7 +64,7 @@ class OverdriveSettled : public ::testing::TestWithParam<OverdriveCase> {};
 // closed form with drive D = 19 g + 1, mix u = w and level 10^(-D/40).
 TEST_P(OverdriveSettled, FollowsTheShaperFormula) {
     const OverdriveCase c = GetParam();
-    OverdriveState drive;
+    OverdriveEffect drive;
     std::vector<float> left(256), right(256);
     for (int block = 0; block < 1200; ++block) {
         std::fill(left.begin(), left.end(), 0.25f);
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, OverdriveSettled,
 
 // With drive 0 and full wet the small-signal gain is the level compensation alone.
 TEST(OverdriveEffect, GentlestSettingAttenuatesByAQuarterDecibel) {
-    OverdriveState drive;
+    OverdriveEffect drive;
     std::vector<float> left(256), right(256);
     for (int block = 0; block < 1200; ++block) {
         std::fill(left.begin(), left.end(), 1e-5f);
@@ -107,7 +107,7 @@ TEST(OverdriveEffect, GentlestSettingAttenuatesByAQuarterDecibel) {
 // RAGECLIP
 
 TEST(ClipperEffectSetup, ConstructionAndPrepare) {
-    ClipperEffect clip;
+    RageclipEffect clip;
     EXPECT_EQ(clip.rate(), 44100.0);
     EXPECT_EQ(clip.drive(), 0.5f);
     EXPECT_EQ(clip.tune(), 0.075f);
@@ -140,7 +140,7 @@ TEST(ClipperEffectSetup, TuneSetsTheFilterStep) {
         {96000.0, 1.0, 44100.0 / 384000.0 * 0.026700675},
     };
     for (const Case& c : cases) {
-        ClipperEffect clip;
+        RageclipEffect clip;
         clip.prepare(c.rate);
         float left[1] = {0.0f}, right[1];
         clip.processSlot(left, right, 1, 0.3, c.tune);
@@ -149,7 +149,7 @@ TEST(ClipperEffectSetup, TuneSetsTheFilterStep) {
         EXPECT_EQ(clip.filterCoefficient(), c.tune * 0.025 + 0.001700675);
         EXPECT_NEAR(clip.stepCoefficient(), c.step, 1e-15) << c.rate << " " << c.tune;
     }
-    ClipperEffect clip;
+    RageclipEffect clip;
     clip.prepare(44100.0);
     clip.setTune(0.0);
     EXPECT_EQ(clip.stepCoefficient(), 0.25 * 0.001700675);
@@ -170,7 +170,7 @@ class ClipperSmallSignal : public ::testing::TestWithParam<ClipperToneCase> {};
 TEST_P(ClipperSmallSignal, GainAndHighPassMatch) {
     const ClipperToneCase c = GetParam();
     const double rate = 44100.0;
-    ClipperEffect clip;
+    RageclipEffect clip;
     clip.prepare(rate);
     const double omega = 2.0 * kPi * c.frequency / rate;
     const int length = 3 * 44100;
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, ClipperSmallSignal,
 
 TEST(ClipperEffectOutput, NeverExceedsTwoTenths) {
     for (double driveValue : {0.0, 0.5, 1.0}) {
-        ClipperEffect clip;
+        RageclipEffect clip;
         clip.prepare(48000.0);
         std::vector<float> left = uniformNoise(48000, 4.0f, 31), right(48000);
         for (int start = 0; start < 48000; start += 256)
@@ -232,10 +232,10 @@ const char* kindName(DriveKind k) {
 }
 
 struct DriveStrip {
-    OverdriveState overdrive;
-    FourBandFuzz fourBand;
-    Fuzz fuzz;
-    ClipperEffect clipper;
+    OverdriveEffect overdrive;
+    FourBandFuzzEffect fourBand;
+    DistofuzzEffect fuzz;
+    RageclipEffect clipper;
 
     void prepare(double rate) {
         fuzz.init();

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/effects/Biquad.h"
-#include "engine/effects/FourBandFuzz.h"
+#include "engine/effects/FourBandFuzzEffect.h"
 #include "engine/effects/Oversampler.h"
 #include "tests/support/Signals.h"
 
@@ -168,7 +168,7 @@ const double kCornerQ = std::pow(10.0, 0.03535533905932738);
 
 TEST_P(FourBandFuzzBandResponse, GainAtCentreFrequency) {
     const BandCase c = GetParam();
-    FourBandFuzz fuzz;
+    FourBandFuzzEffect fuzz;
     fuzz.designBands(c.factor);
     EXPECT_EQ(fuzz.designFactor(), c.factor);
     Biquad filter = fuzz.band(c.band);
@@ -261,12 +261,12 @@ TEST(FourBandFuzzShape, CurveMatchesItsLimits) {
         {1e-3f, 1.0f, 1e-3 * 153.0 / 9.0 * kPi / (0.15 + kPi), 1e-7},
     };
     for (const ShapeCase& c : cases)
-        EXPECT_NEAR(FourBandFuzz::waveshape(c.x, c.drive), c.expected, c.tolerance) << c.x << " " << c.drive;
+        EXPECT_NEAR(FourBandFuzzEffect::waveshape(c.x, c.drive), c.expected, c.tolerance) << c.x << " " << c.drive;
     // Odd and monotone in the input.
     for (float drive : {0.0f, 0.3f, 1.0f})
         for (float x = -4.0f; x < 4.0f; x += 0.01f) {
-            EXPECT_EQ(FourBandFuzz::waveshape(-x, drive), -FourBandFuzz::waveshape(x, drive));
-            EXPECT_LT(FourBandFuzz::waveshape(x, drive), FourBandFuzz::waveshape(x + 0.01f, drive));
+            EXPECT_EQ(FourBandFuzzEffect::waveshape(-x, drive), -FourBandFuzzEffect::waveshape(x, drive));
+            EXPECT_LT(FourBandFuzzEffect::waveshape(x, drive), FourBandFuzzEffect::waveshape(x + 0.01f, drive));
         }
 }
 
@@ -274,7 +274,7 @@ TEST(FourBandFuzzShape, CurveMatchesItsLimits) {
 // The whole effect
 
 TEST(FourBandFuzzEffect, ConstructionValues) {
-    FourBandFuzz fuzz;
+    FourBandFuzzEffect fuzz;
     EXPECT_EQ(fuzz.inputLevel(), 1.0f);
     EXPECT_EQ(fuzz.wetLevel(), 1.0f);
     EXPECT_EQ(fuzz.preGain(), 1.0f);
@@ -299,7 +299,7 @@ TEST(FourBandFuzzEffect, ConstructionValues) {
 // With every drive 0 the curves are x / 3: the effect is the oversampled band sum over
 // three plus one hundredth of the dry input, built here from the parts.
 TEST(FourBandFuzzEffect, ZeroDriveIsAThirdOfTheBandSumPlusDry) {
-    FourBandFuzz fuzz;
+    FourBandFuzzEffect fuzz;
     for (int b = 0; b < 4; ++b)
         fuzz.setBandDrive(b, 0.0);
     const std::vector<float> in = uniformNoise(2000, 0.8f, 7);
@@ -330,12 +330,12 @@ TEST(FourBandFuzzEffect, ZeroDriveIsAThirdOfTheBandSumPlusDry) {
 
 TEST(FourBandFuzzEffect, ResultDoesNotDependOnBlockSplitting) {
     const std::vector<float> in = uniformNoise(1000, 1.0f, 3);
-    FourBandFuzz whole;
+    FourBandFuzzEffect whole;
     std::vector<float> expected(in.size());
     whole.process(in.data(), expected.data(), static_cast<int>(in.size()));
 
     for (int split : {1, 7, 63, 64, 65, 256}) {
-        FourBandFuzz pieces;
+        FourBandFuzzEffect pieces;
         std::vector<float> buffer = in;
         for (int start = 0; start < static_cast<int>(buffer.size()); start += split) {
             const int count = std::min(split, static_cast<int>(buffer.size()) - start);
@@ -347,13 +347,13 @@ TEST(FourBandFuzzEffect, ResultDoesNotDependOnBlockSplitting) {
 }
 
 TEST(FourBandFuzzEffect, SlotIsMonoFromLeftAndSilenceEndsInExactZeros) {
-    FourBandFuzz fuzz;
+    FourBandFuzzEffect fuzz;
     for (int b = 0; b < 4; ++b)
         fuzz.setBandDrive(b, 1.0);
     std::vector<float> left = uniformNoise(256, 1.0f, 11);
     std::vector<float> right = uniformNoise(256, 1.0f, 12);
     std::vector<float> reference = left;
-    FourBandFuzz twin;
+    FourBandFuzzEffect twin;
     for (int b = 0; b < 4; ++b)
         twin.setBandDrive(b, 1.0);
     twin.process(reference.data(), reference.data(), 256);

@@ -18,7 +18,7 @@ namespace skinthunder {
 // All working memory lives inside the object (about 11 KB): the upsampled chunk and
 // the four band buffers of 512 samples each, so processing never allocates. The
 // oversampler kernels are shared by all instances.
-class FourBandFuzz {
+class FourBandFuzzEffect {
 public:
     static constexpr int kBands = 4;
     static constexpr int kFactor = Oversampler::kFactor;
@@ -29,7 +29,7 @@ public:
     // Sets the fixed levels (input, wet and pre-gain 1, dry 0.01), the construction
     // drives 0.6, 0.6, 0.4, 0.6 and builds the oversampler (and with the first instance,
     // the shared kernels). The band filters are designed on the first processed block.
-    FourBandFuzz();
+    FourBandFuzzEffect();
 
     // Drive of band 0 (low), 1 (low-mid), 2 (high-mid) or 3 (high), a raw parameter
     // value 0..1 stored in single precision. Out-of-range band numbers are ignored.

@@ -1,4 +1,4 @@
-#include "engine/effects/CombReverb.h"
+#include "engine/effects/SynthverbEffect.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,17 +21,17 @@ inline float clamp01(double v) {
 
 constexpr int storageNeeded() {
     int total = 0;
-    for (int n : CombReverb::kCombLengths)
-        total += 2 * n + CombReverb::kStereoSpread;
-    for (int n : CombReverb::kAllpassLengths)
-        total += 2 * n + CombReverb::kStereoSpread;
+    for (int n : SynthverbEffect::kCombLengths)
+        total += 2 * n + SynthverbEffect::kStereoSpread;
+    for (int n : SynthverbEffect::kAllpassLengths)
+        total += 2 * n + SynthverbEffect::kStereoSpread;
     return total;
 }
-static_assert(storageNeeded() == CombReverb::kStorageFloats, "storage must fit every line");
+static_assert(storageNeeded() == SynthverbEffect::kStorageFloats, "storage must fit every line");
 
 }  // namespace
 
-CombReverb::CombReverb() {
+SynthverbEffect::SynthverbEffect() {
     int offset = 0;
     for (int c = 0; c < 2; ++c) {
         for (int k = 0; k < kCombs; ++k) {
@@ -50,31 +50,31 @@ CombReverb::CombReverb() {
     clear();
 }
 
-void CombReverb::setDryParam(double v) {
+void SynthverbEffect::setDryParam(double v) {
     dryGain = (clamp01(v) * 0.5f) * 2.0f;
 }
 
-void CombReverb::setWetParam(double v) {
+void SynthverbEffect::setWetParam(double v) {
     wetGain = (clamp01(v) * 0.33333334f) * 3.0f;
     update();
 }
 
-void CombReverb::setRoomSizeParam(double v) {
+void SynthverbEffect::setRoomSizeParam(double v) {
     room = clamp01(v) * 0.28f + 0.7f;
     update();
 }
 
-void CombReverb::setDampingParam(double v) {
+void SynthverbEffect::setDampingParam(double v) {
     damp = clamp01(v) * 0.4f;
     update();
 }
 
-void CombReverb::setFreezeMode(float mode) {
+void SynthverbEffect::setFreezeMode(float mode) {
     freeze = mode;
     update();
 }
 
-void CombReverb::update() {
+void SynthverbEffect::update() {
     wetLeftRight = wetGain * (width * 0.5f + 0.5f);
     wetCross = wetGain * (1.0f - width) * 0.5f;
 
@@ -95,12 +95,12 @@ void CombReverb::update() {
     }
 }
 
-void CombReverb::clear() {
+void SynthverbEffect::clear() {
     if (freeze < 0.5f)
         storage.fill(0.0f);
 }
 
-inline float CombReverb::processComb(Comb& comb, float input) {
+inline float SynthverbEffect::processComb(Comb& comb, float input) {
     float* buffer = storage.data() + comb.offset;
     const float out = flushDenormal(buffer[comb.index]);
     comb.store = flushDenormal(out * comb.damp2 + comb.store * comb.damp1);
@@ -110,7 +110,7 @@ inline float CombReverb::processComb(Comb& comb, float input) {
     return out;
 }
 
-inline float CombReverb::processAllpass(Allpass& allpass, float input) {
+inline float SynthverbEffect::processAllpass(Allpass& allpass, float input) {
     float* buffer = storage.data() + allpass.offset;
     const float out = flushDenormal(buffer[allpass.index]);
     buffer[allpass.index] = input + out * kAllpassFeedback;
@@ -119,7 +119,7 @@ inline float CombReverb::processAllpass(Allpass& allpass, float input) {
     return out - input;
 }
 
-void CombReverb::process(const float* const in[2], float* const out[2], int count) {
+void SynthverbEffect::process(const float* const in[2], float* const out[2], int count) {
     for (int n = 0; n < count; ++n) {
         const float inL = in[0][n];
         const float inR = in[1][n];

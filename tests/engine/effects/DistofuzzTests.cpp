@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/effects/Fuzz.h"
+#include "engine/effects/DistofuzzEffect.h"
 #include "engine/effects/FuzzTransistorTable.h"
 #include "tests/support/Signals.h"
 
@@ -170,7 +170,7 @@ class FuzzAgainstModel : public ::testing::TestWithParam<FuzzSetting> {};
 
 TEST_P(FuzzAgainstModel, MatchesTheCircuitEquations) {
     const FuzzSetting p = GetParam();
-    Fuzz fuzz;
+    DistofuzzEffect fuzz;
     ReferenceFuzz reference;
     std::vector<float> input = uniformNoise(8192, 0.9f, 5);
     for (int n = 0; n < 8192; ++n)
@@ -201,7 +201,7 @@ TEST(FuzzEffect, SlotConvertsParametersAndPotentiometersGlide) {
     const Case cases[] = {{0.0, 0.0, 0.0f, 0.1f}, {1.0, 1.0, 1.0f, 1.0f}, {0.5, 0.8f, 0.5f, 0.82f},
                           {0.25, 0.5, 0.25f, 0.55f}};
     for (const Case& c : cases) {
-        Fuzz fuzz;
+        DistofuzzEffect fuzz;
         EXPECT_EQ(fuzz.getDrive(), 0.5f);
         EXPECT_EQ(fuzz.getGain(), 0.9f);
         std::vector<float> left(300, 0.0f), right(300, 0.0f);
@@ -216,7 +216,7 @@ TEST(FuzzEffect, SlotConvertsParametersAndPotentiometersGlide) {
 }
 
 TEST(FuzzEffect, OutputDependsOnlyOnTheLeftInput) {
-    Fuzz a, b;
+    DistofuzzEffect a, b;
     std::vector<float> leftA = uniformNoise(512, 0.8f, 1), rightA = uniformNoise(512, 0.8f, 2);
     std::vector<float> leftB = leftA, rightB(512, 0.0f);
     a.processSlot(leftA.data(), rightA.data(), 512, 0.7, 0.6);
@@ -227,7 +227,7 @@ TEST(FuzzEffect, OutputDependsOnlyOnTheLeftInput) {
 }
 
 TEST(FuzzEffect, InitClearsEverything) {
-    Fuzz fuzz, fresh;
+    DistofuzzEffect fuzz, fresh;
     std::vector<float> signal = uniformNoise(1024, 1.0f, 4);
     fuzz.process(signal.data(), 1024);
     fuzz.init();
@@ -244,7 +244,7 @@ TEST(FuzzEffect, InitClearsEverything) {
 TEST(FuzzEffect, NonFiniteInputGivesFiniteOutput) {
     const float inf = std::numeric_limits<float>::infinity();
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 3e38f, -3e38f}) {
-        Fuzz fuzz;
+        DistofuzzEffect fuzz;
         std::vector<float> left = uniformNoise(2048, 0.5f, 6), right(2048);
         left[100] = bad;
         left[700] = bad;
@@ -260,7 +260,7 @@ TEST(FuzzEffect, NonFiniteInputGivesFiniteOutput) {
 // below audibility (well under -160 dB) with no state left in the sub-normal range.
 TEST(FuzzEffect, SilenceStaysSilent) {
     for (FuzzSetting p : {FuzzSetting{0.5, 0.8}, FuzzSetting{1.0, 1.0}, FuzzSetting{0.0, 0.0}}) {
-        Fuzz fuzz;
+        DistofuzzEffect fuzz;
         std::vector<float> left(256), right(256);
         float loudest = 0.0f, loudestLate = 0.0f;
         for (int block = 0; block < 600; ++block) {

@@ -1,4 +1,4 @@
-#include "engine/effects/Fuzz.h"
+#include "engine/effects/DistofuzzEffect.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -56,9 +56,9 @@ inline void flush(double& v) {
 
 }  // namespace
 
-Fuzz::Fuzz() : table(&FuzzTransistorTable::instance()) { Fuzz::init(); }
+DistofuzzEffect::DistofuzzEffect() : table(&FuzzTransistorTable::instance()) { DistofuzzEffect::init(); }
 
-void Fuzz::init() {
+void DistofuzzEffect::init() {
     modelRate = kModelRate;
     potDrive = potGain = 0.0;
     network.fill(0.0);
@@ -79,7 +79,7 @@ void Fuzz::init() {
 }
 
 // Inline so that it is inlined into the sample loop even in position-independent builds.
-inline double Fuzz::processStage(Stage& st, double e, double inputGain) {
+inline double DistofuzzEffect::processStage(Stage& st, double e, double inputGain) {
     const double s = (e + st.previousInput) * inputGain - kInputPole * st.input;
     const double r = s - (kResonant1 * st.resonant1 + kResonant2 * st.resonant2);
     const double f = (st.output1 + st.output2) * kf + af * st.feedback;
@@ -98,7 +98,7 @@ inline double Fuzz::processStage(Stage& st, double e, double inputGain) {
     return h;
 }
 
-void Fuzz::process(float* buffer, int count) {
+void DistofuzzEffect::process(float* buffer, int count) {
     const double P = modelRate;
     const double driveTarget = 1.0 - static_cast<double>(drive);
     const double gainTarget = 1.0 - static_cast<double>(gain);
@@ -133,19 +133,19 @@ void Fuzz::process(float* buffer, int count) {
     flushTinyState();
 }
 
-void Fuzz::processStereo(float* left, float* right, int count) {
+void DistofuzzEffect::processStereo(float* left, float* right, int count) {
     process(left, count);
     if (right != nullptr && right != left)
         std::memcpy(right, left, sizeof(float) * static_cast<size_t>(std::max(0, count)));
 }
 
-void Fuzz::processSlot(float* left, float* right, int count, double fuzzdrive, double fuzzgain) {
+void DistofuzzEffect::processSlot(float* left, float* right, int count, double fuzzdrive, double fuzzgain) {
     drive = static_cast<float>(fuzzdrive);
     gain = static_cast<float>(fuzzgain * 0.9 + 0.1);
     processStereo(left, right, count);
 }
 
-void Fuzz::flushTinyState() {
+void DistofuzzEffect::flushTinyState() {
     flush(potDrive);
     flush(potGain);
     for (double& w : network)
@@ -163,7 +163,7 @@ void Fuzz::flushTinyState() {
     }
 }
 
-bool Fuzz::hasSubnormalState() const {
+bool DistofuzzEffect::hasSubnormalState() const {
     bool found = isSubnormal(potDrive) || isSubnormal(potGain) || isSubnormal(networkOutput);
     for (double w : network)
         found = found || isSubnormal(w);

@@ -9,10 +9,10 @@ namespace skinthunder {
 // not simply louder. Gain and dry/wet are smoothed once per block (not per sample) by
 // a fixed 0.965 one-pole, so their glide counts blocks. With dry/wet 0 the effect is an
 // exact identity. Built once per strip (about 40 bytes), not touched by prepare.
-class OverdriveState {
+class OverdriveEffect {
 public:
     // Fixed smoother coefficient exp(-2 pi / 176.4) (0.965), every state zero.
-    OverdriveState();
+    OverdriveEffect();
 
     // The effect-slot entry point: gain and dryWet are the raw 0..1 parameter values
     // (overdrivegain and overdriveDW), copied in single precision. Advances both

@@ -13,7 +13,7 @@ namespace skinthunder {
 // when it is zero or denormal, so a decaying tail ends in exact silence instead of
 // lingering in slow denormal arithmetic. Output samples are flushed the same way, so
 // the next effect in the strip never receives a denormal either.
-class CombReverb {
+class SynthverbEffect {
 public:
     static constexpr int kCombs = 8;      // per channel
     static constexpr int kAllpasses = 4;  // per channel
@@ -25,7 +25,7 @@ public:
     static constexpr float kInputGain = 0.015f;
 
     // Wet 0.6, room size 0.84, dry 1, damping 0.2, width 1, freeze off; buffers zero.
-    CombReverb();
+    SynthverbEffect();
 
     // Parameter entry points, each taking the raw normalised value v (clamped to 0..1)
     // and applying the slot's mapping:

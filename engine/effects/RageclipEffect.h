@@ -7,14 +7,14 @@ namespace skinthunder {
 // rational clipper curve, limited to +-0.8 and scaled by 0.25, so the output never
 // exceeds 0.2 in magnitude. One channel; the slot entry copies the result to the right.
 // 72 bytes per strip, nothing shared.
-class ClipperEffect {
+class RageclipEffect {
 public:
     static constexpr double kDefaultRate = 44100.0;
     static constexpr float kOutputGain = 0.25f;
 
     // Rate 44100, drive 0.5, tune 0.075 with its filter coefficient, the 4 ms drive
     // smoother of the 44100 Hz design, all states zero.
-    ClipperEffect();
+    RageclipEffect();
 
     // Takes the engine's sample rate (44100 when not positive), sets the drive smoother
     // to exp(-2 pi / (0.04 rate)) (a 40 ms period) and clears the smoother and the three

@@ -20,7 +20,7 @@ namespace skinthunder {
 // At the ends of the drive range (drive exactly 0 or 1) the input network has a pole at
 // the Nyquist frequency: its state can then carry an undamped alternating component,
 // which the network's numerator cancels, so the output does not contain it.
-class Fuzz {
+class DistofuzzEffect {
 public:
     static constexpr double kModelRate = 44100.0;
     static constexpr int kStages = 3;
@@ -28,8 +28,8 @@ public:
 
     // Binds the shared transistor table (building it with the first instance), sets
     // drive 0.5 and gain 0.9 and runs init, so a fresh object is ready to process.
-    Fuzz();
-    virtual ~Fuzz() = default;
+    DistofuzzEffect();
+    virtual ~DistofuzzEffect() = default;
 
     // Processes one channel in place. At the end of each block, states below 1e-30 are
     // cleared so that silent tails end in zeros rather than in the sub-normal range;

@@ -1,4 +1,4 @@
-#include "engine/effects/OverdriveState.h"
+#include "engine/effects/OverdriveEffect.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -19,10 +19,10 @@ constexpr float kFlushBelow = 1e-30f;
 
 }  // namespace
 
-OverdriveState::OverdriveState()
+OverdriveEffect::OverdriveEffect()
     : a(static_cast<float>(std::exp(kSmootherExponent))), complement(1.0f - a) {}
 
-void OverdriveState::process(float* left, float* right, int count, double gain, double dryWet) {
+void OverdriveEffect::process(float* left, float* right, int count, double gain, double dryWet) {
     gainValue = static_cast<float>(gain);
     dryWetValue = static_cast<float>(dryWet);
 
@@ -56,7 +56,7 @@ void OverdriveState::process(float* left, float* right, int count, double gain, 
         std::memcpy(right, left, sizeof(float) * static_cast<size_t>(std::max(0, count)));
 }
 
-bool OverdriveState::hasSubnormalState() const {
+bool OverdriveEffect::hasSubnormalState() const {
     return isSubnormal(gainState) || isSubnormal(mixState);
 }
 

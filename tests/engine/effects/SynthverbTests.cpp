@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/effects/CombReverb.h"
+#include "engine/effects/SynthverbEffect.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
 
@@ -74,7 +74,7 @@ private:
 };
 
 TEST(CombReverbSetup, LengthsAreTheFixedTunings) {
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(fx->combLength(0, k), kCombLengths[k]);
         EXPECT_EQ(fx->combLength(1, k), kCombLengths[k] + 23);
@@ -83,11 +83,11 @@ TEST(CombReverbSetup, LengthsAreTheFixedTunings) {
         EXPECT_EQ(fx->allpassLength(0, k), kAllpassLengths[k]);
         EXPECT_EQ(fx->allpassLength(1, k), kAllpassLengths[k] + 23);
     }
-    EXPECT_EQ(CombReverb::kStorageFloats, 25450);
+    EXPECT_EQ(SynthverbEffect::kStorageFloats, 25450);
 }
 
 TEST(CombReverbSetup, ConstructionValues) {
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     EXPECT_FLOAT_EQ(fx->wet(), 0.6f);
     EXPECT_FLOAT_EQ(fx->dry(), 1.0f);
     EXPECT_FLOAT_EQ(fx->roomSize(), 0.84f);
@@ -107,7 +107,7 @@ class CombReverbMapping : public ::testing::TestWithParam<double> {};
 
 TEST_P(CombReverbMapping, ParametersMapAndReachEveryComb) {
     const double v = GetParam();
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     fx->setDryParam(v);
     fx->setWetParam(v);
     fx->setRoomSizeParam(v);
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Values, CombReverbMapping,
                          ::testing::Values(0.0, 0.2, 0.5, 0.6, 0.75, 1.0));
 
 TEST(CombReverbSetup, SizeOneGivesFeedback098AndFilterZeroNoDamping) {
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     fx->setRoomSizeParam(1.0);
     fx->setDampingParam(0.0);
     EXPECT_FLOAT_EQ(fx->combFeedback(1, 7), 0.98f);
@@ -140,7 +140,7 @@ TEST(CombReverbProcess, ImpulseReachesEachChannelAtItsShortestComb) {
     // Input 1 on both channels feeds 0.03 into every comb; each comb returns it after
     // its length, and the allpass chain passes a fresh input through with gain +1
     // (four stages of -1), so the first output sample is 0.03 x wet1.
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     fx->setDryParam(0.0);
     fx->setWetParam(1.0);
     std::vector<float> l(2000, 0.0f), r(2000, 0.0f);
@@ -162,7 +162,7 @@ class CombReverbModel : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(CombReverbModel, MatchesTheReferenceModel) {
     const ModelCase mc = GetParam();
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     fx->setRoomSizeParam(mc.size);
     fx->setDampingParam(mc.damping);
     fx->setWetParam(mc.wet);
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, CombReverbModel,
                                            ModelCase{0.8, 0.25, 1.0, 1.0}));
 
 TEST(CombReverbProcess, WetZeroDryOneIsExactlyTheInputAndInPlaceWorks) {
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     fx->setWetParam(0.0);
     fx->setDryParam(1.0);
     UniformNoise noise(9);
@@ -207,7 +207,7 @@ TEST(CombReverbProcess, WetZeroDryOneIsExactlyTheInputAndInPlaceWorks) {
 }
 
 TEST(CombReverbProcess, ClearSilencesTheTail) {
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     fx->setRoomSizeParam(1.0);
     fx->setDryParam(0.0);
     std::vector<float> l(4000, 0.5f), r(4000, -0.2f);
@@ -224,7 +224,7 @@ TEST(CombReverbProcess, ClearSilencesTheTail) {
 }
 
 TEST(CombReverbProcess, FreezeHoldsTheTailAndSurvivesClear) {
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     fx->setDryParam(0.0);
     std::vector<float> l(3000, 0.0f), r(3000, 0.0f);
     l[0] = r[0] = 1.0f;
@@ -254,7 +254,7 @@ TEST(CombReverbProcess, FreezeHoldsTheTailAndSurvivesClear) {
 }
 
 TEST(CombReverbRobustness, SixtySecondsAtMaximumSizeStayBoundedThenFallSilent) {
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     fx->setRoomSizeParam(1.0);
     fx->setDampingParam(0.0);
     fx->setWetParam(1.0);
@@ -290,7 +290,7 @@ TEST(CombReverbRobustness, EveryCornerStaysFiniteWithoutDenormals) {
     // The tunings do not depend on the sample rate, so the corners of the four
     // parameters cover every rate.
     UniformNoise noise(17);
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     const int block = 512;
     std::vector<float> l(block), r(block);
     for (int combo = 0; combo < 16; ++combo) {
@@ -314,7 +314,7 @@ TEST(CombReverbRobustness, EveryCornerStaysFiniteWithoutDenormals) {
 TEST(CombReverbRobustness, ProcessParametersAndClearNeverAllocate) {
     if (!AllocationCounter::isAvailable())
         GTEST_SKIP() << "allocation counter unavailable in sanitizer builds";
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     std::vector<float> l(256, 0.3f), r(256, 0.1f);
     AllocationCounter counter;
     for (int b = 0; b < 4; ++b) {

@@ -1,4 +1,4 @@
-#include "engine/effects/ClipperEffect.h"
+#include "engine/effects/RageclipEffect.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -25,12 +25,12 @@ constexpr float kFlushBelowFloat = 1e-30f;
 
 }  // namespace
 
-ClipperEffect::ClipperEffect()
+RageclipEffect::RageclipEffect()
     : coefficient(kConstructionCoefficient),
       smoothA(static_cast<float>(std::exp(kConstructionSmoother))),
       smoothB(1.0f - smoothA) {}
 
-void ClipperEffect::prepare(double rate) {
+void RageclipEffect::prepare(double rate) {
     sampleRate = rate > 0.0 ? rate : kDefaultRate;
     smoothA = static_cast<float>(std::exp(-6.2831855 / (sampleRate * 0.04)));
     smoothB = 1.0f - smoothA;
@@ -38,17 +38,17 @@ void ClipperEffect::prepare(double rate) {
     s1 = s2 = s3 = 0.0;
 }
 
-void ClipperEffect::setTune(double value) {
+void RageclipEffect::setTune(double value) {
     tuneValue = static_cast<float>(value);
     coefficient = value * kTuneScale + kTuneOffset;
 }
 
-double ClipperEffect::stepCoefficient() const {
+double RageclipEffect::stepCoefficient() const {
     const double r = fourTimes ? sampleRate * 4.0 : sampleRate;
     return kDefaultRate / r * coefficient;
 }
 
-void ClipperEffect::process(float* buffer, int count) {
+void RageclipEffect::process(float* buffer, int count) {
     const double c = stepCoefficient();
     float b = smoothed;
     double f1 = s1, f2 = s2, f3 = s3;
@@ -79,7 +79,7 @@ void ClipperEffect::process(float* buffer, int count) {
     s3 = std::fabs(f3) < kFlushBelow ? 0.0 : f3;
 }
 
-void ClipperEffect::processSlot(float* left, float* right, int count, double clipdrive, double cliptune) {
+void RageclipEffect::processSlot(float* left, float* right, int count, double clipdrive, double cliptune) {
     driveTarget = static_cast<float>(clipdrive);
     setTune(cliptune);
     process(left, count);
@@ -87,7 +87,7 @@ void ClipperEffect::processSlot(float* left, float* right, int count, double cli
         std::memcpy(right, left, sizeof(float) * static_cast<size_t>(std::max(0, count)));
 }
 
-bool ClipperEffect::hasSubnormalState() const {
+bool RageclipEffect::hasSubnormalState() const {
     return isSubnormal(smoothed) || isSubnormal(s1) || isSubnormal(s2) || isSubnormal(s3);
 }
 

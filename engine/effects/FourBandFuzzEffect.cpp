@@ -1,4 +1,4 @@
-#include "engine/effects/FourBandFuzz.h"
+#include "engine/effects/FourBandFuzzEffect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,22 +18,22 @@ constexpr double kHighCorner = 4980.0;
 
 }  // namespace
 
-FourBandFuzz::FourBandFuzz()
+FourBandFuzzEffect::FourBandFuzzEffect()
     : input(levelFromSetting(0.8)), wet(levelFromSetting(0.8)), dry(levelFromSetting(0.0)),
       pre(levelFromSetting(0.8)) {
     drives = {0.6f, 0.6f, 0.4f, 0.6f};
 }
 
-void FourBandFuzz::setBandDrive(int band, double value) {
+void FourBandFuzzEffect::setBandDrive(int band, double value) {
     if (band >= 0 && band < kBands)
         drives[band] = static_cast<float>(value);
 }
 
-float FourBandFuzz::bandDrive(int band) const {
+float FourBandFuzzEffect::bandDrive(int band) const {
     return band >= 0 && band < kBands ? drives[band] : 0.0f;
 }
 
-void FourBandFuzz::designBands(int newFactor) {
+void FourBandFuzzEffect::designBands(int newFactor) {
     const double a = 1.0 / (newFactor * kReferenceRate * 0.5);
     bands[0].designLowPass(kLowCorner * a);
     bands[1].designBandPass(kLowMidCentre * a, kBandPassQ);
@@ -45,7 +45,7 @@ void FourBandFuzz::designBands(int newFactor) {
     designedFactor = newFactor;
 }
 
-void FourBandFuzz::process(const float* in, float* out, int count) {
+void FourBandFuzzEffect::process(const float* in, float* out, int count) {
     if (bypass) {
         if (in != out)
             std::memmove(out, in, sizeof(float) * static_cast<size_t>(std::max(0, count)));
@@ -57,7 +57,7 @@ void FourBandFuzz::process(const float* in, float* out, int count) {
         processChunk(in + start, out + start, std::min(kChunk, count - start));
 }
 
-void FourBandFuzz::processChunk(const float* in, float* out, int count) {
+void FourBandFuzzEffect::processChunk(const float* in, float* out, int count) {
     const int highCount = count * kFactor;
     const float inputGain = pre * input;
     for (int i = 0; i < count; ++i)
@@ -104,13 +104,13 @@ void FourBandFuzz::processChunk(const float* in, float* out, int count) {
     }
 }
 
-void FourBandFuzz::processSlot(float* left, float* right, int count) {
+void FourBandFuzzEffect::processSlot(float* left, float* right, int count) {
     process(left, left, count);
     if (right != nullptr && right != left)
         std::memcpy(right, left, sizeof(float) * static_cast<size_t>(std::max(0, count)));
 }
 
-bool FourBandFuzz::hasSubnormalState() const {
+bool FourBandFuzzEffect::hasSubnormalState() const {
     for (const Biquad& b : bands)
         if (b.hasSubnormalState())
             return true;
