@@ -21,8 +21,8 @@ enum EffectType : int {
 constexpr int kEffectTypeCount = 12;
 
 // Names as the interface shows them, by EffectType.
-constexpr const char* kEffectNames[kEffectTypeCount] = {
-    "NO FX", "FILTER", "REVERB", "SYNTHVERB", "OVERDRIVE", "4BAND-FUZZ",
-    "DISTOFUZZ", "RAGECLIP", "ST CHORUS", "PHASER", "FLANGER", "DELAY"};
+constexpr const char* kEffectNames[kEffectTypeCount] = {"NO FX",     "FILTER",     "REVERB",    "SYNTHVERB",
+                                                        "OVERDRIVE", "4BAND-FUZZ", "DISTOFUZZ", "RAGECLIP",
+                                                        "ST CHORUS", "PHASER",     "FLANGER",   "DELAY"};
 
 }  // namespace skinthunder

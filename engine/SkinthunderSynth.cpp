@@ -188,7 +188,6 @@ void SkinthunderSynth::prepare(double sampleRate, int32_t maxBlockSize) {
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
         sampleRate = 44100.0;
     maxBlockSize = std::max<int32_t>(maxBlockSize, 1);
-    const bool rateChanged = sampleRate != currentSampleRate;
     const bool sizeChanged = maxBlockSize != currentMaxBlockSize || !masterMix;
     currentSampleRate = sampleRate;
     currentMaxBlockSize = maxBlockSize;
@@ -211,7 +210,7 @@ void SkinthunderSynth::prepare(double sampleRate, int32_t maxBlockSize) {
     }
 
     for (auto& strip : effects)
-        strip->prepare(sampleRate, rateChanged);
+        strip->prepare(sampleRate, maxBlockSize);
 
     panCoefficient = std::exp(-2.0f * 3.14159265359f / (static_cast<float>(sampleRate) * 0.01f));
     for (auto& state : panState)
@@ -263,21 +262,20 @@ bool SkinthunderSynth::applyParameter(int32_t id, double value) {
         const bool on = value >= 0.5;
         if (on != slotBypassed[slot][strip]) {
             slotBypassed[slot][strip] = on;
-            const float typeValue = static_cast<float>(params[param::kFxType + 16 * slot + strip]);
-            applySlotChange(strip, static_cast<int32_t>(std::lround(11.0f * typeValue)));
+            applySlotChange(strip, slotType[slot][strip]);
         }
     } else if (id == param::kMiddleC) {
         flags.displayDirty = true;
-    } else if (id >= param::kReverbDry && id < param::kPhaserDepth + 16) {
-        const int32_t strip = (id - param::kReverbDry) % 16;
-        if (effects[strip]->applyParameter(id, value, previous))
+    } else if (StripEffects::isEffectParameter(id)) {
+        const int32_t strip = param::stripOf(id, param::kReverbDry);
+        if (effects[strip]->applyParameter(id, value))
             crossfadeArmed[strip] = true;
     }
     return true;
 }
 
 void SkinthunderSynth::applySlotChange(int32_t strip, int32_t type) {
-    effects[strip]->resetForSlotChange(type, currentSampleRate);
+    effects[strip]->resetEffect(type);
     crossfadeArmed[strip] = true;
 }
 

@@ -125,14 +125,17 @@ void SkinthunderSynth::processEffectSlot(int32_t count, int32_t slot, const std:
     for (int32_t s = 0; s < kStripCount; ++s) {
         if (!onBus[s])
             continue;
-        const Sample* sample = stripSample(s);
         if (params[param::kFxBypass + 16 * slot + s] != 0.0)
             continue;  // the slot runs only at a bypass value of exactly 0
-        const int32_t type = static_cast<int32_t>(std::lround(11.0 * params[param::kFxType + 16 * slot + s]));
-        const bool idle = sample->voiceCount.load(std::memory_order_relaxed) == 0 || params[param::kMute + s] >= 0.5;
-        const StripEffects::BlockContext context{params, s, outputChannels, currentSampleRate,
-                                                 transportState.tempo, idle};
-        effects[s]->process(type, stripBuffers[s][0].get(), stripBuffers[s][1].get(), count, context);
+        const Sample* sample = stripSample(s);
+        EffectBlock block;
+        block.left = stripBuffers[s][0].get();
+        block.right = stripBuffers[s][1].get();
+        block.count = count;
+        block.channels = outputChannels;
+        block.stripIdle = sample->voiceCount.load(std::memory_order_relaxed) == 0 || params[param::kMute + s] >= 0.5;
+        block.tempo = transportState.tempo;
+        effects[s]->process(slotType[slot][s], block);
     }
 }
 

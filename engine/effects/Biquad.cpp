@@ -20,9 +20,13 @@ void Biquad::setCoefficients(double b0, double b1, double b2, double a1, double 
     ca2 = a2;
 }
 
-void Biquad::setPassThrough() { setCoefficients(1.0, 0.0, 0.0, 0.0, 0.0); }
+void Biquad::setPassThrough() {
+    setCoefficients(1.0, 0.0, 0.0, 0.0, 0.0);
+}
 
-void Biquad::setSilence() { setCoefficients(0.0, 0.0, 0.0, 0.0, 0.0); }
+void Biquad::setSilence() {
+    setCoefficients(0.0, 0.0, 0.0, 0.0, 0.0);
+}
 
 void Biquad::designLowPass(double u) {
     u = std::min(1.0, u);
@@ -72,7 +76,9 @@ void Biquad::designHighPass(double u) {
     setCoefficients(edge, -(1.0 + cw) * k, edge, -2.0 * cw * k, (1.0 - alpha) * k);
 }
 
-void Biquad::clear() { x1 = x2 = y1 = y2 = 0.0; }
+void Biquad::clear() {
+    x1 = x2 = y1 = y2 = 0.0;
+}
 
 void Biquad::process(const float* input, float* output, int count) {
     for (int i = 0; i < count; ++i)
@@ -82,8 +88,8 @@ void Biquad::process(const float* input, float* output, int count) {
 
 void Biquad::finishBlock(float* output, int count) {
     const bool inputSilent = x1 == 0.0 && x2 == 0.0;
-    const bool outputTiny = (y1 != 0.0 || y2 != 0.0) && std::fabs(y1) < kSmallestNormalFloat &&
-                            std::fabs(y2) < kSmallestNormalFloat;
+    const bool outputTiny =
+        (y1 != 0.0 || y2 != 0.0) && std::fabs(y1) < kSmallestNormalFloat && std::fabs(y2) < kSmallestNormalFloat;
     if (inputSilent && outputTiny) {
         for (int i = count - 1; i >= 0 && std::fabs(output[i]) < kSmallestNormalFloat; --i)
             output[i] = 0.0f;

@@ -51,14 +51,21 @@ const float* ChorusEffect::sineTable() {
     return table.data();
 }
 
-ChorusEffect::ChorusEffect()
-    : lines(new float[2 * kLineSize]), table(sineTable()) {
-    reset(44100);
+ChorusEffect::ChorusEffect() : lines(new float[2 * kLineSize]), table(sineTable()) {
+    restart(44100);
     // Before the first prepare the smoothers use the engine's fixed 4 ms coefficient.
     coefficient = std::exp(-0.035618964582681656);
 }
 
-void ChorusEffect::reset(int rate) {
+void ChorusEffect::prepare(double rate, int) {
+    restart(static_cast<int>(rate));
+}
+
+void ChorusEffect::reset() {
+    restart(static_cast<int>(sampleRate));
+}
+
+void ChorusEffect::restart(int rate) {
     sampleRate = static_cast<double>(rate);
     clampedRate = std::min(std::max(sampleRate, 1.0), kMaxRate);
     inverseRate = 1.0 / clampedRate;
@@ -79,17 +86,36 @@ void ChorusEffect::reset(int rate) {
     spreadSmoothed = 0.0;
 }
 
-void ChorusEffect::setParameters(double mix, double delay, double rate, double depth,
-                                 double spread) {
-    mixValue = clamp01(mix);
-    const float d = static_cast<float>(clamp01(delay));
-    delaySeconds = static_cast<double>(d * d) * 0.15 + 0.002;
-    lfoRate = clamp01(rate) * 10.0;
-    depthValue = clamp01(depth);
-    spreadValue = static_cast<float>(clamp01(spread));
+bool ChorusEffect::setParameter(int index, double value) {
+    const double v = clamp01(value);
+    switch (index) {
+        case kMix:
+            mixValue = v;
+            break;
+        case kDelay: {
+            const float d = static_cast<float>(v);
+            delaySeconds = static_cast<double>(d * d) * 0.15 + 0.002;
+            break;
+        }
+        case kRate:
+            lfoRate = v * 10.0;
+            break;
+        case kDepth:
+            depthValue = v;
+            break;
+        case kSpread:
+            spreadValue = static_cast<float>(v);
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
-void ChorusEffect::process(const float* const in[2], float* const out[2], int count) {
+void ChorusEffect::process(const EffectBlock& block) {
+    const float* const in[2] = {block.left, block.right};
+    float* const out[2] = {block.left, block.right};
+    const int count = block.count;
     float* const lineL = lines.get();
     float* const lineR = lines.get() + kLineSize;
     const int mask = lineMask;
@@ -117,16 +143,16 @@ void ChorusEffect::process(const float* const in[2], float* const out[2], int co
 
         const float dL = (sinL * depth + 1.0f) * v * halfRate;
         const int jL = static_cast<int>(dL);
-        const float wetL = (dL - static_cast<float>(jL)) * lineL[(writeIndex - jL - 1) & mask]
-                           + (static_cast<float>(jL + 1) - dL) * lineL[(writeIndex - jL) & mask];
+        const float wetL = (dL - static_cast<float>(jL)) * lineL[(writeIndex - jL - 1) & mask] +
+                           (static_cast<float>(jL + 1) - dL) * lineL[(writeIndex - jL) & mask];
         const float b = wetL * mix + lineL[writeIndex];
 
         lineR[writeIndex] = inR;
         const float sinR = tableSine(table, phase + 0.25);
         const float dR = (sinR * depth + 1.0f) * v * halfRate;
         const int jR = static_cast<int>(dR);
-        const float wetR = (dR - static_cast<float>(jR)) * lineR[(writeIndex - jR - 1) & mask]
-                           + (static_cast<float>(jR + 1) - dR) * lineR[(writeIndex - jR) & mask];
+        const float wetR = (dR - static_cast<float>(jR)) * lineR[(writeIndex - jR - 1) & mask] +
+                           (static_cast<float>(jR + 1) - dR) * lineR[(writeIndex - jR) & mask];
         const float c = wetR * mix + lineR[writeIndex];
 
         writeIndex = (writeIndex + 1) & mask;

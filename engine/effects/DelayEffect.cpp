@@ -41,9 +41,8 @@ bool healthy(float value) {
     return std::isfinite(value) && std::fpclassify(value) != FP_SUBNORMAL;
 }
 
-constexpr double kBeatFactors[11] = {1.0 / 32.0, 1.0 / 16.0, 1.0 / 8.0, 1.0 / 4.0,
-                                     1.0 / 3.0,  1.0 / 2.0,  2.0 / 3.0, 1.0,
-                                     4.0 / 3.0,  2.0,        4.0};
+constexpr double kBeatFactors[11] = {1.0 / 32.0, 1.0 / 16.0, 1.0 / 8.0, 1.0 / 4.0, 1.0 / 3.0, 1.0 / 2.0,
+                                     2.0 / 3.0,  1.0,        4.0 / 3.0, 2.0,       4.0};
 
 }  // namespace
 
@@ -54,6 +53,53 @@ DelayEffect::DelayEffect() {
 
 bool DelayEffect::finite(double value) {
     return std::isfinite(value);
+}
+
+void DelayEffect::prepare(double sampleRate, int) {
+    engineRate = sampleRate;
+}
+
+bool DelayEffect::setParameter(int index, double value) {
+    if (!finite(value))
+        return false;
+    switch (index) {
+        case kMix:
+            mix = value;
+            break;
+        case kVolume:
+            volume = value;
+            break;
+        case kTime:
+            setDelayTime(value);
+            break;
+        case kFeedback:
+            feedback = value;
+            break;
+        case kTone:
+            tone = value;
+            break;
+        case kPingPong:
+            setPingPong(value);
+            break;
+        case kSync:
+            setSync(value);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void DelayEffect::process(const EffectBlock& block) {
+    const auto rateNow = static_cast<int>(engineRate);
+    if (rateNow > 0 && block.tempo > 0.0 && std::isfinite(block.tempo)) {
+        const double beat = engineRate * 60.0 / block.tempo;
+        if (rateNow != rate || block.tempo != bpm || beat != beatSamples) {
+            setTempo(rateNow, block.tempo, beat);
+            setDelayTime(storedTime);
+        }
+    }
+    processFrames(block.left, block.right, block.count, block.channels);
 }
 
 void DelayEffect::setPingPong(double value) {
@@ -101,8 +147,7 @@ void DelayEffect::setDelayLength(int samples) {
 }
 
 void DelayEffect::setTempo(int sampleRate, double tempo, double samplesPerBeat) {
-    if (sampleRate <= 0 || !(tempo > 0.0) || !finite(tempo) || !(samplesPerBeat > 0.0) ||
-        !finite(samplesPerBeat))
+    if (sampleRate <= 0 || !(tempo > 0.0) || !finite(tempo) || !(samplesPerBeat > 0.0) || !finite(samplesPerBeat))
         return;
     rate = sampleRate;
     bpm = tempo;
@@ -142,7 +187,9 @@ double DelayEffect::feedbackPath(int channel, float filtered, double highPass) {
     return clamp1(e - d[0] - d[1] - d[2]);
 }
 
-void DelayEffect::process(const float* const in[2], float* const out[2], int count, int channels) {
+void DelayEffect::processFrames(float* left, float* right, int count, int channels) {
+    const float* const in[2] = {left, right};
+    float* const out[2] = {left, right};
     const bool stereo = channels >= 2;
     const double rampStep = 100.0 / rate;
     const int period = std::max(minPeriod, length);
@@ -159,10 +206,8 @@ void DelayEffect::process(const float* const in[2], float* const out[2], int cou
         const double g = std::min(feedbackS, kMaxFeedback);
 
         const float cutoff = static_cast<float>(toneLowPassCutoff(toneS));
-        const float o = lowPass[0].process(static_cast<float>(x * g + inL), cutoff, 0.0f,
-                                           FourPoleFilter::kLowPass);
-        const float u = lowPass[1].process(static_cast<float>(y * g + inR), cutoff, 0.0f,
-                                           FourPoleFilter::kLowPass);
+        const float o = lowPass[0].process(static_cast<float>(x * g + inL), cutoff, 0.0f, FourPoleFilter::kLowPass);
+        const float u = lowPass[1].process(static_cast<float>(y * g + inR), cutoff, 0.0f, FourPoleFilter::kLowPass);
         const double highPass = toneHighPassCoefficient(toneS);
         lines[0].write(feedbackPath(0, o, highPass));
         lines[1].write(feedbackPath(1, u, highPass));
@@ -211,11 +256,25 @@ void DelayEffect::process(const float* const in[2], float* const out[2], int cou
 }
 
 bool DelayEffect::stateIsHealthy() const {
-    const double doubles[] = {volumeS, feedbackS, mixS, toneS, lastOut[0], lastOut[1], ramp,
-                              highPassState[0][0], highPassState[0][1], highPassState[0][2],
-                              highPassState[1][0], highPassState[1][1], highPassState[1][2],
-                              dcState[0][0], dcState[0][1], dcState[0][2],
-                              dcState[1][0], dcState[1][1], dcState[1][2]};
+    const double doubles[] = {volumeS,
+                              feedbackS,
+                              mixS,
+                              toneS,
+                              lastOut[0],
+                              lastOut[1],
+                              ramp,
+                              highPassState[0][0],
+                              highPassState[0][1],
+                              highPassState[0][2],
+                              highPassState[1][0],
+                              highPassState[1][1],
+                              highPassState[1][2],
+                              dcState[0][0],
+                              dcState[0][1],
+                              dcState[0][2],
+                              dcState[1][0],
+                              dcState[1][1],
+                              dcState[1][2]};
     for (double value : doubles)
         if (!healthy(value))
             return false;

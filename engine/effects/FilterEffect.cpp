@@ -36,10 +36,10 @@ bool healthy(float value) {
 }  // namespace
 
 FilterEffect::FilterEffect() {
-    prepare(44100.0);
+    prepare(44100.0, 0);
 }
 
-void FilterEffect::prepare(double sampleRate) {
+void FilterEffect::prepare(double sampleRate, int) {
     rate = (std::isfinite(sampleRate) && sampleRate > 0.0) ? sampleRate : 44100.0;
     const double integerRate = std::trunc(rate);
     attack = std::pow(0.01, 1.0 / (0.010 * integerRate));
@@ -57,6 +57,28 @@ void FilterEffect::prepare(double sampleRate) {
         ladderFilter.init(rateF);
         ladderFilter.setInputGain(2.0f);
     }
+}
+
+bool FilterEffect::setParameter(int index, double value) {
+    switch (index) {
+        case kType: {
+            const double previous = typeValue;
+            typeValue = value;
+            return changeType(previous, value);
+        }
+        case kCutoff:
+            cutoffValue = value;
+            break;
+        case kResonance:
+            resonanceValue = value;
+            break;
+        case kEnvelope:
+            envelopeValue = value;
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
 bool FilterEffect::changeType(double oldValue, double newValue) {
@@ -83,21 +105,24 @@ float FilterEffect::checkedLadderOutput(int channel, float y) {
     return 0.0f;
 }
 
-float FilterEffect::fourPoleSample(int channel, float x, float cutoffValue, float resonanceValue) {
-    const float y = fourPoles[channel].process(x, cutoffValue, resonanceValue, FourPoleFilter::kHighPass);
+float FilterEffect::fourPoleSample(int channel, float x, float cutoff, float resonance) {
+    const float y = fourPoles[channel].process(x, cutoff, resonance, FourPoleFilter::kHighPass);
     if (std::isfinite(y))
         return y;
     fourPoles[channel].reset();
     return 0.0f;
 }
 
-void FilterEffect::process(float* left, float* right, int count, double type, double cutoff,
-                           double resonance, double envelope, bool idle, int channels) {
-    const int filterType = roundedType(type);
-    const float cutoffValue = parameterValue(cutoff);
-    const float resonanceValue = parameterValue(resonance);
-    const float envelopeValue = parameterValue(envelope);
-    const bool stereo = channels >= 2;
+void FilterEffect::process(const EffectBlock& block) {
+    float* const left = block.left;
+    float* const right = block.right;
+    const int count = block.count;
+    const bool idle = block.stripIdle;
+    const int filterType = roundedType(typeValue);
+    const float cutoffTarget = parameterValue(cutoffValue);
+    const float resonanceTarget = parameterValue(resonanceValue);
+    const float envelopeAmount = parameterValue(envelopeValue);
+    const bool stereo = block.channels >= 2;
     const float rateF = static_cast<float>(rate);
 
     for (int i = 0; i < count; ++i) {
@@ -114,11 +139,11 @@ void FilterEffect::process(float* left, float* right, int count, double type, do
                 right[i] += 1e-6f;
         }
 
-        resonanceS = resonanceValue * resonanceB + resonanceA * resonanceS;
+        resonanceS = resonanceTarget * resonanceB + resonanceA * resonanceS;
         if (!(std::fabs(resonanceS) >= 1e-15f))
             resonanceS = 0.0f;
 
-        float target = static_cast<float>(level) * 0.2f * envelopeValue * 3.0f + 0.88f * cutoffValue;
+        float target = static_cast<float>(level) * 0.2f * envelopeAmount * 3.0f + 0.88f * cutoffTarget;
         target = clampf(target, 0.1f, 1.0f);
         cutoffS = target * target * cutoffB + cutoffA * cutoffS;
 

@@ -9,7 +9,9 @@ namespace skinthunder {
 namespace {
 
 // Level from a 0..1 setting: 10^((50 v - 40) / 20), so 0.8 is unity and 0 is -40 dB.
-float levelFromSetting(double v) { return static_cast<float>(std::pow(10.0, (50.0 * v - 40.0) * 0.05)); }
+float levelFromSetting(double v) {
+    return static_cast<float>(std::pow(10.0, (50.0 * v - 40.0) * 0.05));
+}
 
 constexpr double kLowCorner = 147.0;
 constexpr double kLowMidCentre = 587.0;
@@ -19,14 +21,14 @@ constexpr double kHighCorner = 4980.0;
 }  // namespace
 
 FourBandFuzzEffect::FourBandFuzzEffect()
-    : input(levelFromSetting(0.8)), wet(levelFromSetting(0.8)), dry(levelFromSetting(0.0)),
-      pre(levelFromSetting(0.8)) {
+    : input(levelFromSetting(0.8)), wet(levelFromSetting(0.8)), dry(levelFromSetting(0.0)), pre(levelFromSetting(0.8)) {
     drives = {0.6f, 0.6f, 0.4f, 0.6f};
 }
 
-void FourBandFuzzEffect::setBandDrive(int band, double value) {
-    if (band >= 0 && band < kBands)
-        drives[band] = static_cast<float>(value);
+bool FourBandFuzzEffect::setParameter(int index, double value) {
+    if (index >= 0 && index < kBands)
+        drives[index] = static_cast<float>(value);
+    return false;
 }
 
 float FourBandFuzzEffect::bandDrive(int band) const {
@@ -45,16 +47,13 @@ void FourBandFuzzEffect::designBands(int newFactor) {
     designedFactor = newFactor;
 }
 
-void FourBandFuzzEffect::process(const float* in, float* out, int count) {
-    if (bypass) {
-        if (in != out)
-            std::memmove(out, in, sizeof(float) * static_cast<size_t>(std::max(0, count)));
+void FourBandFuzzEffect::processChannel(float* samples, int count) {
+    if (bypass)
         return;
-    }
     if (designedFactor != factor)
         designBands(factor);
     for (int start = 0; start < count; start += kChunk)
-        processChunk(in + start, out + start, std::min(kChunk, count - start));
+        processChunk(samples + start, samples + start, std::min(kChunk, count - start));
 }
 
 void FourBandFuzzEffect::processChunk(const float* in, float* out, int count) {
@@ -104,10 +103,10 @@ void FourBandFuzzEffect::processChunk(const float* in, float* out, int count) {
     }
 }
 
-void FourBandFuzzEffect::processSlot(float* left, float* right, int count) {
-    process(left, left, count);
-    if (right != nullptr && right != left)
-        std::memcpy(right, left, sizeof(float) * static_cast<size_t>(std::max(0, count)));
+void FourBandFuzzEffect::process(const EffectBlock& block) {
+    processChannel(block.left, block.count);
+    if (block.right != nullptr && block.right != block.left)
+        std::memcpy(block.right, block.left, sizeof(float) * static_cast<size_t>(std::max(0, block.count)));
 }
 
 bool FourBandFuzzEffect::hasSubnormalState() const {

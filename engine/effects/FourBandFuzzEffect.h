@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/effects/Biquad.h"
+#include "engine/effects/Effect.h"
 #include "engine/effects/Oversampler.h"
 
 namespace skinthunder {
@@ -18,8 +19,12 @@ namespace skinthunder {
 // All working memory lives inside the object (about 11 KB): the upsampled chunk and
 // the four band buffers of 512 samples each, so processing never allocates. The
 // oversampler kernels are shared by all instances.
-class FourBandFuzzEffect {
+class FourBandFuzzEffect final : public Effect {
 public:
+    // The parameters, in id order: the drives of the low, low-mid, high-mid and high
+    // bands (fuzzeqldrive, fuzzeqlmdrive, fuzzeqhmdrive, fuzzeqhdrive).
+    enum Parameter { kLowDrive, kLowMidDrive, kHighMidDrive, kHighDrive, kParameterCount };
+
     static constexpr int kBands = 4;
     static constexpr int kFactor = Oversampler::kFactor;
     static constexpr int kChunk = 64;  // input samples per internal chunk
@@ -31,24 +36,26 @@ public:
     // the shared kernels). The band filters are designed on the first processed block.
     FourBandFuzzEffect();
 
-    // Drive of band 0 (low), 1 (low-mid), 2 (high-mid) or 3 (high), a raw parameter
-    // value 0..1 stored in single precision. Out-of-range band numbers are ignored.
-    void setBandDrive(int band, double value);
+    // The design is fixed at 44100 Hz whatever the rate, and bypass or slot changes keep
+    // every state: nothing to do.
+    void prepare(double, int) override {}
+    void reset() override {}
+
+    // The drive of band `index` (0 low .. 3 high): the raw value 0..1 stored in single
+    // precision.
+    bool setParameter(int index, double value) override;
+
+    // Processes the left channel at eight times the rate and copies it to the right
+    // channel (the effect is mono; the right input is discarded). The result does not
+    // depend on how the caller splits its blocks.
+    void process(const EffectBlock& block) override;
+
     float bandDrive(int band) const;
 
     // Designs the four band filters for the rate factor x 44100, clears their states and
     // the oversampler's rings, and remembers the factor. Runs by itself on the first
     // block; the engine need not call it.
     void designBands(int factor);
-
-    // Processes one channel at eight times the rate: in and out may be the same array.
-    // Works in chunks of 64 input samples so the band buffers stay fixed in size; the
-    // result does not depend on how the caller splits its blocks.
-    void process(const float* in, float* out, int count);
-
-    // The effect-slot entry point: processes the left channel in place and copies it to
-    // the right channel (the effect is mono; the right input is discarded).
-    void processSlot(float* left, float* right, int count);
 
     // The band saturation curve: with k = 150 v, y = x (k + 3) pi/9 / (|x| k + pi).
     // Drive 0 gives y = x / 3; drive 1 flattens towards 153 pi / 1350 (about 0.356).
@@ -77,6 +84,9 @@ public:
     bool hasSubnormalState() const;
 
 private:
+    // One channel in place, in chunks of 64 input samples so the band buffers stay fixed
+    // in size.
+    void processChannel(float* samples, int count);
     void processChunk(const float* in, float* out, int count);
 
     bool bypass = false;

@@ -137,13 +137,27 @@ private:
         s.p3 = s.y3;
         float t;
         switch (mode) {
-        case 0: t = s.y4; break;
-        case 1: t = s.y2; break;
-        case 2: t = 4.0f * (s.y2 + s.y4) - 8.0f * s.y3; break;
-        case 3: t = 2.0f * (s.y1 - s.y2); break;
-        case 4: t = x + s.y4 - 4.0f * (s.y1 + s.y3) + 6.0f * s.y2; break;
-        case 5: t = x + s.y2 - 2.0f * s.y1; break;
-        default: t = 0.0f; break;
+            case 0:
+                t = s.y4;
+                break;
+            case 1:
+                t = s.y2;
+                break;
+            case 2:
+                t = 4.0f * (s.y2 + s.y4) - 8.0f * s.y3;
+                break;
+            case 3:
+                t = 2.0f * (s.y1 - s.y2);
+                break;
+            case 4:
+                t = x + s.y4 - 4.0f * (s.y1 + s.y3) + 6.0f * s.y2;
+                break;
+            case 5:
+                t = x + s.y2 - 2.0f * s.y1;
+                break;
+            default:
+                t = 0.0f;
+                break;
         }
         return 0.25f * t;
     }

@@ -19,12 +19,20 @@ constexpr float kFlushBelow = 1e-30f;
 
 }  // namespace
 
-OverdriveEffect::OverdriveEffect()
-    : a(static_cast<float>(std::exp(kSmootherExponent))), complement(1.0f - a) {}
+OverdriveEffect::OverdriveEffect() : a(static_cast<float>(std::exp(kSmootherExponent))), complement(1.0f - a) {}
 
-void OverdriveEffect::process(float* left, float* right, int count, double gain, double dryWet) {
-    gainValue = static_cast<float>(gain);
-    dryWetValue = static_cast<float>(dryWet);
+bool OverdriveEffect::setParameter(int index, double value) {
+    if (index == kGain)
+        gainValue = static_cast<float>(value);
+    else if (index == kDryWet)
+        dryWetValue = static_cast<float>(value);
+    return false;
+}
+
+void OverdriveEffect::process(const EffectBlock& block) {
+    float* const left = block.left;
+    float* const right = block.right;
+    const int count = block.count;
 
     gainState = gainValue * complement + a * gainState;
     mixState = a * mixState + dryWetValue * complement;

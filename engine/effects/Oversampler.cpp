@@ -35,20 +35,24 @@ double besselI0(double x) {
     const double ax = std::fabs(x);
     if (ax < 3.75) {
         const double y = (x / 3.75) * (x / 3.75);
-        return 1.0 + y * (3.5156229 + y * (3.0899424 + y * (1.2067492 + y * (0.2659732 +
-                     y * (0.0360768 + y * 0.0045813)))));
+        return 1.0 +
+               y * (3.5156229 + y * (3.0899424 + y * (1.2067492 + y * (0.2659732 + y * (0.0360768 + y * 0.0045813)))));
     }
     const double z = 3.75 / ax;
     return std::exp(ax) / std::sqrt(ax) *
-           (0.39894228 + z * (0.01328592 + z * (0.00225319 + z * (-0.00157565 + z * (0.00916281 +
-            z * (-0.02057706 + z * (0.02635537 + z * (-0.01647633 + z * 0.00392377))))))));
+           (0.39894228 +
+            z * (0.01328592 +
+                 z * (0.00225319 +
+                      z * (-0.00157565 +
+                           z * (0.00916281 +
+                                z * (-0.02057706 + z * (0.02635537 + z * (-0.01647633 + z * 0.00392377))))))));
 }
 
 void windowedSinc(float* taps, int n, double step) {
     const int centre = n / 2;
     const double a0 = -centre * step;
     const double twoCos = 2.0 * std::cos(step);
-    double previous = std::sin(a0 - step);     // s(-1)
+    double previous = std::sin(a0 - step);              // s(-1)
     double beforePrevious = std::sin(a0 - 2.0 * step);  // s(-2)
     for (int i = 0; i < n; ++i) {
         const double s = twoCos * previous - beforePrevious;

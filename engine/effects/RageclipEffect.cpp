@@ -30,7 +30,7 @@ RageclipEffect::RageclipEffect()
       smoothA(static_cast<float>(std::exp(kConstructionSmoother))),
       smoothB(1.0f - smoothA) {}
 
-void RageclipEffect::prepare(double rate) {
+void RageclipEffect::prepare(double rate, int) {
     sampleRate = rate > 0.0 ? rate : kDefaultRate;
     smoothA = static_cast<float>(std::exp(-6.2831855 / (sampleRate * 0.04)));
     smoothB = 1.0f - smoothA;
@@ -38,9 +38,14 @@ void RageclipEffect::prepare(double rate) {
     s1 = s2 = s3 = 0.0;
 }
 
-void RageclipEffect::setTune(double value) {
-    tuneValue = static_cast<float>(value);
-    coefficient = value * kTuneScale + kTuneOffset;
+bool RageclipEffect::setParameter(int index, double value) {
+    if (index == kDrive) {
+        driveTarget = static_cast<float>(value);
+    } else if (index == kTune) {
+        tuneValue = static_cast<float>(value);
+        coefficient = value * kTuneScale + kTuneOffset;
+    }
+    return false;
 }
 
 double RageclipEffect::stepCoefficient() const {
@@ -48,7 +53,7 @@ double RageclipEffect::stepCoefficient() const {
     return kDefaultRate / r * coefficient;
 }
 
-void RageclipEffect::process(float* buffer, int count) {
+void RageclipEffect::processChannel(float* buffer, int count) {
     const double c = stepCoefficient();
     float b = smoothed;
     double f1 = s1, f2 = s2, f3 = s3;
@@ -66,8 +71,8 @@ void RageclipEffect::process(float* buffer, int count) {
         const double g = std::fabs(y);
         const double y2 = y * y;
         const double den = std::fabs(y + 0.876604976262445 * y * g) * (y2 + 2.36431790907668) + 2.39707251423435;
-        double z = ((0.88080249764587 * g + 0.940350192593669) * y2 + (2.42262961841169 * g + 2.39304178773957)) *
-                   y / den;
+        double z =
+            ((0.88080249764587 * g + 0.940350192593669) * y2 + (2.42262961841169 * g + 2.39304178773957)) * y / den;
         z = std::min(0.8, std::max(-0.8, z));
         buffer[n] = static_cast<float>(z * kOutputGain);
     }
@@ -79,12 +84,10 @@ void RageclipEffect::process(float* buffer, int count) {
     s3 = std::fabs(f3) < kFlushBelow ? 0.0 : f3;
 }
 
-void RageclipEffect::processSlot(float* left, float* right, int count, double clipdrive, double cliptune) {
-    driveTarget = static_cast<float>(clipdrive);
-    setTune(cliptune);
-    process(left, count);
-    if (right != nullptr && right != left)
-        std::memcpy(right, left, sizeof(float) * static_cast<size_t>(std::max(0, count)));
+void RageclipEffect::process(const EffectBlock& block) {
+    processChannel(block.left, block.count);
+    if (block.right != nullptr && block.right != block.left)
+        std::memcpy(block.right, block.left, sizeof(float) * static_cast<size_t>(std::max(0, block.count)));
 }
 
 bool RageclipEffect::hasSubnormalState() const {

@@ -26,7 +26,13 @@ ReverbEffect::ReverbEffect() {
     rebuild(44100.0);
 }
 
+void ReverbEffect::prepare(double sampleRate, int) {
+    if (sampleRate != builtRate)
+        rebuild(sampleRate);
+}
+
 void ReverbEffect::rebuild(double rate) {
+    builtRate = rate;
     int r = static_cast<int>(rate);
     if (r <= 0)
         r = 44100;
@@ -48,30 +54,37 @@ void ReverbEffect::clear() {
     net.clear();
 }
 
-void ReverbEffect::setDry(double v) {
-    dryTarget = taper(clamp01(v));
+bool ReverbEffect::setParameter(int index, double value) {
+    const float v = static_cast<float>(clamp01(value));
+    switch (index) {
+        case kDry:
+            dryTarget = taper(v);
+            break;
+        case kWet:
+            wetTarget = taper(v);
+            break;
+        case kSize:
+            rawSize = v;
+            net.setFeedback(sizeFeedback(rawSize));
+            break;
+        case kLowCut:
+            rawLowpass = v;
+            net.setLowpassValue(taper(rawLowpass));
+            break;
+        case kHighCut:
+            rawHighpass = v;
+            net.setHighpassValue(taper(rawHighpass));
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
-void ReverbEffect::setWet(double v) {
-    wetTarget = taper(clamp01(v));
-}
-
-void ReverbEffect::setSize(double v) {
-    rawSize = clamp01(v);
-    net.setFeedback(sizeFeedback(rawSize));
-}
-
-void ReverbEffect::setLowCut(double v) {
-    rawLowpass = clamp01(v);
-    net.setLowpassValue(taper(rawLowpass));
-}
-
-void ReverbEffect::setHighCut(double v) {
-    rawHighpass = clamp01(v);
-    net.setHighpassValue(taper(rawHighpass));
-}
-
-void ReverbEffect::process(float* left, float* right, int count) {
+void ReverbEffect::process(const EffectBlock& block) {
+    float* const left = block.left;
+    float* const right = block.right;
+    const int count = block.count;
     const double a = coefficient;
     const double ac = 1.0 - coefficient;
     for (int k = 0; k < count; ++k) {

@@ -201,8 +201,8 @@ inline float TwoPoleLowpass::process(float x, float v) {
 // nextPrime(trunc(rate x L / 1000)) samples.
 class ReverbNetwork {
 public:
-    static constexpr int kLines = 4;        // per channel
-    static constexpr int kAllpasses = 5;    // per channel
+    static constexpr int kLines = 4;      // per channel
+    static constexpr int kAllpasses = 5;  // per channel
     // Storage is reserved once for this rate, so rebuilding for any rate up to it never
     // allocates; a higher rate grows the pool once.
     static constexpr int kReservedRate = 192000;

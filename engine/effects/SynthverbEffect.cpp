@@ -50,23 +50,32 @@ SynthverbEffect::SynthverbEffect() {
     clear();
 }
 
-void SynthverbEffect::setDryParam(double v) {
-    dryGain = (clamp01(v) * 0.5f) * 2.0f;
+void SynthverbEffect::prepare(double, int) {
+    clear();
 }
 
-void SynthverbEffect::setWetParam(double v) {
-    wetGain = (clamp01(v) * 0.33333334f) * 3.0f;
-    update();
-}
-
-void SynthverbEffect::setRoomSizeParam(double v) {
-    room = clamp01(v) * 0.28f + 0.7f;
-    update();
-}
-
-void SynthverbEffect::setDampingParam(double v) {
-    damp = clamp01(v) * 0.4f;
-    update();
+bool SynthverbEffect::setParameter(int index, double value) {
+    const float v = clamp01(value);
+    switch (index) {
+        case kDry:
+            dryGain = (v * 0.5f) * 2.0f;
+            break;
+        case kWet:
+            wetGain = (v * 0.33333334f) * 3.0f;
+            update();
+            break;
+        case kSize:
+            room = v * 0.28f + 0.7f;
+            update();
+            break;
+        case kFilter:
+            damp = v * 0.4f;
+            update();
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
 void SynthverbEffect::setFreezeMode(float mode) {
@@ -119,10 +128,12 @@ inline float SynthverbEffect::processAllpass(Allpass& allpass, float input) {
     return out - input;
 }
 
-void SynthverbEffect::process(const float* const in[2], float* const out[2], int count) {
-    for (int n = 0; n < count; ++n) {
-        const float inL = in[0][n];
-        const float inR = in[1][n];
+void SynthverbEffect::process(const EffectBlock& block) {
+    float* const left = block.left;
+    float* const right = block.right;
+    for (int n = 0; n < block.count; ++n) {
+        const float inL = left[n];
+        const float inR = right[n];
         const float feed = (inL + inR) * gain;
 
         float y[2] = {0.0f, 0.0f};
@@ -133,8 +144,8 @@ void SynthverbEffect::process(const float* const in[2], float* const out[2], int
                 y[c] = processAllpass(allpass, y[c]);
         }
 
-        out[0][n] = flushDenormal(y[0] * wetLeftRight + y[1] * wetCross + inL * dryGain);
-        out[1][n] = flushDenormal(y[1] * wetLeftRight + y[0] * wetCross + inR * dryGain);
+        left[n] = flushDenormal(y[0] * wetLeftRight + y[1] * wetCross + inL * dryGain);
+        right[n] = flushDenormal(y[1] * wetLeftRight + y[0] * wetCross + inR * dryGain);
     }
 }
 

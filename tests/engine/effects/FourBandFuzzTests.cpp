@@ -7,6 +7,7 @@
 #include "engine/effects/Biquad.h"
 #include "engine/effects/FourBandFuzzEffect.h"
 #include "engine/effects/Oversampler.h"
+#include "tests/engine/effects/EffectRunner.h"
 #include "tests/support/Signals.h"
 
 namespace skinthunder {
@@ -17,6 +18,13 @@ using test::Tone;
 using test::uniformNoise;
 
 constexpr double kPi = 3.141592653589793;
+
+// The effect on one channel: out = the effect's output for in (the slot's left channel).
+void processMono(FourBandFuzzEffect& fuzz, const float* in, float* out, int count) {
+    if (in != out)
+        std::copy(in, in + count, out);
+    test::processBlock(fuzz, out, out, count);
+}
 
 // I0 from its power series, summed until the terms vanish: the reference for the
 // polynomial approximation the oversampler uses.
@@ -256,8 +264,12 @@ struct ShapeCase {
 TEST(FourBandFuzzShape, CurveMatchesItsLimits) {
     const double flat = 153.0 * kPi / 9.0 / 150.0;  // drive 1, large input
     const ShapeCase cases[] = {
-        {0.0f, 0.5f, 0.0, 0.0},         {0.5f, 0.0f, 0.5 / 3, 1e-7},  {-2.0f, 0.0f, -2.0 / 3, 1e-6},
-        {10.0f, 0.0f, 10.0 / 3, 1e-5},  {1e4f, 1.0f, flat, 1e-4},     {-1e4f, 1.0f, -flat, 1e-4},
+        {0.0f, 0.5f, 0.0, 0.0},
+        {0.5f, 0.0f, 0.5 / 3, 1e-7},
+        {-2.0f, 0.0f, -2.0 / 3, 1e-6},
+        {10.0f, 0.0f, 10.0 / 3, 1e-5},
+        {1e4f, 1.0f, flat, 1e-4},
+        {-1e4f, 1.0f, -flat, 1e-4},
         {1e-3f, 1.0f, 1e-3 * 153.0 / 9.0 * kPi / (0.15 + kPi), 1e-7},
     };
     for (const ShapeCase& c : cases)
@@ -285,14 +297,14 @@ TEST(FourBandFuzzEffect, ConstructionValues) {
     EXPECT_EQ(fuzz.bandDrive(3), 0.6f);
     EXPECT_EQ(fuzz.designFactor(), 0);
 
-    fuzz.setBandDrive(2, 0.1);
+    fuzz.setParameter(2, 0.1);
     EXPECT_EQ(fuzz.bandDrive(2), 0.1f);
-    fuzz.setBandDrive(4, 0.9);
-    fuzz.setBandDrive(-1, 0.9);
+    fuzz.setParameter(4, 0.9);
+    fuzz.setParameter(-1, 0.9);
     EXPECT_EQ(fuzz.bandDrive(3), 0.6f);
 
     float buffer[4] = {};
-    fuzz.process(buffer, buffer, 4);
+    processMono(fuzz, buffer, buffer, 4);
     EXPECT_EQ(fuzz.designFactor(), 8);
 }
 
@@ -301,10 +313,10 @@ TEST(FourBandFuzzEffect, ConstructionValues) {
 TEST(FourBandFuzzEffect, ZeroDriveIsAThirdOfTheBandSumPlusDry) {
     FourBandFuzzEffect fuzz;
     for (int b = 0; b < 4; ++b)
-        fuzz.setBandDrive(b, 0.0);
+        fuzz.setParameter(b, 0.0);
     const std::vector<float> in = uniformNoise(2000, 0.8f, 7);
     std::vector<float> out(in.size());
-    fuzz.process(in.data(), out.data(), static_cast<int>(in.size()));
+    processMono(fuzz, in.data(), out.data(), static_cast<int>(in.size()));
 
     const double a = 1.0 / (8 * 44100.0 * 0.5);
     Biquad bands[4];
@@ -332,14 +344,14 @@ TEST(FourBandFuzzEffect, ResultDoesNotDependOnBlockSplitting) {
     const std::vector<float> in = uniformNoise(1000, 1.0f, 3);
     FourBandFuzzEffect whole;
     std::vector<float> expected(in.size());
-    whole.process(in.data(), expected.data(), static_cast<int>(in.size()));
+    processMono(whole, in.data(), expected.data(), static_cast<int>(in.size()));
 
     for (int split : {1, 7, 63, 64, 65, 256}) {
         FourBandFuzzEffect pieces;
         std::vector<float> buffer = in;
         for (int start = 0; start < static_cast<int>(buffer.size()); start += split) {
             const int count = std::min(split, static_cast<int>(buffer.size()) - start);
-            pieces.process(&buffer[start], &buffer[start], count);  // in place
+            processMono(pieces, &buffer[start], &buffer[start], count);  // in place
         }
         for (size_t n = 0; n < in.size(); ++n)
             ASSERT_EQ(buffer[n], expected[n]) << "split " << split << " sample " << n;
@@ -349,22 +361,22 @@ TEST(FourBandFuzzEffect, ResultDoesNotDependOnBlockSplitting) {
 TEST(FourBandFuzzEffect, SlotIsMonoFromLeftAndSilenceEndsInExactZeros) {
     FourBandFuzzEffect fuzz;
     for (int b = 0; b < 4; ++b)
-        fuzz.setBandDrive(b, 1.0);
+        fuzz.setParameter(b, 1.0);
     std::vector<float> left = uniformNoise(256, 1.0f, 11);
     std::vector<float> right = uniformNoise(256, 1.0f, 12);
     std::vector<float> reference = left;
     FourBandFuzzEffect twin;
     for (int b = 0; b < 4; ++b)
-        twin.setBandDrive(b, 1.0);
-    twin.process(reference.data(), reference.data(), 256);
-    fuzz.processSlot(left.data(), right.data(), 256);
+        twin.setParameter(b, 1.0);
+    processMono(twin, reference.data(), reference.data(), 256);
+    test::processBlock(fuzz, left.data(), right.data(), 256);
     EXPECT_EQ(left, reference);
     EXPECT_EQ(right, left);
 
     std::fill(left.begin(), left.end(), 0.0f);
     for (int block = 0; block < 400; ++block) {  // about 2.3 s of silence
         std::fill(left.begin(), left.end(), 0.0f);
-        fuzz.processSlot(left.data(), right.data(), 256);
+        test::processBlock(fuzz, left.data(), right.data(), 256);
     }
     for (int n = 0; n < 256; ++n) {
         EXPECT_EQ(left[n], 0.0f);
