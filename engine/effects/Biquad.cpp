@@ -1,14 +1,17 @@
 #include "engine/effects/Biquad.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+
+#include "engine/effects/EffectMath.h"
 
 namespace skinthunder {
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kSmallestNormalFloat = 1.1754943508222875e-38;  // 2^-126
+constexpr double kSmallestNormalFloat = FLT_MIN;  // 2^-126
 
 }  // namespace
 
@@ -98,8 +101,7 @@ void Biquad::finishBlock(float* output, int count) {
 }
 
 bool Biquad::hasSubnormalState() const {
-    const auto subnormal = [](double v) { return v != 0.0 && std::fabs(v) < kSmallestNormalFloat; };
-    return subnormal(y1) || subnormal(y2);
+    return effectmath::isSubnormal(y1) || effectmath::isSubnormal(y2);
 }
 
 }  // namespace skinthunder

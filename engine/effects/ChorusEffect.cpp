@@ -10,7 +10,6 @@ namespace skinthunder {
 
 using effectmath::clamp01;
 using effectmath::flushDenormal;
-using effectmath::flushTiny;
 
 namespace {
 
@@ -129,8 +128,8 @@ void ChorusEffect::process(const EffectBlock& block) {
         const float inL = in[0][n];
         const float inR = in[1][n];
 
-        depthSmoothed = flushTiny(depthValue * ac + a * depthSmoothed);
-        mixSmoothed = flushTiny(a * mixSmoothed + mixValue * ac);
+        depthSmoothed = flushDenormal(depthValue * ac + a * depthSmoothed);
+        mixSmoothed = flushDenormal(a * mixSmoothed + mixValue * ac);
         const float depth = static_cast<float>(depthSmoothed);
         const float mix = static_cast<float>(mixSmoothed);
 
@@ -159,7 +158,7 @@ void ChorusEffect::process(const EffectBlock& block) {
         delaySmoothed = v;
         lfoPhase = phase;
 
-        spreadSmoothed = flushTiny(a * spreadSmoothed + ac * spreadTarget);
+        spreadSmoothed = flushDenormal(a * spreadSmoothed + ac * spreadTarget);
         const float spread = static_cast<float>(spreadSmoothed);
         const float side = (spread * 1.05f + 1.0f) * (b - c);
         const float gain = 1.0f - mix * 0.25f;

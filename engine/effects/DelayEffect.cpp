@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/effects/EffectMath.h"
+
 namespace skinthunder {
 
 namespace {
@@ -12,33 +14,18 @@ constexpr double kComplement = 1.0 - DelayEffect::kSmoothing;
 // One smoother step; a state that has decayed below 1e-30 becomes exactly 0.
 inline void smooth(double target, double& state) {
     state = target * kComplement + DelayEffect::kSmoothing * state;
-    if (std::fabs(state) < 1e-30)
-        state = 0.0;
+    state = effectmath::flushBelow(state, 1e-30);
 }
 
 // Output values below 1e-25 (about -500 dB) become exactly 0, so a decaying echo or
 // level never hands denormal floats to the rest of the strip.
-inline double flushTiny(double value) {
-    return std::fabs(value) < 1e-25 ? 0.0 : value;
-}
-
-inline double clamp1(double value) {
-    return value > 1.0 ? 1.0 : (value < -1.0 ? -1.0 : value);
-}
+constexpr double kOutputFloor = 1e-25;
 
 // A length in samples as an int, truncated; absurd values are kept in range.
 int lengthFrom(double samples) {
     if (!(samples > 0.0))
         return 0;
     return static_cast<int>(std::min(samples, 1073741824.0));
-}
-
-bool healthy(double value) {
-    return std::isfinite(value) && std::fpclassify(value) != FP_SUBNORMAL;
-}
-
-bool healthy(float value) {
-    return std::isfinite(value) && std::fpclassify(value) != FP_SUBNORMAL;
 }
 
 constexpr double kBeatFactors[11] = {1.0 / 32.0, 1.0 / 16.0, 1.0 / 8.0, 1.0 / 4.0, 1.0 / 3.0, 1.0 / 2.0,
@@ -180,11 +167,11 @@ double DelayEffect::feedbackPath(int channel, float filtered, double highPass) {
         return 0.0;
     }
     double* d = dcState[channel];
-    const double e = clamp1(result);
+    const double e = std::clamp(result, -1.0, 1.0);
     d[0] = (e - d[0]) * 0.001 + d[0];
     d[1] = (e - d[0] - d[1]) * 0.001 + d[1];
     d[2] = (e - d[0] - d[1] - d[2]) * 0.001 + d[2];
-    return clamp1(e - d[0] - d[1] - d[2]);
+    return std::clamp(e - d[0] - d[1] - d[2], -1.0, 1.0);
 }
 
 void DelayEffect::processFrames(float* left, float* right, int count, int channels) {
@@ -245,9 +232,9 @@ void DelayEffect::processFrames(float* left, float* right, int count, int channe
             outputFade.advance();
         }
 
-        out[0][i] = static_cast<float>(flushTiny(outL));
+        out[0][i] = static_cast<float>(effectmath::flushBelow(outL, kOutputFloor));
         if (out[1] != nullptr)
-            out[1][i] = static_cast<float>(flushTiny(outR));
+            out[1][i] = static_cast<float>(effectmath::flushBelow(outR, kOutputFloor));
 
         lastOut[0] = std::isfinite(outL) ? outL : 0.0;
         lastOut[1] = std::isfinite(outR) ? outR : 0.0;
@@ -276,11 +263,11 @@ bool DelayEffect::stateIsHealthy() const {
                               dcState[1][1],
                               dcState[1][2]};
     for (double value : doubles)
-        if (!healthy(value))
+        if (!effectmath::isHealthy(value))
             return false;
     for (const FourPoleFilter& filter : lowPass)
         for (int s = 0; s <= 4; ++s)
-            if (!healthy(filter.state(s)))
+            if (!effectmath::isHealthy(filter.state(s)))
                 return false;
     return true;
 }

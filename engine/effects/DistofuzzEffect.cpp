@@ -50,8 +50,7 @@ constexpr double kPotMove = 0.007;
 constexpr double kFlushBelow = 1e-30;
 
 inline void flush(double& v) {
-    if (std::fabs(v) < kFlushBelow)
-        v = 0.0;
+    v = effectmath::flushBelow(v, kFlushBelow);
 }
 
 }  // namespace

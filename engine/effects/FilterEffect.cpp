@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/effects/EffectMath.h"
+
 namespace skinthunder {
 
 namespace {
@@ -18,19 +20,6 @@ int roundedType(double value) {
 // Parameter values arrive as doubles; a non-finite one is treated as 0.
 float parameterValue(double value) {
     return std::isfinite(value) ? static_cast<float>(value) : 0.0f;
-}
-
-// Plain comparisons (the values here are always finite), cheaper than fmin/fmax.
-inline float clampf(float value, float low, float high) {
-    return value < low ? low : (value > high ? high : value);
-}
-
-bool healthy(double value) {
-    return std::isfinite(value) && std::fpclassify(value) != FP_SUBNORMAL;
-}
-
-bool healthy(float value) {
-    return std::isfinite(value) && std::fpclassify(value) != FP_SUBNORMAL;
 }
 
 }  // namespace
@@ -144,10 +133,10 @@ void FilterEffect::process(const EffectBlock& block) {
             resonanceS = 0.0f;
 
         float target = static_cast<float>(level) * 0.2f * envelopeAmount * 3.0f + 0.88f * cutoffTarget;
-        target = clampf(target, 0.1f, 1.0f);
+        target = std::clamp(target, 0.1f, 1.0f);
         cutoffS = target * target * cutoffB + cutoffA * cutoffS;
 
-        const float rz = clampf(resonanceS, 0.1f, 1.0f) * 0.9f;
+        const float rz = std::clamp(resonanceS, 0.1f, 1.0f) * 0.9f;
 
         if (filterType == 1) {
             const float f = 0.8f * cutoffS;
@@ -157,7 +146,7 @@ void FilterEffect::process(const EffectBlock& block) {
         } else if (filterType == 0 || filterType == 2) {
             const float m = filterType == 0 ? cutoffS : 0.9f * cutoffS;
             const float hz = std::max(5.0f, m * rateF * 0.5f + 5.0f);
-            const float k = clampf(rz, 0.0f, 1.8f) * 4.0f;
+            const float k = std::clamp(rz, 0.0f, 1.8f) * 4.0f;
             for (LadderFilter& ladderFilter : ladders) {
                 ladderFilter.setMode(filterType);
                 ladderFilter.setCutoff(hz);
@@ -178,14 +167,14 @@ void FilterEffect::process(const EffectBlock& block) {
 }
 
 bool FilterEffect::stateIsHealthy() const {
-    if (!healthy(level) || !healthy(cutoffS) || !healthy(resonanceS))
+    if (!effectmath::isHealthy(level) || !effectmath::isHealthy(cutoffS) || !effectmath::isHealthy(resonanceS))
         return false;
     for (int c = 0; c < 2; ++c) {
         for (int s = 0; s <= 5; ++s)
-            if (!healthy(ladders[c].state(s)))
+            if (!effectmath::isHealthy(ladders[c].state(s)))
                 return false;
         for (int s = 0; s <= 4; ++s)
-            if (!healthy(fourPoles[c].state(s)))
+            if (!effectmath::isHealthy(fourPoles[c].state(s)))
                 return false;
     }
     return true;

@@ -8,7 +8,6 @@ namespace skinthunder {
 
 using effectmath::clamp01;
 using effectmath::flushDenormal;
-using effectmath::flushTiny;
 
 FlangerEffect::FlangerEffect() {
     restart();
@@ -93,7 +92,7 @@ void FlangerEffect::process(const EffectBlock& block) {
 
         float v[kSmootherCount];
         for (int s = 0; s < kSmootherCount; ++s) {
-            smoothed[s] = flushTiny(ac * target[s] + a * smoothed[s]);
+            smoothed[s] = flushDenormal(ac * target[s] + a * smoothed[s]);
             v[s] = static_cast<float>(smoothed[s]);
         }
 

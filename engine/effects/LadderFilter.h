@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/effects/EffectMath.h"
+
 namespace skinthunder {
 
 // A four-stage ladder filter, oversampled four times by linear interpolation of the
@@ -102,10 +104,7 @@ public:
 private:
     static constexpr float kFlushLevel = 1e-20f;
 
-    float scaledInput(float x) const {
-        x *= inputGain;
-        return std::fabs(x) < kFlushLevel ? 0.0f : x;
-    }
+    float scaledInput(float x) const { return effectmath::flushBelow(x * inputGain, kFlushLevel); }
 
     // The stage outputs and the previous stage inputs; copied into locals for the
     // duration of a sample so that the dependent chain runs in registers.
@@ -177,10 +176,7 @@ private:
         stages = s;
     }
 
-    static void flush(float& value) {
-        if (std::fabs(value) < kFlushLevel)
-            value = 0.0f;
-    }
+    static void flush(float& value) { value = effectmath::flushBelow(value, kFlushLevel); }
 
     float rate = 0.0f;
     float quarterPeriod = 0.0f;

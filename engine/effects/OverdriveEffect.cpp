@@ -37,10 +37,8 @@ void OverdriveEffect::process(const EffectBlock& block) {
     gainState = gainValue * complement + a * gainState;
     mixState = a * mixState + dryWetValue * complement;
     // A smoother resting on a zero target would otherwise end in the sub-normal range.
-    if (std::fabs(gainState) < kFlushBelow)
-        gainState = 0.0f;
-    if (std::fabs(mixState) < kFlushBelow)
-        mixState = 0.0f;
+    gainState = effectmath::flushBelow(gainState, kFlushBelow);
+    mixState = effectmath::flushBelow(mixState, kFlushBelow);
 
     const double drive = 19.0 * gainState + 1.0;
     const double u = mixState;

@@ -78,10 +78,10 @@ void RageclipEffect::processChannel(float* buffer, int count) {
     }
     // Silent tails: states this small are inaudible and would otherwise settle in the
     // slow sub-normal range (the one-pole decay per sample is below one rounding step).
-    smoothed = std::fabs(b) < kFlushBelowFloat ? 0.0f : b;
-    s1 = std::fabs(f1) < kFlushBelow ? 0.0 : f1;
-    s2 = std::fabs(f2) < kFlushBelow ? 0.0 : f2;
-    s3 = std::fabs(f3) < kFlushBelow ? 0.0 : f3;
+    smoothed = effectmath::flushBelow(b, kFlushBelowFloat);
+    s1 = effectmath::flushBelow(f1, kFlushBelow);
+    s2 = effectmath::flushBelow(f2, kFlushBelow);
+    s3 = effectmath::flushBelow(f3, kFlushBelow);
 }
 
 void RageclipEffect::process(const EffectBlock& block) {

@@ -8,7 +8,6 @@ namespace skinthunder {
 
 using effectmath::clamp01;
 using effectmath::flushDenormal;
-using effectmath::flushTiny;
 
 float ReverbEffect::taper(float v) {
     return (std::pow(20.0f, v) - 1.0f) / 19.0f;
@@ -88,8 +87,8 @@ void ReverbEffect::process(const EffectBlock& block) {
     const double a = coefficient;
     const double ac = 1.0 - coefficient;
     for (int k = 0; k < count; ++k) {
-        dryState = flushTiny(dryTarget * ac + a * dryState);
-        wetState = flushTiny(wetTarget * ac + a * wetState);
+        dryState = flushDenormal(dryTarget * ac + a * dryState);
+        wetState = flushDenormal(wetTarget * ac + a * wetState);
         const float dry = static_cast<float>(dryState);
         const float wet = static_cast<float>(wetState);
 

@@ -9,10 +9,6 @@
 
 namespace skinthunder {
 
-namespace reverb_detail {
-using effectmath::flushDenormal;
-}  // namespace reverb_detail
-
 // Building blocks of the REVERB network. They do not own memory: the network keeps all
 // delay storage in one pool and binds each block to its slice, so a rebuild for another
 // sample rate only re-slices the pool. All arithmetic is single precision.
@@ -152,8 +148,8 @@ inline float ModulatedDelayLine::step(float x, float feedback, float position) {
         b += size;
     const float eta = 1.0f - (delay - static_cast<float>(whole));
     const float y = eta * buffer[a] + buffer[b] - eta * previousOutput;
-    previousOutput = reverb_detail::flushDenormal(y);
-    buffer[writeIndex] = reverb_detail::flushDenormal(y * feedback + x);
+    previousOutput = effectmath::flushDenormal(y);
+    buffer[writeIndex] = effectmath::flushDenormal(y * feedback + x);
     if (++writeIndex >= size)
         writeIndex = 0;
     return y;
@@ -171,7 +167,7 @@ inline float RandomSlopeLfo::tick() {
 
 inline float ReverbAllpass::step(float x) {
     const float out = buffer[index];
-    const float stored = reverb_detail::flushDenormal(out * kGain + x);
+    const float stored = effectmath::flushDenormal(out * kGain + x);
     buffer[index] = stored;
     if (++index >= size)
         index = 0;
@@ -181,10 +177,10 @@ inline float ReverbAllpass::step(float x) {
 inline float TwoPoleLowpass::process(float x, float v) {
     if (v != cached)
         setControl(v);
-    const float first = reverb_detail::flushDenormal((x + x1) * p - k * y1);
+    const float first = effectmath::flushDenormal((x + x1) * p - k * y1);
     x1 = x;
     y1 = first;
-    const float second = reverb_detail::flushDenormal((first + x2) * p - k * y2);
+    const float second = effectmath::flushDenormal((first + x2) * p - k * y2);
     x2 = first;
     y2 = second;
     return second;

@@ -1,23 +1,14 @@
 #include "engine/effects/SynthverbEffect.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
+
+#include "engine/effects/EffectMath.h"
 
 namespace skinthunder {
 
+using effectmath::flushDenormal;
+
 namespace {
-
-// 0 for a zero or denormal value (all exponent bits clear), else the value itself.
-inline float flushDenormal(float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return (bits & 0x7F800000u) == 0 ? 0.0f : v;
-}
-
-inline float clamp01(double v) {
-    return static_cast<float>(v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0);
-}
 
 constexpr int storageNeeded() {
     int total = 0;
@@ -55,7 +46,7 @@ void SynthverbEffect::prepare(double, int) {
 }
 
 bool SynthverbEffect::setParameter(int index, double value) {
-    const float v = clamp01(value);
+    const auto v = static_cast<float>(effectmath::clamp01(value));
     switch (index) {
         case kDry:
             dryGain = (v * 0.5f) * 2.0f;
