@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "engine/effects/ChorusEffect.h"
@@ -22,7 +24,6 @@
 #include "engine/effects/RageclipEffect.h"
 #include "engine/effects/ReverbEffect.h"
 #include "engine/effects/SynthverbEffect.h"
-#include "tests/support/Signals.h"
 
 namespace {
 
@@ -32,13 +33,37 @@ using skinthunder::EffectBlock;
 constexpr int kBlock = 256;
 constexpr double kRate = 44100.0;
 
+// Uniform noise in -amplitude..amplitude from std::mt19937.
+class UniformNoise {
+public:
+    UniformNoise(unsigned seed, float amplitude) : engine(seed), distribution(-amplitude, amplitude) {}
+    float next() { return distribution(engine); }
+
+private:
+    std::mt19937 engine;
+    std::uniform_real_distribution<float> distribution;
+};
+
+// White noise in -1..1 from a 32-bit linear congruential generator.
+class Noise {
+public:
+    explicit Noise(std::uint32_t seed) : state(seed) {}
+    float next() {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;
+    }
+
+private:
+    std::uint32_t state;
+};
+
 // A drum-like block: a decaying low tone plus noise (left and right from separate draws
 // when `stereo`), copied in before every run so the effects never settle into silence.
 struct DrumBlock {
     std::vector<float> left = std::vector<float>(kBlock);
     std::vector<float> right = std::vector<float>(kBlock);
     DrumBlock(unsigned seed, float hz, bool stereo) {
-        skinthunder::test::UniformNoise noise(seed, 0.3f);
+        UniformNoise noise(seed, 0.3f);
         for (int n = 0; n < kBlock; ++n) {
             const float tone = 0.6f * std::exp(-n / 120.0f) * std::sin(2.0f * 3.14159265f * hz * n / 44100.0f);
             left[n] = tone + noise.next();
@@ -53,7 +78,7 @@ struct NoiseBlocks {
     std::array<float, kBlock * kBlocks> left{};
     std::array<float, kBlock * kBlocks> right{};
     NoiseBlocks() {
-        skinthunder::test::Noise noise(1);
+        Noise noise(1);
         for (int i = 0; i < kBlock * kBlocks; ++i) {
             left[i] = 0.5f * noise.next();
             right[i] = 0.5f * noise.next();

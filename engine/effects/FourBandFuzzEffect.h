@@ -57,15 +57,18 @@ public:
     // block; the engine need not call it.
     void designBands(int factor);
 
+    // pi / 9, the scale of the saturation curve.
+    static constexpr double kShapeScale = 0.3490658654106988;
+
     // The band saturation curve: with k = 150 v, y = x (k + 3) pi/9 / (|x| k + pi).
     // Drive 0 gives y = x / 3; drive 1 flattens towards 153 pi / 1350 (about 0.356).
-    // k + 3 and the denominator are single precision, the division double. Defined here
-    // so the band loop can inline (and vectorise) it in a shared-library build too.
+    // Single precision, with (k + 3) pi / 9 formed in double and rounded once; the band
+    // loop evaluates exactly this, four samples at a time.
+    static float shapeGain(float drive) {
+        return static_cast<float>(static_cast<double>(150.0f * drive + 3.0f) * kShapeScale);
+    }
     static float waveshape(float x, float drive) {
-        const float k = 150.0f * drive;
-        const float gain = k + 3.0f;
-        const float denominator = std::fabs(x) * k + 3.1415927f;
-        return static_cast<float>(x * (gain * 0.3490658654106988) / denominator);
+        return x * shapeGain(drive) / (std::fabs(x) * (150.0f * drive) + 3.1415927f);
     }
 
     // The band filter of band index (0..3) and the oversampler, for inspection.
@@ -88,6 +91,10 @@ private:
     // in size.
     void processChannel(float* samples, int count);
     void processChunk(const float* in, float* out, int count);
+    // The four band filters over the first highCount upsampled samples (an even count).
+    void filterBands(int highCount);
+    // The saturation curves and the band sum (a count that is a multiple of 4).
+    void shapeAndSumBands(int highCount);
 
     bool bypass = false;
     int factor = kFactor;

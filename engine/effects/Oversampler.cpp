@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "engine/effects/EffectMath.h"
 
@@ -78,19 +79,63 @@ const OversamplerKernel& Oversampler::kernel() {
     return shared;
 }
 
-Oversampler::Oversampler() : taps(&kernel()) {}
+Oversampler::Oversampler() : taps(&kernel()) {
+    for (int m = 0; m < kTaps; ++m)
+        reversed[m] = taps->decimator[kTaps - 1 - m];
+}
 
 void Oversampler::reset() {
-    inputRing.fill(0.0f);
-    decimatorRing.fill(0.0f);
-    inputWrite = 0;
-    decimatorWrite = 0;
+    inputs.fill(0.0f);
+    highs.fill(0.0f);
+}
+
+void Oversampler::upsample(const float* in, float gain, int count, float* out) {
+    using Float4 = float __attribute__((vector_size(16)));
+    float* const x = inputs.data() + kInputHistory;
+    for (int i = 0; i < count; ++i)
+        x[i] = gain * in[i];
+    Float4 h[2 * kFactor];
+    std::memcpy(h, taps->interpolator.data(), sizeof h);
+    for (int i = 0; i < count; ++i) {
+        Float4 low{}, high{};
+        for (int k = 0; k < kFactor; ++k) {
+            const float sample = x[i - k];
+            low += sample * h[2 * k];
+            high += sample * h[2 * k + 1];
+        }
+        std::memcpy(out + kFactor * i, &low, sizeof low);
+        std::memcpy(out + kFactor * i + 4, &high, sizeof high);
+    }
+    std::memmove(inputs.data(), inputs.data() + count, sizeof(float) * kInputHistory);
+}
+
+void Oversampler::downsample(const float* in, int count, float* out) {
+    using Float4 = float __attribute__((vector_size(16)));
+    const int highCount = kFactor * count;
+    std::memcpy(highs.data() + kHighHistory, in, sizeof(float) * static_cast<size_t>(highCount));
+    Float4 t[kTaps / 4];
+    std::memcpy(t, reversed.data(), sizeof t);
+    for (int i = 0; i < count; ++i) {
+        // The 64 samples ending at s[8 i], the oldest first.
+        const float* s = highs.data() + kFactor * i;
+        Float4 a{}, b{};
+        for (int m = 0; m < kTaps / 4; m += 2) {
+            Float4 u, v;
+            std::memcpy(&u, s + 4 * m, sizeof u);
+            std::memcpy(&v, s + 4 * m + 4, sizeof v);
+            a += u * t[m];
+            b += v * t[m + 1];
+        }
+        const Float4 sum = a + b;
+        out[i] = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    }
+    std::memmove(highs.data(), highs.data() + highCount, sizeof(float) * kHighHistory);
 }
 
 bool Oversampler::hasSubnormalState() const {
     const auto subnormal = [](float v) { return effectmath::isSubnormal(v); };
-    return std::any_of(inputRing.begin(), inputRing.end(), subnormal) ||
-           std::any_of(decimatorRing.begin(), decimatorRing.end(), subnormal);
+    return std::any_of(inputs.begin(), inputs.begin() + kInputHistory, subnormal) ||
+           std::any_of(highs.begin(), highs.begin() + kHighHistory, subnormal);
 }
 
 }  // namespace skinthunder

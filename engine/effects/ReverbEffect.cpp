@@ -1,5 +1,6 @@
 #include "engine/effects/ReverbEffect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/effects/EffectMath.h"
@@ -81,28 +82,33 @@ bool ReverbEffect::setParameter(int index, double value) {
 }
 
 void ReverbEffect::process(const EffectBlock& block) {
-    float* const left = block.left;
-    float* const right = block.right;
-    const int count = block.count;
+    for (int start = 0; start < block.count; start += ReverbNetwork::kMaxBlock)
+        processChunk(block.left + start, block.right + start, std::min(ReverbNetwork::kMaxBlock, block.count - start));
+}
+
+void ReverbEffect::processChunk(float* left, float* right, int count) {
     const double a = coefficient;
     const double ac = 1.0 - coefficient;
+    float dryL[ReverbNetwork::kMaxBlock] = {}, dryR[ReverbNetwork::kMaxBlock] = {};
+    float dry[ReverbNetwork::kMaxBlock], wet[ReverbNetwork::kMaxBlock];
     for (int k = 0; k < count; ++k) {
         dryState = flushDenormal(dryTarget * ac + a * dryState);
         wetState = flushDenormal(wetTarget * ac + a * wetState);
-        const float dry = static_cast<float>(dryState);
-        const float wet = static_cast<float>(wetState);
+        dry[k] = static_cast<float>(dryState);
+        wet[k] = static_cast<float>(wetState);
 
         seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) * 16807u);
         const float noise = static_cast<float>(seed & 0x7FFFFFFF) * 4.656613e-10f * 1e-9f;
-        const float dryL = left[k] + noise;
-        const float dryR = right[k] + noise;
+        dryL[k] = left[k] + noise;
+        dryR[k] = right[k] + noise;
+    }
 
-        float netL = dryL;
-        float netR = dryR;
-        net.process(netL, netR);
+    float netL[ReverbNetwork::kMaxBlock], netR[ReverbNetwork::kMaxBlock];
+    net.process(dryL, dryR, netL, netR, count);
 
-        left[k] = flushDenormal(netL * wet + dryL * dry);
-        right[k] = flushDenormal(netR * wet + dryR * dry);
+    for (int k = 0; k < count; ++k) {
+        left[k] = flushDenormal(netL[k] * wet[k] + dryL[k] * dry[k]);
+        right[k] = flushDenormal(netR[k] * wet[k] + dryR[k] * dry[k]);
     }
 }
 

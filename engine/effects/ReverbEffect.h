@@ -87,6 +87,8 @@ public:
 
 private:
     void applyRawValues();
+    // At most ReverbNetwork::kMaxBlock frames in place.
+    void processChunk(float* left, float* right, int count);
 
     ReverbNetwork net;
     double builtRate = 44100.0;

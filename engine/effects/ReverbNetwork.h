@@ -44,6 +44,8 @@ public:
     float interpolationState() const { return previousOutput; }
 
 private:
+    friend class ReverbNetwork;  // runs four lines side by side over a block
+
     float* buffer = nullptr;
     int size = 0;
     int writeIndex = 0;
@@ -63,6 +65,8 @@ public:
 
     // Advances one sample and returns the smoothed output.
     float tick();
+    // Advances count samples, writing scale x output + offset for each.
+    void tick(float* out, int count, float scale, float offset);
 
     float output() const { return out; }
     float value() const { return current; }
@@ -92,6 +96,11 @@ public:
     // out = buf[i]; buf[i] = out x g + x; returns out - g x buf[i].
     float step(float x);
 
+    // The same for count samples in place. count may not exceed the length: then no
+    // sample of the block reads a slot the block has written, and runs of consecutive
+    // slots go four at a time.
+    void process(float* samples, int count);
+
     int length() const { return size; }
 
 private:
@@ -118,6 +127,8 @@ public:
     void clear();
     // Filters one sample with control value v.
     float process(float x, float v);
+    // Filters count samples from in to out (which may be the same) with control value v.
+    void process(const float* in, float* out, int count, float v);
 
     float rateFactor() const { return q; }
     float coefficientK() const { return k; }
@@ -220,9 +231,17 @@ public:
     // below the uncleared tail) re-enters the cleared lines.
     void clear();
 
-    // One stereo sample in place (the inputs are the dry signal, the outputs the
-    // network's wet signal).
-    void process(float& left, float& right);
+    // The most samples one call of the block form takes.
+    static constexpr int kMaxBlock = 64;
+
+    // count (1..kMaxBlock) stereo samples: the inputs are the dry signal, the outputs the
+    // network's wet signal. The feed, the eight lines and the two allpass chains each run
+    // over the whole block in turn, which gives the same result as running the network
+    // sample by sample.
+    void process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count);
+
+    // One stereo sample in place.
+    void process(float& left, float& right) { process(&left, &right, &left, &right, 1); }
 
     // S, the size feedback; each main line feeds back S x 0.954 and reads at about
     // S x 0.954 of its length.
@@ -243,7 +262,9 @@ public:
     int preDelayLength() const { return preDelayNominal; }
     int mainLineLength(int channel, int line) const { return lines[channel][line].length(); }
     int allpassLength(int channel, int stage) const { return allpasses[channel][stage].length(); }
-    const RandomSlopeLfo& lfo(int channel, int line) const { return lfos[channel][line]; }
+    // The modulator of a main line. All eight start from the same seed and move in
+    // lockstep, so one generator drives them all.
+    const RandomSlopeLfo& lfo(int, int) const { return modulator; }
     // Floats held by the pool for the current rate, and its reserved capacity.
     std::size_t storageFloats() const { return pool.size(); }
     std::size_t reservedFloats() const { return pool.capacity(); }
@@ -257,6 +278,11 @@ public:
 
 private:
     static int totalFloats(int rate);
+    // The one-sample pre-delay of the mono feed (L + R) / 4 over a block.
+    void preDelayBlock(const float* inLeft, const float* inRight, float* out, int count);
+    // One channel's four main lines over a block, side by side: sum[n] gets
+    // y0 - y1 + y2 - y3 of the lines' outputs for feed[n] at position[n].
+    void runLines(int channel, const float* feed, const float* position, float feedbackGain, float* sum, int count);
 
     std::vector<float> pool;
     int builtRate = 0;
@@ -264,7 +290,7 @@ private:
     std::array<float, 2> preDelayStorage{};
     ModulatedDelayLine preDelay;
     std::array<std::array<ModulatedDelayLine, kLines>, 2> lines;
-    std::array<std::array<RandomSlopeLfo, kLines>, 2> lfos;
+    RandomSlopeLfo modulator;
     std::array<std::array<ReverbAllpass, kAllpasses>, 2> allpasses;
     TwoPoleLowpass lowpass;
     TwoPoleLowpass highpass;
