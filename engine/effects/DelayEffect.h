@@ -118,8 +118,6 @@ private:
     void setTempo(int sampleRate, double tempo, double samplesPerBeat);
     // Processes count frames in place (see process).
     void processFrames(float* left, float* right, int count, int channels);
-    // High-pass, clamp and DC blocker of one channel; returns the value to write.
-    double feedbackPath(int channel, float filtered, double highPass);
 
     DelayLine lines[2];
     FourPoleFilter lowPass[2];

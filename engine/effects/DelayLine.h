@@ -57,6 +57,27 @@ public:
         writeIndex = (writeIndex + 1) & kMask;
     }
 
+    // True when the next count reads are plain: no crossfade runs or would start, and
+    // the read trails the write by at least count samples, so none of them reads a
+    // sample the same count writes store.
+    bool steadyFor(int count) const { return target == current && !fade.running() && current >= count; }
+
+    // count reads and count writes, for a steady line (see steadyFor): readBlock gives
+    // what count read() calls would, writeBlock stores what count write() calls would.
+    void readBlock(double* out, int count) {
+        while (readPosition > static_cast<double>(kMask))
+            readPosition -= static_cast<double>(kSize);
+        const int start = static_cast<int>(readPosition);
+        for (int n = 0; n < count; ++n)
+            out[n] = buffer[(start + n) & kMask];
+        readPosition += static_cast<double>(count);
+    }
+    void writeBlock(const double* in, int count) {
+        for (int n = 0; n < count; ++n)
+            buffer[(writeIndex + n) & kMask] = in[n];
+        writeIndex = (writeIndex + count) & kMask;
+    }
+
     int currentLength() const { return current; }
     int targetLength() const { return target; }
     bool crossfading() const { return fade.running(); }
