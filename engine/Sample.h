@@ -19,6 +19,8 @@ namespace skinthunder {
 // the mute gate and the flags change; those that both threads touch are atomics.
 class Sample {
 public:
+    static constexpr int32_t kPadding = 80;
+
     explicit Sample(int strip);
     ~Sample();
 
@@ -30,7 +32,8 @@ public:
     // caller first. Nothing happens for a channel the sample does not have.
     void setData(const float* data, int32_t frameCount, int32_t channel);
 
-    // Builds one channel's half-band mip-map for the resamplers.
+    // Builds one channel's half-band mip-map for the resamplers. Its level 0 is the
+    // channel data itself; only the levels above are stored.
     void buildMipMap(int32_t channel);
 
     // Reads a sound file (any format libsndfile reads, one or two channels). False for
@@ -38,8 +41,9 @@ public:
     // is then incomplete and the caller discards it. `path` is left to the caller.
     bool load(const std::string& utf8Path, bool buildMipMaps);
 
-    // Read access for the voices: channel data holds frames values and frames zeros.
-    const float* channel(int c) const { return channelData[c].get(); }
+    // Read access for the voices: channel data holds frames values and frames zeros, with
+    // kPadding more zeros readable on either side (the resampler's kernel reach).
+    const float* channel(int c) const { return channelData[c] ? channelData[c].get() + kPadding : nullptr; }
     const rspl::MipMapFlt& mipMap(int c) const { return mipMaps[c]; }
     bool hasAudio() const { return frames > 0 && channelData[0] != nullptr; }
 

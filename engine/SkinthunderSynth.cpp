@@ -11,6 +11,7 @@
 #include "engine/settings/SettingsFile.h"
 #include "engine/settings/SettingsFolder.h"
 #include "platform/os/DebugOutput.h"
+#include "platform/rspl/InterpPack.h"
 #include "platform/os/FileSystem.h"
 
 namespace skinthunder {
@@ -102,7 +103,7 @@ SkinthunderSynth::SkinthunderSynth() {
     for (int32_t s = 0; s < kStripCount; ++s)
         players[s] = std::make_unique<PatternPlayer>(*this, s);
     for (auto& voice : voices)
-        voice = std::make_unique<Voice>(*this, interpolators);
+        voice = std::make_unique<Voice>(rspl::InterpPack::shared());
     sampleView = std::make_unique<SampleDisplayBlock>();
     *sampleView = SampleDisplayBlock{};
     pendingStateValues = std::make_unique<double[]>(param::kCount);
@@ -215,6 +216,7 @@ void SkinthunderSynth::prepare(double sampleRate, int32_t maxBlockSize) {
     panCoefficient = std::exp(-2.0f * 3.14159265359f / (static_cast<float>(sampleRate) * 0.01f));
     for (auto& state : panState)
         state = {0.0f, 0.0f};
+    panTargetsFor.fill(std::nanf(""));
 
     setSequencerTempo(sampleRate, sequencerTempo);
 }
@@ -351,8 +353,6 @@ void SkinthunderSynth::followTransport(int32_t count) {
 
 void SkinthunderSynth::setOutputChannels(int32_t count) {
     outputChannels = std::clamp(count, 1, 2);
-    for (auto& voice : voices)
-        voice->setChannels(outputChannels);
 }
 
 void SkinthunderSynth::setPresetName(const std::string& name) {
@@ -429,13 +429,6 @@ Sample* SkinthunderSynth::stripSample(int32_t strip) const {
 
 int32_t SkinthunderSynth::selectedStrip() const {
     return static_cast<int32_t>(std::lround(params[param::kSelectPad] * 15.0));
-}
-
-bool SkinthunderSynth::anySolo() const {
-    for (int32_t s = 0; s < kStripCount; ++s)
-        if (params[param::kSolo + s] > 0.5)
-            return true;
-    return false;
 }
 
 void SkinthunderSynth::clearPositionReports(int32_t strip) {

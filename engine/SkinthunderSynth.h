@@ -52,7 +52,7 @@
 #include "engine/PatternPlayer.h"
 #include "engine/ScopeRing.h"
 #include "engine/TransportState.h"
-#include "platform/rspl/InterpPack.h"
+#include "engine/VoiceContext.h"
 
 namespace skinthunder {
 
@@ -219,18 +219,20 @@ public:
     std::atomic<int32_t> presetIndex{0};
 
 private:
-    friend class Voice;
-    friend class PatternPlayer;
+    using StripFlags = std::array<bool, kStripCount>;
 
-    // Rendering helpers (audio thread).
-    float* stripBuffer(int32_t strip, int32_t channel) { return stripBuffers[strip][channel].get(); }
-    float* stripScopeBuffer(int32_t strip) { return stripScopes[strip].get(); }
+    // Rendering helpers (audio thread). `sounding` marks the strips whose buffers hold this
+    // call's signal; the others are silent in this call and their buffers are not read.
     bool anySolo() const;
+    StripVoiceSettings voiceSettings(int32_t strip) const;
     void clearPositionReports(int32_t strip);
+    void clearStripBuffer(int32_t strip);
+    void renderVoices(int32_t count, int32_t bus, StripFlags& sounding);
+    bool slotsRun(int32_t strip) const;
     void processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus);
-    void panStrip(int32_t strip, int32_t count);
-    void mixStrip(int32_t strip, float* out0, float* out1, int32_t count);
-    void renderPreview(float* out0, float* out1, int32_t count, int32_t bus);
+    void panStrip(int32_t strip, int32_t count, bool sounding);
+    void mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding);
+    bool renderPreview(float* out0, float* out1, int32_t count, int32_t bus);
     void releasePendingStrips();
     void applyPendingState();
     void applySlotChange(int32_t strip, int32_t type);
@@ -292,7 +294,6 @@ private:
     mutable std::mutex stripMutex;
 
     // Voices and notes.
-    rspl::InterpPack interpolators;
     std::array<std::unique_ptr<Voice>, kVoiceCount> voices;
     std::array<Voice*, kNoteCount> noteVoice{};
     std::array<std::atomic<int32_t>, kNoteCount> noteTable{};
@@ -305,9 +306,14 @@ private:
     std::unique_ptr<float[]> masterMix;
     std::array<std::unique_ptr<float[]>, kStripCount> stripScopes;
     std::array<std::array<std::unique_ptr<float[]>, 2>, kStripCount> stripBuffers;
+    // Leading frames of each strip buffer that may hold signal from an earlier call.
+    std::array<int32_t, kStripCount> stripDirtyFrames{};
     std::array<float, kStripCount> gainState{};
     std::array<std::array<float, 2>, kStripCount> panState{};
     float panCoefficient = 0.0f;
+    // The pan gains of each strip and the Pan value they were computed for.
+    std::array<std::array<float, 2>, kStripCount> panTargets{};
+    std::array<float, kStripCount> panTargetsFor{};
     std::array<std::array<double, 2>, kStripCount> lastBusOut{};
     std::array<std::unique_ptr<FadeTable>, kStripCount> crossfades;
     std::array<bool, kStripCount> crossfadeArmed{};

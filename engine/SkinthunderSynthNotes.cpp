@@ -54,7 +54,8 @@ void SkinthunderSynth::noteOn(int32_t note, int32_t velocity, int32_t offset, ui
         return;  // an empty strip plays nothing and takes no voice
 
     if (Voice* previous = noteVoice[note]) {
-        previous->releaseVoice(note, offset, false);
+        if (previous->isActive())
+            previous->releaseVoice(note, offset, false, voiceSettings(previous->boundStrip()));
         noteVoice[note] = nullptr;
     }
 
@@ -71,7 +72,8 @@ void SkinthunderSynth::noteOn(int32_t note, int32_t velocity, int32_t offset, ui
         return;
     }
     free->bindSample(sample);
-    free->startVoice(note, curved, offset);
+    clearPositionReports(strip);  // the newest voice of a strip reports its play position
+    free->startVoice(note, curved, offset, voiceSettings(strip));
     free->setFlags(noteFlags);
     noteVoice[note] = free;
 }
@@ -86,7 +88,8 @@ void SkinthunderSynth::noteOff(int32_t note, int32_t velocity, int32_t offset, u
     if (noteFlags != 0)
         return;
     if (Voice* voice = noteVoice[note]) {
-        voice->releaseVoice(note, offset, false);
+        if (voice->isActive())
+            voice->releaseVoice(note, offset, false, voiceSettings(voice->boundStrip()));
         noteVoice[note] = nullptr;
     }
 }

@@ -1,9 +1,18 @@
 // Block rendering: voices into strip buffers, effect slots, pan, de-click crossfade,
 // mixing onto the output bus, the file preview and the master meter.
+//
+// The work follows what sounds. Each call renders one bus: only the voices and strips of
+// that bus are touched, so over the 16 calls of a block every strip is rendered once. A
+// strip whose buffer receives nothing in a call (no voice, no running effect, no fade) is
+// silent: it is not cleared, panned or mixed, and its pan and gain smoothers only advance
+// while they have not settled, so it comes back exactly as it would have. A smoother has
+// settled when one more step leaves it unchanged; from then on its gain is a constant.
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/BlockMath.h"
+#include "engine/EffectType.h"
 #include "engine/Sample.h"
 #include "engine/SkinthunderSynth.h"
 #include "engine/StripEffects.h"
@@ -38,13 +47,6 @@ private:
     unsigned saved = 0;
 };
 
-float largestMagnitude(const float* samples, int32_t count) {
-    float peak = 0.0f;
-    for (int32_t k = 0; k < count; ++k)
-        peak = std::max(peak, std::fabs(samples[k]));
-    return peak;
-}
-
 void addToPeak(std::atomic<float>& peak, float value) {
     peak.store(peak.load(std::memory_order_relaxed) + value, std::memory_order_relaxed);
 }
@@ -73,28 +75,39 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
 
     std::fill(out0, out0 + count, 0.0f);
     std::fill(out1, out1 + count, 0.0f);
-    for (auto& strip : stripBuffers) {
-        std::fill(strip[0].get(), strip[0].get() + count, 0.0f);
-        std::fill(strip[1].get(), strip[1].get() + count, 0.0f);
-    }
-
-    for (auto& voice : voices)
-        voice->renderVoice(count, bus);
 
     // The strips of this bus: a strip belongs to the bus its sample's outBus names.
-    std::array<bool, kStripCount> onBus{};
+    StripFlags onBus{};
     for (int32_t s = 0; s < kStripCount; ++s) {
         const Sample* sample = stripSample(s);
         onBus[s] = sample && sample->outBus.load(std::memory_order_relaxed) == bus;
     }
 
-    for (int32_t slot = 0; slot < kSlotCount; ++slot)
-        processEffectSlot(count, slot, onBus);
+    StripFlags sounding{};
+    renderVoices(count, bus, sounding);
+
+    // Effects run on every strip of the bus with a slot that holds one and is not
+    // bypassed, on silence too: their tails keep ringing.
+    StripFlags withEffects{};
+    bool anyEffects = false;
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        if (!onBus[s] || !slotsRun(s))
+            continue;
+        withEffects[s] = true;
+        anyEffects = true;
+        if (!sounding[s]) {
+            clearStripBuffer(s);
+            sounding[s] = true;
+        }
+    }
+    if (anyEffects)
+        for (int32_t slot = 0; slot < kSlotCount; ++slot)
+            processEffectSlot(count, slot, withEffects);
 
     if (outputChannels >= 2)
         for (int32_t s = 0; s < kStripCount; ++s)
             if (onBus[s])
-                panStrip(s, count);
+                panStrip(s, count, sounding[s]);
 
     for (int32_t s = 0; s < kStripCount; ++s) {
         if (!onBus[s])
@@ -104,21 +117,104 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
             fade.start(static_cast<float>(lastBusOut[s][0]), static_cast<float>(lastBusOut[s][1]));
             crossfadeArmed[s] = false;
         }
-        fade.blendBlock(stripBuffers[s][0].get(), stripBuffers[s][1].get(), count);
+        if (fade.running()) {
+            // The fade falls from the bus's last level also into a silent strip.
+            if (!sounding[s]) {
+                clearStripBuffer(s);
+                sounding[s] = true;
+            }
+            fade.blendBlock(stripBuffers[s][0].get(), stripBuffers[s][1].get(), count);
+        }
     }
 
+    bool busSounds = false;
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        if (!onBus[s])
+            continue;
+        mixStrip(s, out0, out1, count, sounding[s]);
+        busSounds = busSounds || sounding[s];
+    }
     for (int32_t s = 0; s < kStripCount; ++s)
-        if (onBus[s])
-            mixStrip(s, out0, out1, count);
+        if (sounding[s])
+            stripDirtyFrames[s] = count;
 
-    renderPreview(out0, out1, count, bus);
+    busSounds = renderPreview(out0, out1, count, bus) || busSounds;
 
-    float* mix = masterMix.get();
-    for (int32_t k = 0; k < count; ++k)
-        mix[k] += (out0[k] + out1[k]) * 0.5f;
+    // A bus nothing reached is all zeros: it adds nothing to the master mix or the meter.
+    if (!busSounds)
+        return;
+    block::addMidpoint(masterMix.get(), out0, out1, count);
+    addToPeak(masterPeak[0], block::largestMagnitude(out0, count));
+    addToPeak(masterPeak[1], block::largestMagnitude(out1, count));
+}
 
-    addToPeak(masterPeak[0], largestMagnitude(out0, count));
-    addToPeak(masterPeak[1], largestMagnitude(out1, count));
+bool SkinthunderSynth::anySolo() const {
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (params[param::kSolo + s] > 0.5)
+            return true;
+    return false;
+}
+
+StripVoiceSettings SkinthunderSynth::voiceSettings(int32_t strip) const {
+    return stripVoiceSettings(params, strip, stripSample(strip), anySolo(), transportState.tempo);
+}
+
+// Zeroes what an earlier call left in a strip's buffers, before this call writes them.
+void SkinthunderSynth::clearStripBuffer(int32_t strip) {
+    const int32_t frames = std::min(stripDirtyFrames[strip], currentMaxBlockSize);
+    if (frames > 0) {
+        std::fill(stripBuffers[strip][0].get(), stripBuffers[strip][0].get() + frames, 0.0f);
+        std::fill(stripBuffers[strip][1].get(), stripBuffers[strip][1].get() + frames, 0.0f);
+    }
+    stripDirtyFrames[strip] = 0;
+}
+
+// Every voice whose sample plays on this bus, in voice order, into its strip's buffers.
+void SkinthunderSynth::renderVoices(int32_t count, int32_t bus, StripFlags& sounding) {
+    std::array<StripVoiceSettings, kStripCount> settings;
+    uint32_t known = 0;
+    bool solo = false;
+    bool soloKnown = false;
+    for (auto& voice : voices) {
+        if (!voice->isActive() || !voice->boundSample())
+            continue;
+        const Sample* sample = voice->boundSample();
+        if (sample->frames == 0) {
+            voice->resetVoice();
+            continue;
+        }
+        const int32_t s = sample->strip;
+        if (sample->outBus.load(std::memory_order_relaxed) != bus || s < 0 || s >= kStripCount)
+            continue;
+        if (!(known & (1u << s))) {
+            if (!soloKnown) {
+                solo = anySolo();
+                soloKnown = true;
+            }
+            settings[s] = stripVoiceSettings(params, s, stripSample(s), solo, transportState.tempo);
+            known |= 1u << s;
+        }
+        if (!sounding[s]) {
+            clearStripBuffer(s);
+            sounding[s] = true;
+        }
+        const VoiceOutput output{stripBuffers[s][0].get(), stripBuffers[s][1].get(), stripScopes[s].get(),
+                                 outputChannels};
+        voice->renderVoice(count, settings[s], output);
+    }
+}
+
+// Whether any slot of the strip holds an effect and is not bypassed (the slot runs only
+// at a bypass value of exactly 0).
+bool SkinthunderSynth::slotsRun(int32_t strip) const {
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        if (params[param::kFxBypass + 16 * slot + strip] != 0.0)
+            continue;
+        const int32_t type = slotType[slot][strip];
+        if (type > kNoFx && type < kEffectTypeCount)
+            return true;
+    }
+    return false;
 }
 
 void SkinthunderSynth::processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus) {
@@ -139,47 +235,73 @@ void SkinthunderSynth::processEffectSlot(int32_t count, int32_t slot, const std:
     }
 }
 
-void SkinthunderSynth::panStrip(int32_t strip, int32_t count) {
+void SkinthunderSynth::panStrip(int32_t strip, int32_t count, bool sounding) {
     constexpr float kHalfPi = 3.14159265359f / 2.0f;
     const float pan = static_cast<float>(params[param::kPan + strip]);
-    const float target[2] = {std::sin((1.0f - pan) * kHalfPi), std::cos((1.0f - pan) * kHalfPi)};
+    if (!(panTargetsFor[strip] == pan)) {
+        panTargets[strip] = {std::sin((1.0f - pan) * kHalfPi), std::cos((1.0f - pan) * kHalfPi)};
+        panTargetsFor[strip] = pan;
+    }
     const float c = panCoefficient;
     for (int32_t channel = 0; channel < 2; ++channel) {
+        const float target = panTargets[strip][channel];
         float state = panState[strip][channel];
         float* buffer = stripBuffers[strip][channel].get();
-        for (int32_t k = 0; k < count; ++k) {
-            state = c * state + (1.0f - c) * target[channel];
-            buffer[k] *= state;
+        if (c * state + (1.0f - c) * target == state) {
+            if (sounding)
+                block::scale(buffer, state, count);
+            continue;
+        }
+        if (sounding) {
+            for (int32_t k = 0; k < count; ++k) {
+                state = c * state + (1.0f - c) * target;
+                buffer[k] *= state;
+            }
+        } else {
+            for (int32_t k = 0; k < count; ++k)
+                state = c * state + (1.0f - c) * target;
         }
         panState[strip][channel] = state;
     }
 }
 
-void SkinthunderSynth::mixStrip(int32_t strip, float* out0, float* out1, int32_t count) {
+void SkinthunderSynth::mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding) {
     static const float a = static_cast<float>(gateCoefficient());
-    const float target = static_cast<float>(params[param::kMasterVolume]) * static_cast<float>(params[param::kVolume + strip]);
+    const float target =
+        static_cast<float>(params[param::kMasterVolume]) * static_cast<float>(params[param::kVolume + strip]);
     const float* left = stripBuffers[strip][0].get();
     const float* right = stripBuffers[strip][1].get();
     float state = gainState[strip];
-    // The smoother advances once per channel, twice per frame; on a mono bus both
-    // channels add into the one output.
-    for (int32_t k = 0; k < count; ++k) {
-        state = a * state + (1.0f - a) * target;
-        out0[k] += state * left[k];
-        state = a * state + (1.0f - a) * target;
-        out1[k] += state * right[k];
+    if (a * state + (1.0f - a) * target == state) {
+        if (sounding) {
+            // On a mono bus out1 is out0: each frame still gets left, then right.
+            block::addScaled(out0, left, state, count);
+            block::addScaled(out1, right, state, count);
+        }
+    } else if (sounding) {
+        // The smoother advances once per channel, twice per frame; on a mono bus both
+        // channels add into the one output.
+        for (int32_t k = 0; k < count; ++k) {
+            state = a * state + (1.0f - a) * target;
+            out0[k] += state * left[k];
+            state = a * state + (1.0f - a) * target;
+            out1[k] += state * right[k];
+        }
+    } else {
+        for (int32_t k = 0; k < 2 * count; ++k)
+            state = a * state + (1.0f - a) * target;
     }
     gainState[strip] = state;
     lastBusOut[strip] = {out0[count - 1], out1[count - 1]};
 }
 
-void SkinthunderSynth::renderPreview(float* out0, float* out1, int32_t count, int32_t bus) {
+bool SkinthunderSynth::renderPreview(float* out0, float* out1, int32_t count, int32_t bus) {
     if (!previewPlaying.load(std::memory_order_acquire))
-        return;
+        return false;
     const Sample* preview = previewSample.load(std::memory_order_seq_cst);
     if (!preview || preview->frames == 0 || !preview->channel(0) ||
         preview->outBus.load(std::memory_order_relaxed) != bus)
-        return;
+        return false;
     const float volume = static_cast<float>(params[param::kPreviewVolume]);
     const float gain = volume * volume;
     const double step = preview->rate / currentSampleRate;
@@ -188,13 +310,14 @@ void SkinthunderSynth::renderPreview(float* out0, float* out1, int32_t count, in
     for (int32_t k = 0; k < count; ++k) {
         if (previewPosition >= preview->frames) {
             previewPlaying.store(false, std::memory_order_release);
-            return;
+            return true;
         }
         const auto index = static_cast<int32_t>(previewPosition);
         out0[k] += gain * left[index];
         out1[k] += gain * right[index];
         previewPosition += step;
     }
+    return true;
 }
 
 void SkinthunderSynth::releasePendingStrips() {
@@ -206,7 +329,8 @@ void SkinthunderSynth::releasePendingStrips() {
         if (strip < 0 || strip >= kStripCount || !(strips & (1u << strip)))
             continue;
         for (auto& voice : voices)
-            voice->releaseVoice(note, 0, false);
+            if (voice->isActive() && voice->currentNote() == note && voice->boundStrip() >= 0)
+                voice->releaseVoice(note, 0, false, voiceSettings(voice->boundStrip()));
     }
 }
 

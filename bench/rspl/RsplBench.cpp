@@ -8,17 +8,20 @@
 #include "platform/rspl/InterpPack.h"
 #include "platform/rspl/MipMapFlt.h"
 #include "platform/rspl/ResamplerFlt.h"
-#include "tests/support/Signals.h"
 
 namespace {
 
 constexpr long kRate = 44100;
 
-// One channel as the sound engine lays it out: frames of noise, then as many zeros.
-std::vector<float> engineBuffer(long frames)
-{
-    std::vector<float> v = skinthunder::test::uniformNoise(static_cast<size_t>(frames), 0.5f, 11);
-    v.resize(static_cast<size_t>(2 * frames), 0.0f);
+// One channel as the sound engine lays it out: frames of noise in -0.5..0.5, then as
+// many zeros.
+std::vector<float> engineBuffer(long frames) {
+    std::vector<float> v(static_cast<size_t>(2 * frames), 0.0f);
+    uint32_t state = 11;
+    for (long i = 0; i < frames; ++i) {
+        state = state * 1664525u + 1013904223u;
+        v[static_cast<size_t>(i)] = static_cast<float>(static_cast<int32_t>(state)) / 4294967296.0f;
+    }
     return v;
 }
 
@@ -26,8 +29,7 @@ std::vector<float> engineBuffer(long frames)
 struct LoadedResampler {
     static constexpr long kFrames = 10 * kRate;
 
-    LoadedResampler()
-    {
+    LoadedResampler() {
         static const rspl::InterpPack interp;
         const std::vector<float> buffer = engineBuffer(kFrames);
         mm.initSample(2 * kFrames, 80, 80, 12, rspl::kHalfBandCoefs41, 41);
@@ -40,8 +42,7 @@ struct LoadedResampler {
     LoadedResampler& operator=(const LoadedResampler&) = delete;
 
     // Moves the position back to the start before it runs off the end.
-    void wrap()
-    {
+    void wrap() {
         if (rs.getPlaybackPos() > kFrames - 4096) {
             rs.setPlaybackPos(0.0);
         }
@@ -53,8 +54,7 @@ struct LoadedResampler {
 
 // 256 output frames of a 10-second sample at a pitch given in 1/65536 octaves; the
 // position wraps back before running off the end.
-void BM_Interpolate256(benchmark::State& state)
-{
+void BM_Interpolate256(benchmark::State& state) {
     LoadedResampler loaded;
     rspl::ResamplerFlt& rs = loaded.rs;
     rs.setPitch(static_cast<int32_t>(state.range(0)));
@@ -76,8 +76,7 @@ BENCHMARK(BM_Interpolate256)
 
 // The same while a level change crossfades on every block (the worst case: both
 // readings are computed).
-void BM_Interpolate256Crossfading(benchmark::State& state)
-{
+void BM_Interpolate256Crossfading(benchmark::State& state) {
     LoadedResampler loaded;
     rspl::ResamplerFlt& rs = loaded.rs;
     std::vector<float> out(256);
@@ -97,8 +96,7 @@ void BM_Interpolate256Crossfading(benchmark::State& state)
 BENCHMARK(BM_Interpolate256Crossfading);
 
 // Building the 12 levels of a 1-second sample the way a sample load does it.
-void BM_BuildMipMap1s(benchmark::State& state)
-{
+void BM_BuildMipMap1s(benchmark::State& state) {
     const std::vector<float> buffer = engineBuffer(kRate);
     for (auto _ : state) {
         rspl::MipMapFlt mm;
@@ -109,8 +107,7 @@ void BM_BuildMipMap1s(benchmark::State& state)
 }
 BENCHMARK(BM_BuildMipMap1s)->Unit(benchmark::kMicrosecond);
 
-void BM_BuildInterpPack(benchmark::State& state)
-{
+void BM_BuildInterpPack(benchmark::State& state) {
     for (auto _ : state) {
         rspl::InterpPack pack;
         benchmark::DoNotOptimize(&pack);

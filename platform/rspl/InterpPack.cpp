@@ -10,8 +10,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // Modified Bessel function of the first kind, order 0 (power series).
-double besselI0(double x)
-{
+double besselI0(double x) {
     const double q = 0.25 * x * x;
     double term = 1.0;
     double sum = 1.0;
@@ -27,8 +26,7 @@ double besselI0(double x)
 
 // Windowed sinc with cut-off factor c (1 = Nyquist of the table) at offset t frames.
 // The window spans |c * t| < kZeroCrossings, so the kernel scales as a whole with c.
-double kernelValue(double t, double c, double beta, double zeroCrossings, double i0Beta)
-{
+double kernelValue(double t, double c, double beta, double zeroCrossings, double i0Beta) {
     const double u = c * t;
     const double x = u / zeroCrossings;
     if (std::fabs(x) >= 1.0) {
@@ -46,8 +44,7 @@ double kernelValue(double t, double c, double beta, double zeroCrossings, double
 
 }  // namespace
 
-InterpPack::InterpPack()
-{
+InterpPack::InterpPack() {
     const double i0Beta = besselI0(kKaiserBeta);
     long total = 0;
     for (int k = 0; k < kNbrKernels; ++k) {
@@ -71,8 +68,7 @@ InterpPack::InterpPack()
             for (int i = 0; i < kern.nbrTaps; ++i) {
                 // Tap i reads table[pos - halfLen + 1 + i], at offset t from pos + frac.
                 const double t = static_cast<double>(i - kern.halfLen + 1) - frac;
-                row[static_cast<size_t>(i)] =
-                    kernelValue(t, kern.cutoff, kKaiserBeta, kZeroCrossings, i0Beta);
+                row[static_cast<size_t>(i)] = kernelValue(t, kern.cutoff, kKaiserBeta, kZeroCrossings, i0Beta);
                 sum += row[static_cast<size_t>(i)];
             }
             float* const dst = coefs.data() + kern.rowsOffset + static_cast<long>(p) * kern.nbrTaps;
@@ -83,13 +79,16 @@ InterpPack::InterpPack()
     }
 }
 
-float InterpPack::interpolate(const float* table, long pos, float frac) const
-{
+const InterpPack& InterpPack::shared() {
+    static const InterpPack pack;
+    return pack;
+}
+
+float InterpPack::interpolate(const float* table, long pos, float frac) const {
     return interpolate(table, pos, frac, 0);
 }
 
-float InterpPack::interpolate(const float* table, long pos, float frac, int kernel) const
-{
+float InterpPack::interpolate(const float* table, long pos, float frac, int kernel) const {
     kernel = std::clamp(kernel, 0, kNbrKernels - 1);
     if (!(frac >= 0.0f && frac < 1.0f)) {
         if (!std::isfinite(frac)) {
@@ -104,23 +103,19 @@ float InterpPack::interpolate(const float* table, long pos, float frac, int kern
     return interpolateFix(table, pos, static_cast<uint32_t>(f32), kernel);
 }
 
-int InterpPack::getKernelHalfLen(int kernel) const
-{
+int InterpPack::getKernelHalfLen(int kernel) const {
     return kernels[std::clamp(kernel, 0, kNbrKernels - 1)].halfLen;
 }
 
-int InterpPack::getMaxKernelHalfLen() const
-{
+int InterpPack::getMaxKernelHalfLen() const {
     return kernels[kNbrKernels - 1].halfLen;
 }
 
-double InterpPack::getKernelCutoff(int kernel) const
-{
+double InterpPack::getKernelCutoff(int kernel) const {
     return kernels[std::clamp(kernel, 0, kNbrKernels - 1)].cutoff;
 }
 
-int InterpPack::findKernel(double step) const
-{
+int InterpPack::findKernel(double step) const {
     if (!(step > 1.0)) {
         return 0;
     }

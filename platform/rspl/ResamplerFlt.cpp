@@ -19,17 +19,16 @@ constexpr long kSubBlock = 64;  // frames between position range checks
 
 }  // namespace
 
-void ResamplerFlt::setInterp(const InterpPack& newInterp)
-{
+void ResamplerFlt::setInterp(const InterpPack& newInterp) {
     interp = &newInterp;
     current = computeReading();
     fading = false;
     rendered = false;
 }
 
-void ResamplerFlt::setSample(const MipMapFlt& spl)
-{
+void ResamplerFlt::setSample(const MipMapFlt& spl) {
     mipMap = &spl;
+    mipMap2 = nullptr;
     nbrTables = spl.getNbrTables();
     pos = 0;
     current = computeReading();
@@ -37,16 +36,20 @@ void ResamplerFlt::setSample(const MipMapFlt& spl)
     rendered = false;
 }
 
-void ResamplerFlt::removeSample()
-{
+void ResamplerFlt::setSample(const MipMapFlt& first, const MipMapFlt& second) {
+    setSample(first);
+    mipMap2 = &second;
+}
+
+void ResamplerFlt::removeSample() {
     mipMap = nullptr;
+    mipMap2 = nullptr;
     nbrTables = 0;
     fading = false;
     rendered = false;
 }
 
-void ResamplerFlt::setPitch(int32_t newPitch)
-{
+void ResamplerFlt::setPitch(int32_t newPitch) {
     if (newPitch == pitch) {
         return;  // the voices repeat the pitch for every chunk
     }
@@ -56,30 +59,27 @@ void ResamplerFlt::setPitch(int32_t newPitch)
     updateReading();
 }
 
-void ResamplerFlt::setPlaybackPos(double framePos)
-{
+void ResamplerFlt::setPlaybackPos(double framePos) {
     const double limit = static_cast<double>(kMaxPos);
     double fix = std::isnan(framePos) ? 0.0 : framePos * kFixOne;
     fix = std::clamp(fix, -limit, limit);
     pos = static_cast<int64_t>(std::llround(fix));
 }
 
-double ResamplerFlt::getPlaybackPos() const
-{
+double ResamplerFlt::getPlaybackPos() const {
     return static_cast<double>(pos) / kFixOne;
 }
 
-void ResamplerFlt::clearBuffers()
-{
+void ResamplerFlt::clearBuffers() {
     fading = false;
     fadePos = 0;
     fadeFrom = current;
     rendered = false;
     std::fill(std::begin(fadeBuffer), std::end(fadeBuffer), 0.0f);
+    std::fill(std::begin(fadeBuffer2), std::end(fadeBuffer2), 0.0f);
 }
 
-ResamplerFlt::Reading ResamplerFlt::computeReading() const
-{
+ResamplerFlt::Reading ResamplerFlt::computeReading() const {
     Reading r;
     const int32_t p = std::clamp(pitch, -kMaxPitch, kMaxPitch);
     if (p <= 0 || mipMap == nullptr || interp == nullptr) {
@@ -92,8 +92,7 @@ ResamplerFlt::Reading ResamplerFlt::computeReading() const
     return r;
 }
 
-void ResamplerFlt::updateReading()
-{
+void ResamplerFlt::updateReading() {
     const Reading target = computeReading();
     if (!rendered) {
         // Nothing has been heard from the old reading: switch without a crossfade.
@@ -134,13 +133,23 @@ void ResamplerFlt::updateReading()
     }
 }
 
-void ResamplerFlt::interpolateBlock(float* dest, long nbrSpl)
-{
+void ResamplerFlt::interpolateBlock(float* dest, long nbrSpl) {
+    render(dest, nullptr, nbrSpl);
+}
+
+void ResamplerFlt::interpolateBlock(float* dest, float* dest2, long nbrSpl) {
+    render(dest, mipMap2 != nullptr ? dest2 : nullptr, nbrSpl);
+}
+
+void ResamplerFlt::render(float* dest, float* dest2, long nbrSpl) {
     if (dest == nullptr || nbrSpl <= 0) {
         return;
     }
-    if (interp == nullptr || mipMap == nullptr || !mipMap->isReady()) {
+    if (interp == nullptr || mipMap == nullptr || !mipMap->isReady() || (dest2 != nullptr && !mipMap2->isReady())) {
         std::fill(dest, dest + nbrSpl, 0.0f);
+        if (dest2 != nullptr) {
+            std::fill(dest2, dest2 + nbrSpl, 0.0f);
+        }
         advance(nbrSpl);
         return;
     }
@@ -149,12 +158,15 @@ void ResamplerFlt::interpolateBlock(float* dest, long nbrSpl)
         long n = std::min(nbrSpl, kSubBlock);
         if (fading) {
             n = std::min(n, kFadeLen - fadePos);
-            renderReading(current, dest, n);
-            renderReading(fadeFrom, fadeBuffer, n);
+            renderReading(current, dest, dest2, n);
+            renderReading(fadeFrom, fadeBuffer, dest2 != nullptr ? fadeBuffer2 : nullptr, n);
             const float scale = 1.0f / static_cast<float>(kFadeLen);
             for (long i = 0; i < n; ++i) {
                 const float w = static_cast<float>(fadePos + i + 1) * scale;
                 dest[i] = fadeBuffer[i] + w * (dest[i] - fadeBuffer[i]);
+                if (dest2 != nullptr) {
+                    dest2[i] = fadeBuffer2[i] + w * (dest2[i] - fadeBuffer2[i]);
+                }
             }
             fadePos += n;
             if (fadePos >= kFadeLen) {
@@ -163,16 +175,18 @@ void ResamplerFlt::interpolateBlock(float* dest, long nbrSpl)
                 fadeFrom = current;
             }
         } else {
-            renderReading(current, dest, n);
+            renderReading(current, dest, dest2, n);
         }
         advance(n);
         dest += n;
+        if (dest2 != nullptr) {
+            dest2 += n;
+        }
         nbrSpl -= n;
     }
 }
 
-void ResamplerFlt::advance(long nbrSpl)
-{
+void ResamplerFlt::advance(long nbrSpl) {
     // Sub-blocks keep the product small; positions saturate far outside any sample.
     while (nbrSpl > 0) {
         const long n = std::min(nbrSpl, kSubBlock);
@@ -181,19 +195,40 @@ void ResamplerFlt::advance(long nbrSpl)
     }
 }
 
-void ResamplerFlt::renderReading(const Reading& reading, float* dest, long nbrSpl) const
-{
+void ResamplerFlt::renderReading(const Reading& reading, float* dest, float* dest2, long nbrSpl) const {
     // The level count was taken at binding; stay safe if the mip-map has shrunk since.
     const int level = std::min(reading.level, mipMap->getNbrTables() - 1);
     const int kernel = reading.kernel;
     const float* const table = mipMap->useTable(level);
+    const float* const table2 = dest2 != nullptr ? mipMap2->useTable(level) : nullptr;
     const long len = mipMap->getLevelLen(level);
+    const long padPre = mipMap->getPaddingPre();
+    const long padPost = mipMap->getPaddingPost();
     const long half = interp->getKernelHalfLen(kernel);
     // Kernel window: table[ipos - half + 1] .. table[ipos + half].
-    const long firstSafe = -mipMap->getPaddingPre() + half - 1;   // lowest ipos read in bounds
-    const long lastSafe = len + mipMap->getPaddingPost() - half - 1;
-    const long firstAudible = -half;                 // below: the window sees only zeros
-    const long lastAudible = len + half - 2;         // above: likewise
+    const long firstSafe = -padPre + half - 1;  // lowest ipos read in bounds
+    const long lastSafe = len + padPost - half - 1;
+    const long firstAudible = -half;          // below: the window sees only zeros
+    const long lastAudible = len + half - 2;  // above: likewise
+
+    // One frame of the level per output frame from a whole frame: kernel 0 at phase 0 is a
+    // unit impulse, so the output is the level's frames themselves (zero outside them).
+    if (kernel == 0 && step == (int64_t(1) << (kFixBits + level)) && ((pos >> level) & 0xFFFFFFFF) == 0) {
+        const long first = static_cast<long>((pos >> level) >> kFixBits);
+        for (int c = 0; c < 2; ++c) {
+            float* const out = c == 0 ? dest : dest2;
+            const float* const frames = c == 0 ? table : table2;
+            if (out == nullptr) {
+                continue;
+            }
+            const long from = std::clamp(-padPre - first, 0L, nbrSpl);
+            const long to = std::clamp(len + padPost - first, from, nbrSpl);
+            std::fill(out, out + from, 0.0f);
+            std::copy(frames + first + from, frames + first + to, out + from);
+            std::fill(out + to, out + nbrSpl, 0.0f);
+        }
+        return;
+    }
 
     int64_t p = pos;
     for (long i = 0; i < nbrSpl; ++i, p += step) {
@@ -202,19 +237,33 @@ void ResamplerFlt::renderReading(const Reading& reading, float* dest, long nbrSp
         const uint32_t frac32 = static_cast<uint32_t>(levelPos & 0xFFFFFFFF);
         if (ipos < firstAudible || ipos > lastAudible) {
             dest[i] = 0.0f;
+            if (dest2 != nullptr) {
+                dest2[i] = 0.0f;
+            }
         } else if (ipos >= firstSafe && ipos <= lastSafe) {
-            dest[i] = interp->interpolateFix(table, ipos, frac32, kernel);
+            if (dest2 != nullptr) {
+                interp->interpolateFix2(table, table2, ipos, frac32, kernel, dest[i], dest2[i]);
+            } else {
+                dest[i] = interp->interpolateFix(table, ipos, frac32, kernel);
+            }
         } else {
             // The window overlaps the end of the padding: copy what exists, zeros elsewhere.
             constexpr int kMaxTaps = 64;
-            float window[kMaxTaps];
             const long nbrTaps = std::min<long>(2 * half, kMaxTaps);
-            const long first = ipos - half + 1;
-            for (long t = 0; t < nbrTaps; ++t) {
-                const long idx = first + t;
-                window[t] = (idx >= 0 && idx < len) ? table[idx] : 0.0f;
+            const long firstTap = ipos - half + 1;
+            for (int c = 0; c < 2; ++c) {
+                float* const out = c == 0 ? dest : dest2;
+                const float* const frames = c == 0 ? table : table2;
+                if (out == nullptr) {
+                    continue;
+                }
+                float window[kMaxTaps];
+                for (long t = 0; t < nbrTaps; ++t) {
+                    const long idx = firstTap + t;
+                    window[t] = (idx >= 0 && idx < len) ? frames[idx] : 0.0f;
+                }
+                out[i] = interp->interpolateFix(window + half - 1, 0, frac32, kernel);
             }
-            dest[i] = interp->interpolateFix(window + half - 1, 0, frac32, kernel);
         }
     }
 }
