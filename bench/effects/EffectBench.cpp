@@ -151,8 +151,10 @@ void BM_DriveOverdriveBlock256(benchmark::State& state) {
     runOnDrumBlock(state, *fx, DrumBlock(17, 80.0f, false));
 }
 
+// Argument: 1 lets the wide (AVX2) form run where the processor has it, 0 keeps the plain one.
 void BM_DriveFourBandFuzzBlock256(benchmark::State& state) {
     auto fx = prepared<skinthunder::FourBandFuzzEffect>();
+    fx->allowWideForm(state.range(0) != 0);
     runOnDrumBlock(state, *fx, DrumBlock(17, 80.0f, false));
 }
 
@@ -188,8 +190,10 @@ void BM_DelayEffectBlock(benchmark::State& state) {
 
 // ---- reverbs and modulation (stereo, on a drum block, strip defaults)
 
+// Argument: as for the four-band fuzz.
 void BM_ReverbBlock256(benchmark::State& state) {
     auto fx = prepared<skinthunder::ReverbEffect>();
+    fx->allowWideForm(state.range(0) != 0);
     runOnDrumBlock(state, *fx, DrumBlock(29, 90.0f, true));
 }
 
@@ -219,12 +223,12 @@ void BM_FlangerBlock256(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DriveOverdriveBlock256);
-BENCHMARK(BM_DriveFourBandFuzzBlock256);
+BENCHMARK(BM_DriveFourBandFuzzBlock256)->ArgName("wide")->Arg(1)->Arg(0);
 BENCHMARK(BM_DriveDistofuzzBlock256);
 BENCHMARK(BM_DriveRageclipBlock256);
 BENCHMARK(BM_FilterEffectBlock)->ArgName("type")->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_DelayEffectBlock)->ArgNames({"channels", "pingpong"})->Args({2, 0})->Args({2, 1})->Args({1, 0});
-BENCHMARK(BM_ReverbBlock256);
+BENCHMARK(BM_ReverbBlock256)->ArgName("wide")->Arg(1)->Arg(0);
 BENCHMARK(BM_SynthverbBlock256);
 BENCHMARK(BM_StChorusBlock256);
 BENCHMARK(BM_PhaserBlock256);

@@ -155,4 +155,9 @@ void BM_EngineHeapWithBuiltInKit(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_HeavyEffects24Voices)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineHeapWithBuiltInKit)->ArgName("rate")->Arg(44100)->Arg(96000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EngineHeapWithBuiltInKit)
+    ->ArgName("rate")
+    ->Arg(44100)
+    ->Arg(96000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);

@@ -100,6 +100,14 @@ void Biquad::finishBlock(float* output, int count) {
     }
 }
 
+void Biquad::endSilentTail() {
+    const bool inputSilent = x1 == 0.0 && x2 == 0.0;
+    const bool outputTiny =
+        (y1 != 0.0 || y2 != 0.0) && std::fabs(y1) < kSmallestNormalFloat && std::fabs(y2) < kSmallestNormalFloat;
+    if (inputSilent && outputTiny)
+        y1 = y2 = 0.0;
+}
+
 bool Biquad::hasSubnormalState() const {
     return effectmath::isSubnormal(y1) || effectmath::isSubnormal(y2);
 }

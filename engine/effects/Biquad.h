@@ -69,6 +69,11 @@ public:
         y2 = output2;
     }
 
+    // The end of a block run by the caller: when the input has ended in two exact zeros
+    // and both outputs have decayed below the smallest normal float (not both zero), the
+    // output state is cleared.
+    void endSilentTail();
+
     double b0() const { return cb0; }
     double b1() const { return cb1; }
     double b2() const { return cb2; }

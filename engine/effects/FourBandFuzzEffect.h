@@ -86,15 +86,21 @@ public:
     // True when any filter or ring state sits in the sub-normal float range.
     bool hasSubnormalState() const;
 
+    // Whether the wide form runs where the processor has it (see WideForm.h); both
+    // forms give the same results.
+    void allowWideForm(bool allow);
+
 private:
     // One channel in place, in chunks of 64 input samples so the band buffers stay fixed
     // in size.
     void processChannel(float* samples, int count);
     void processChunk(const float* in, float* out, int count);
-    // The four band filters over the first highCount upsampled samples (an even count).
-    void filterBands(int highCount);
-    // The saturation curves and the band sum (a count that is a multiple of 4).
-    void shapeAndSumBands(int highCount);
+    // The band filters, the saturation curves and the band sum over the first highCount
+    // upsampled samples (a multiple of 4) into summed; the plain and the wide form.
+    void bandsPlain(int highCount);
+    void bandsWide(int highCount);
+    template <typename D>
+    void runBands(int highCount);
 
     bool bypass = false;
     int factor = kFactor;
@@ -103,11 +109,12 @@ private:
     float wet;
     float dry;
     float pre;
+    bool wide;  // the processor runs the wide form
     std::array<float, kBands> drives{};
     std::array<Biquad, kBands> bands{};
     Oversampler resampler;
     std::array<float, kChunk * kFactor> upsampled{};
-    std::array<std::array<float, kChunk * kFactor>, kBands> bandBuffers{};
+    std::array<float, kChunk * kFactor> summed{};
 };
 
 }  // namespace skinthunder

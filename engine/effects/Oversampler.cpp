@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/effects/EffectMath.h"
+#include "engine/effects/WideForm.h"
 
 namespace skinthunder {
 
@@ -79,7 +80,7 @@ const OversamplerKernel& Oversampler::kernel() {
     return shared;
 }
 
-Oversampler::Oversampler() : taps(&kernel()) {
+Oversampler::Oversampler() : taps(&kernel()), wide(effectmath::wideFormAvailable()) {
     for (int m = 0; m < kTaps; ++m)
         reversed[m] = taps->decimator[kTaps - 1 - m];
 }
@@ -89,47 +90,91 @@ void Oversampler::reset() {
     highs.fill(0.0f);
 }
 
+namespace {
+
+using Float4 = float __attribute__((vector_size(16)));
+using Float8 = float __attribute__((vector_size(32)));
+
+// The two sums, written for vectors V of 4 lanes (the plain form, two vectors per eight
+// values) or 8 lanes (the wide form, one): the same lane arithmetic either way.
+template <typename V>
+struct Kernels {
+    static constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(float));
+    static constexpr int kGroups = 8 / kLanes;
+
+    // out[8 i + j] = sum over k of x[i - k] h[j + 8k], the eight phases side by side.
+    [[gnu::always_inline]] static void interpolate(const float* x, const float* taps, int count, float* out) {
+        V h[Oversampler::kTaps / kLanes];
+        std::memcpy(h, taps, sizeof h);
+        for (int i = 0; i < count; ++i) {
+            V sum[kGroups] = {};
+            for (int k = 0; k < Oversampler::kFactor; ++k)
+                for (int g = 0; g < kGroups; ++g)
+                    sum[g] += x[i - k] * h[kGroups * k + g];
+            std::memcpy(out + Oversampler::kFactor * i, sum, sizeof sum);
+        }
+    }
+
+    // out[i] = the 64 samples ending at s[8 i], oldest first, times the reversed taps,
+    // in eight partial sums over the samples 8q + l, combined pairwise.
+    [[gnu::always_inline]] static void decimate(const float* highs, const float* reversed, int count, float* out) {
+        V t[Oversampler::kTaps / kLanes];
+        std::memcpy(t, reversed, sizeof t);
+        for (int i = 0; i < count; ++i) {
+            const float* s = highs + Oversampler::kFactor * i;
+            V sum[kGroups] = {};
+            for (int m = 0; m < Oversampler::kTaps / 8; ++m) {
+                for (int g = 0; g < kGroups; ++g) {
+                    V v;
+                    std::memcpy(&v, s + 8 * m + kLanes * g, sizeof v);
+                    sum[g] += v * t[kGroups * m + g];
+                }
+            }
+            float p[8];
+            std::memcpy(p, sum, sizeof p);
+            out[i] = ((p[0] + p[4]) + (p[1] + p[5])) + ((p[2] + p[6]) + (p[3] + p[7]));
+        }
+    }
+};
+
+void interpolatePlain(const float* x, const float* taps, int count, float* out) {
+    Kernels<Float4>::interpolate(x, taps, count, out);
+}
+SKINTHUNDER_TARGET_WIDE void interpolateWide(const float* x, const float* taps, int count, float* out) {
+    Kernels<Float8>::interpolate(x, taps, count, out);
+}
+void decimatePlain(const float* highs, const float* reversed, int count, float* out) {
+    Kernels<Float4>::decimate(highs, reversed, count, out);
+}
+SKINTHUNDER_TARGET_WIDE void decimateWide(const float* highs, const float* reversed, int count, float* out) {
+    Kernels<Float8>::decimate(highs, reversed, count, out);
+}
+
+}  // namespace
+
 void Oversampler::upsample(const float* in, float gain, int count, float* out) {
-    using Float4 = float __attribute__((vector_size(16)));
     float* const x = inputs.data() + kInputHistory;
     for (int i = 0; i < count; ++i)
         x[i] = gain * in[i];
-    Float4 h[2 * kFactor];
-    std::memcpy(h, taps->interpolator.data(), sizeof h);
-    for (int i = 0; i < count; ++i) {
-        Float4 low{}, high{};
-        for (int k = 0; k < kFactor; ++k) {
-            const float sample = x[i - k];
-            low += sample * h[2 * k];
-            high += sample * h[2 * k + 1];
-        }
-        std::memcpy(out + kFactor * i, &low, sizeof low);
-        std::memcpy(out + kFactor * i + 4, &high, sizeof high);
-    }
+    if (wide)
+        interpolateWide(x, taps->interpolator.data(), count, out);
+    else
+        interpolatePlain(x, taps->interpolator.data(), count, out);
     std::memmove(inputs.data(), inputs.data() + count, sizeof(float) * kInputHistory);
 }
 
 void Oversampler::downsample(const float* in, int count, float* out) {
-    using Float4 = float __attribute__((vector_size(16)));
     const int highCount = kFactor * count;
     std::memcpy(highs.data() + kHighHistory, in, sizeof(float) * static_cast<size_t>(highCount));
-    Float4 t[kTaps / 4];
-    std::memcpy(t, reversed.data(), sizeof t);
-    for (int i = 0; i < count; ++i) {
-        // The 64 samples ending at s[8 i], the oldest first.
-        const float* s = highs.data() + kFactor * i;
-        Float4 a{}, b{};
-        for (int m = 0; m < kTaps / 4; m += 2) {
-            Float4 u, v;
-            std::memcpy(&u, s + 4 * m, sizeof u);
-            std::memcpy(&v, s + 4 * m + 4, sizeof v);
-            a += u * t[m];
-            b += v * t[m + 1];
-        }
-        const Float4 sum = a + b;
-        out[i] = (sum[0] + sum[1]) + (sum[2] + sum[3]);
-    }
+    if (wide)
+        decimateWide(highs.data(), reversed.data(), count, out);
+    else
+        decimatePlain(highs.data(), reversed.data(), count, out);
     std::memmove(highs.data(), highs.data() + highCount, sizeof(float) * kHighHistory);
+}
+
+void Oversampler::allowWideForm(bool allow) {
+    wide = allow && effectmath::wideFormAvailable();
 }
 
 bool Oversampler::hasSubnormalState() const {

@@ -79,11 +79,16 @@ public:
     // float.
     bool hasSubnormalState() const;
 
+    // Whether the wide form runs where the processor has it (see WideForm.h); both
+    // forms give the same results.
+    void allowWideForm(bool allow);
+
 private:
     static constexpr int kInputHistory = kFactor - 1;
     static constexpr int kHighHistory = kTaps - 1;
 
     const OversamplerKernel* taps;
+    bool wide;
     // Reversed decimator taps: reversed[m] = t[63 - m], so the sum for an output runs
     // forward over the 64 samples ending at its newest one.
     std::array<float, kTaps> reversed{};

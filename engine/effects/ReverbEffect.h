@@ -72,6 +72,10 @@ public:
     // REVERB or the bypass of a slot holding it changes.
     void clear();
 
+    // Whether the network's wide form runs where the processor has it (see WideForm.h);
+    // both forms give the same results.
+    void allowWideForm(bool allow) { net.allowWideForm(allow); }
+
     float dryGain() const { return dryTarget; }
     float wetGain() const { return wetTarget; }
     float drySmoothed() const { return static_cast<float>(dryState); }

@@ -1,5 +1,7 @@
 #include "engine/effects/ReverbNetwork.h"
 
+#include "engine/effects/WideForm.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -53,33 +55,10 @@ void RandomSlopeLfo::reset() {
     out = 0.0f;
 }
 
-void RandomSlopeLfo::tick(float* output, int count, float scale, float offset) {
-    float value = current;
-    float slopeNow = step;
-    float smoothed = out;
-    for (int n = 0; n < count; ++n) {
-        if (value >= 1.0f || value <= 0.0f) {
-            current = value;
-            step = slopeNow;
-            if (current >= 1.0f)
-                step = -drawSlopeMagnitude();
-            if (current <= 0.0f)
-                step = drawSlopeMagnitude();
-            slopeNow = step;
-        }
-        value += slopeNow;
-        smoothed = (value + 5000.0f * smoothed) * (1.0f / 5001.0f);
-        output[n] = scale * smoothed + offset;
-    }
-    current = value;
-    step = slopeNow;
-    out = smoothed;
-}
-
-float RandomSlopeLfo::drawSlopeMagnitude() {
-    state = static_cast<std::int32_t>(static_cast<std::uint32_t>(state) * 16807u);
+float RandomSlopeLfo::drawSlopeMagnitude(std::int32_t& seed) {
+    seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) * 16807u);
     // The generator's 31 bits scaled to (-22768, 0]; truncation towards zero.
-    const double r = static_cast<double>(state & 0x7FFFFFFF) * -4.656612873077393e-10 * 22768.0;
+    const double r = static_cast<double>(seed & 0x7FFFFFFF) * -4.656612873077393e-10 * 22768.0;
     const int spread = static_cast<int>(r);
     return 1.0f / static_cast<float>(22188 - spread);
 }
@@ -148,25 +127,6 @@ void TwoPoleLowpass::setControl(float v) {
     p = (k + 1.0f) * 0.5f;
 }
 
-void TwoPoleLowpass::process(const float* in, float* out, int count, float v) {
-    if (v != cached)
-        setControl(v);
-    float px1 = x1, py1 = y1, px2 = x2, py2 = y2;
-    for (int n = 0; n < count; ++n) {
-        const float first = effectmath::flushDenormal((in[n] + px1) * p - k * py1);
-        px1 = in[n];
-        py1 = first;
-        const float second = effectmath::flushDenormal((first + px2) * p - k * py2);
-        px2 = first;
-        py2 = second;
-        out[n] = second;
-    }
-    x1 = px1;
-    y1 = py1;
-    x2 = px2;
-    y2 = py2;
-}
-
 void TwoPoleLowpass::clear() {
     x1 = y1 = x2 = y2 = 0.0f;
 }
@@ -207,9 +167,13 @@ int ReverbNetwork::totalFloats(int rate) {
     return total;
 }
 
-ReverbNetwork::ReverbNetwork() {
+ReverbNetwork::ReverbNetwork() : wide(effectmath::wideFormAvailable()) {
     pool.reserve(static_cast<std::size_t>(totalFloats(kReservedRate)));
     build(kDefaultRate);
+}
+
+void ReverbNetwork::allowWideForm(bool allow) {
+    wide = allow && effectmath::wideFormAvailable();
 }
 
 void ReverbNetwork::build(int rate) {
@@ -257,79 +221,189 @@ void ReverbNetwork::clear() {
     highpass.clear();
 }
 
-void ReverbNetwork::runLines(int channel, const float* feed, const float* position, float feedbackGain, float* sum,
-                             int count) {
-    using Float4 = float __attribute__((vector_size(16)));
-    using Int4 = std::int32_t __attribute__((vector_size(16)));
-    const auto flush = [](Float4 v) {
-        const Float4 magnitude = reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & 0x7fffffff);
-        return reinterpret_cast<Float4>(reinterpret_cast<Int4>(v) & (magnitude < FLT_MIN ? Int4{} : Int4{} - 1));
-    };
-    auto& group = lines[channel];
+namespace {
+
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+using Float8 = float __attribute__((vector_size(32)));
+using Int8 = std::int32_t __attribute__((vector_size(32)));
+
+// The eight main lines side by side (lanes 0..3 the left lines, 4..7 the right): the
+// step of ModulatedDelayLine for each, with the lines' storage addressed from one base.
+// Written for vectors F (floats) and I (integers) of 4 lanes (the plain form, one group
+// per channel) or 8 lanes (the wide form, one group): the same lane arithmetic either way.
+template <typename F, typename I>
+struct LineBank {
+    static constexpr int kLanes = static_cast<int>(sizeof(F) / sizeof(float));
+    static constexpr int kGroups = 8 / kLanes;
+
+    F span[kGroups], previous[kGroups];
+    I size[kGroups], base[kGroups], write[kGroups];
+
+    // Values below the smallest normal float become 0 (in place: a 32-byte vector is
+    // not returned, whose calling convention differs between the two forms).
+    [[gnu::always_inline]] static void flush(F& v) {
+        const F magnitude = reinterpret_cast<F>(reinterpret_cast<I>(v) & 0x7fffffff);
+        v = reinterpret_cast<F>(reinterpret_cast<I>(v) & (magnitude < FLT_MIN ? 0 : -1));
+    }
+
+    [[gnu::always_inline]] void run(float* storage, const float* feed, const float* position, float feedbackGain,
+                                    float* sumLeft, float* sumRight, int count) {
+        for (int n = 0; n < count; ++n) {
+            float y[8];
+            for (int g = 0; g < kGroups; ++g) {
+                const F delay = span[g] * position[n] + 1.0f;
+                const I whole = __builtin_convertvector(delay, I);  // delay >= 1: truncation is floor
+                I a = write[g] - whole;
+                a += a < 0 ? size[g] : I{};
+                I b = a - 1;
+                b += b < 0 ? size[g] : I{};
+                const F eta = 1.0f - (delay - __builtin_convertvector(whole, F));
+                const I at = base[g] + a;
+                const I before = base[g] + b;
+                F newer, older;
+                for (int l = 0; l < kLanes; ++l) {
+                    newer[l] = storage[at[l]];
+                    older[l] = storage[before[l]];
+                }
+                const F out = eta * newer + older - eta * previous[g];
+                previous[g] = out;
+                flush(previous[g]);
+                F stored = out * feedbackGain + feed[n];
+                flush(stored);
+                const I slot = base[g] + write[g];
+                for (int l = 0; l < kLanes; ++l)
+                    storage[slot[l]] = stored[l];
+                write[g] += 1;
+                write[g] = write[g] >= size[g] ? I{} : write[g];
+                std::memcpy(y + kLanes * g, &out, sizeof out);
+            }
+            sumLeft[n] = ((y[0] - y[1]) + y[2]) - y[3];
+            sumRight[n] = ((y[4] - y[5]) + y[6]) - y[7];
+        }
+    }
+};
+
+}  // namespace
+
+template <typename F, typename I>
+[[gnu::always_inline]] inline void ReverbNetwork::runBank(const float* feed, const float* position, float feedbackGain,
+                                                          float* sumLeft, float* sumRight, int count) {
+    using Bank = LineBank<F, I>;
     float* const storage = pool.data();
-    Float4 span, previous;
-    Int4 size, base, write;
-    for (int i = 0; i < kLines; ++i) {
-        span[i] = static_cast<float>(group[i].size - 2);
-        previous[i] = group[i].previousOutput;
-        size[i] = group[i].size;
-        base[i] = static_cast<std::int32_t>(group[i].buffer - storage);
-        write[i] = group[i].writeIndex;
+    Bank bank;
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < kLines; ++i) {
+            const ModulatedDelayLine& line = lines[c][i];
+            const int lane = kLines * c + i;
+            const int g = lane / Bank::kLanes;
+            const int l = lane % Bank::kLanes;
+            bank.span[g][l] = static_cast<float>(line.size - 2);
+            bank.previous[g][l] = line.previousOutput;
+            bank.size[g][l] = line.size;
+            bank.base[g][l] = static_cast<std::int32_t>(line.buffer - storage);
+            bank.write[g][l] = line.writeIndex;
+        }
     }
-    for (int n = 0; n < count; ++n) {
-        // The step of ModulatedDelayLine, for the four lines at once.
-        const Float4 delay = span * position[n] + 1.0f;
-        const Int4 whole = __builtin_convertvector(delay, Int4);  // delay >= 1: truncation is floor
-        Int4 a = write - whole;
-        a += a < 0 ? size : Int4{};
-        Int4 b = a - 1;
-        b += b < 0 ? size : Int4{};
-        const Float4 eta = 1.0f - (delay - __builtin_convertvector(whole, Float4));
-        const Int4 at = base + a;
-        const Int4 before = base + b;
-        const Float4 newer{storage[at[0]], storage[at[1]], storage[at[2]], storage[at[3]]};
-        const Float4 older{storage[before[0]], storage[before[1]], storage[before[2]], storage[before[3]]};
-        const Float4 y = eta * newer + older - eta * previous;
-        previous = flush(y);
-        const Float4 stored = flush(y * feedbackGain + feed[n]);
-        const Int4 slot = base + write;
-        storage[slot[0]] = stored[0];
-        storage[slot[1]] = stored[1];
-        storage[slot[2]] = stored[2];
-        storage[slot[3]] = stored[3];
-        write += 1;
-        write = write >= size ? Int4{} : write;
-        sum[n] = ((y[0] - y[1]) + y[2]) - y[3];
-    }
-    for (int i = 0; i < kLines; ++i) {
-        group[i].previousOutput = previous[i];
-        group[i].writeIndex = write[i];
+    bank.run(storage, feed, position, feedbackGain, sumLeft, sumRight, count);
+    for (int c = 0; c < 2; ++c) {
+        for (int i = 0; i < kLines; ++i) {
+            const int lane = kLines * c + i;
+            lines[c][i].previousOutput = bank.previous[lane / Bank::kLanes][lane % Bank::kLanes];
+            lines[c][i].writeIndex = bank.write[lane / Bank::kLanes][lane % Bank::kLanes];
+        }
     }
 }
 
-void ReverbNetwork::preDelayBlock(const float* inLeft, const float* inRight, float* out, int count) {
-    // The pre-delay is a two-sample ModulatedDelayLine read at position 0: D = 1, eta = 1,
-    // so its step reduces to y = (newer + older) - previous y, where the slot at the
-    // write index holds the older of the two stored samples. The same arithmetic, with
-    // the two slots kept in registers.
+void ReverbNetwork::runLinesPlain(const float* feed, const float* position, float feedbackGain, float* sumLeft,
+                                  float* sumRight, int count) {
+    runBank<Float4, Int4>(feed, position, feedbackGain, sumLeft, sumRight, count);
+}
+
+SKINTHUNDER_TARGET_WIDE void ReverbNetwork::runLinesWide(const float* feed, const float* position, float feedbackGain,
+                                                         float* sumLeft, float* sumRight, int count) {
+    runBank<Float8, Int8>(feed, position, feedbackGain, sumLeft, sumRight, count);
+}
+
+void ReverbNetwork::feedBlock(const float* inLeft, const float* inRight, float feedbackGain, float* feed,
+                              float* position, int count) {
+    using effectmath::flushDenormal;
+    // Every recursion of the feed in one loop, its state in registers, so the processor
+    // overlaps them. The arithmetic is that of the parts' own steps:
+    // - the pre-delay, a two-sample ModulatedDelayLine read at position 0 (D = 1,
+    //   eta = 1): y = (newer + older) - previous y, where the slot at the write index
+    //   holds the older of the two stored samples; it then stores y x 0 + x, which for a
+    //   finite y is x;
+    // - the two TwoPoleLowpass filters; the second one's output is subtracted;
+    // - the RandomSlopeLfo, whose output gives the read position.
     float* const slots = preDelay.buffer;
     const int write = preDelay.writeIndex;
     float older = slots[write];
     float newer = slots[1 - write];
     float previous = preDelay.previousOutput;
+
+    if (lowpassValue != lowpass.cached)
+        lowpass.setControl(lowpassValue);
+    if (highpassValue != highpass.cached)
+        highpass.setControl(highpassValue);
+    const float lp = lowpass.p, lk = lowpass.k, hp = highpass.p, hk = highpass.k;
+    float lx1 = lowpass.x1, ly1 = lowpass.y1, lx2 = lowpass.x2, ly2 = lowpass.y2;
+    float hx1 = highpass.x1, hy1 = highpass.y1, hx2 = highpass.x2, hy2 = highpass.y2;
+
+    float value = modulator.current;
+    float slope = modulator.step;
+    float smoothed = modulator.out;
+    std::int32_t seed = modulator.state;
+
     for (int n = 0; n < count; ++n) {
         const float x = (inLeft[n] + inRight[n]) * 0.25f;
         const float y = (newer + older) - previous;
-        previous = effectmath::flushDenormal(y);
+        previous = flushDenormal(y);
         older = newer;
-        newer = effectmath::flushDenormal(y * 0.0f + x);
-        out[n] = y;
+        newer = flushDenormal(x);
+        if (!(y - y == 0.0f))  // y is not finite: y x 0 is NaN
+            newer = flushDenormal(y * 0.0f + x);
+
+        const float first = flushDenormal((y + lx1) * lp - lk * ly1);
+        lx1 = y;
+        ly1 = first;
+        const float kept = flushDenormal((first + lx2) * lp - lk * ly2);
+        lx2 = first;
+        ly2 = kept;
+        const float lowFirst = flushDenormal((kept + hx1) * hp - hk * hy1);
+        hx1 = kept;
+        hy1 = lowFirst;
+        const float lows = flushDenormal((lowFirst + hx2) * hp - hk * hy2);
+        hx2 = lowFirst;
+        hy2 = lows;
+        feed[n] = kept - lows;
+
+        if (value >= 1.0f)
+            slope = -RandomSlopeLfo::drawSlopeMagnitude(seed);
+        if (value <= 0.0f)
+            slope = RandomSlopeLfo::drawSlopeMagnitude(seed);
+        value += slope;
+        smoothed = (value + 5000.0f * smoothed) * (1.0f / 5001.0f);
+        position[n] = 0.012f * smoothed + feedbackGain;
     }
+
     const int next = (write + count) & 1;
     slots[next] = older;
     slots[1 - next] = newer;
     preDelay.writeIndex = next;
     preDelay.previousOutput = previous;
+    lowpass.x1 = lx1;
+    lowpass.y1 = ly1;
+    lowpass.x2 = lx2;
+    lowpass.y2 = ly2;
+    highpass.x1 = hx1;
+    highpass.y1 = hy1;
+    highpass.x2 = hx2;
+    highpass.y2 = hy2;
+    modulator.current = value;
+    modulator.step = slope;
+    modulator.out = smoothed;
+    modulator.state = seed;
 }
 
 void ReverbNetwork::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count) {
@@ -339,23 +413,19 @@ void ReverbNetwork::process(const float* inLeft, const float* inRight, float* ou
     // and band-limited: the first low-pass is kept and a second low-pass of it is
     // subtracted, which removes the lows. With it, the lines' common read position.
     float feed[kMaxBlock];
-    preDelayBlock(inLeft, inRight, feed, count);
-    lowpass.process(feed, feed, count, lowpassValue);
-    float lows[kMaxBlock];
-    highpass.process(feed, lows, count, highpassValue);
-    for (int n = 0; n < count; ++n)
-        feed[n] = feed[n] - lows[n];
     float position[kMaxBlock];
-    modulator.tick(position, count, 0.012f, b);
+    feedBlock(inLeft, inRight, b, feed, position, count);
 
     // Four lines per channel, summed with alternating signs, then each channel's sum
     // through its allpass chain.
     float sum[2][kMaxBlock];
-    for (int c = 0; c < 2; ++c) {
-        runLines(c, feed, position, b, sum[c], count);
+    if (wide)
+        runLinesWide(feed, position, b, sum[0], sum[1], count);
+    else
+        runLinesPlain(feed, position, b, sum[0], sum[1], count);
+    for (int c = 0; c < 2; ++c)
         for (auto& stage : allpasses[c])
             stage.process(sum[c], count);
-    }
 
     for (int n = 0; n < count; ++n) {
         outLeft[n] = sum[0][n];

@@ -65,8 +65,6 @@ public:
 
     // Advances one sample and returns the smoothed output.
     float tick();
-    // Advances count samples, writing scale x output + offset for each.
-    void tick(float* out, int count, float scale, float offset);
 
     float output() const { return out; }
     float value() const { return current; }
@@ -74,8 +72,11 @@ public:
     std::int32_t seed() const { return state; }
 
 private:
+    friend class ReverbNetwork;  // runs the modulator inside its feed loop
+
     // Draws a new slope magnitude 1 / (22188 + 0..22767) from the generator.
-    float drawSlopeMagnitude();
+    float drawSlopeMagnitude() { return drawSlopeMagnitude(state); }
+    static float drawSlopeMagnitude(std::int32_t& seed);
 
     std::int32_t state = 1;
     float current = 0.0f;
@@ -127,14 +128,14 @@ public:
     void clear();
     // Filters one sample with control value v.
     float process(float x, float v);
-    // Filters count samples from in to out (which may be the same) with control value v.
-    void process(const float* in, float* out, int count, float v);
 
     float rateFactor() const { return q; }
     float coefficientK() const { return k; }
     float coefficientP() const { return p; }
 
 private:
+    friend class ReverbNetwork;  // runs both filters inside its feed loop
+
     // Caches v and derives k and p from it.
     void setControl(float v);
 
@@ -256,6 +257,10 @@ public:
     float highpassControl() const { return highpassValue; }
     int rate() const { return builtRate; }
 
+    // Whether the wide form runs where the processor has it (see WideForm.h); both
+    // forms give the same results.
+    void allowWideForm(bool allow);
+
     // Nominal length of the pre-delay line: nextPrime(rate). The line is only ever read
     // one sample back (position 0, D = 1), which touches just the last two samples, so a
     // two-sample ring stands in for it with bit-identical output.
@@ -278,13 +283,23 @@ public:
 
 private:
     static int totalFloats(int rate);
-    // The one-sample pre-delay of the mono feed (L + R) / 4 over a block.
-    void preDelayBlock(const float* inLeft, const float* inRight, float* out, int count);
-    // One channel's four main lines over a block, side by side: sum[n] gets
-    // y0 - y1 + y2 - y3 of the lines' outputs for feed[n] at position[n].
-    void runLines(int channel, const float* feed, const float* position, float feedbackGain, float* sum, int count);
+    // The mono feed (L + R) / 4 over a block through the pre-delay and the band limiter,
+    // and the lines' common read position 0.012 x modulator + feedbackGain.
+    void feedBlock(const float* inLeft, const float* inRight, float feedbackGain, float* feed, float* position,
+                   int count);
+    // The eight main lines over a block, side by side: each channel's sum[n] gets
+    // y0 - y1 + y2 - y3 of its four lines' outputs for feed[n] at position[n]; the plain
+    // and the wide form.
+    void runLinesPlain(const float* feed, const float* position, float feedbackGain, float* sumLeft, float* sumRight,
+                       int count);
+    void runLinesWide(const float* feed, const float* position, float feedbackGain, float* sumLeft, float* sumRight,
+                      int count);
+    template <typename F, typename I>
+    void runBank(const float* feed, const float* position, float feedbackGain, float* sumLeft, float* sumRight,
+                 int count);
 
     std::vector<float> pool;
+    bool wide;
     int builtRate = 0;
     int preDelayNominal = 0;
     std::array<float, 2> preDelayStorage{};

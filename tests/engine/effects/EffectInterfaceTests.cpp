@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "engine/effects/RageclipEffect.h"
 #include "engine/effects/ReverbEffect.h"
 #include "engine/effects/SynthverbEffect.h"
+#include "engine/effects/WideForm.h"
 #include "tests/engine/effects/EffectRunner.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
@@ -85,6 +87,50 @@ TEST_P(EveryEffect, AudioThreadCallsNeverAllocate) {
 
 INSTANTIATE_TEST_SUITE_P(Effects, EveryEffect, ::testing::ValuesIn(kEffects),
                          [](const ::testing::TestParamInfo<EffectCase>& info) { return std::string(info.param.name); });
+
+// The effects with a wide (AVX2) form give exactly what their plain form gives, for
+// loud and silent input, at two rates and with parameter moves between blocks.
+struct WideCase {
+    const char* name;
+    std::function<std::unique_ptr<Effect>(bool wide)> make;
+};
+
+template <typename T>
+WideCase wideCase(const char* name) {
+    return {name, [](bool wide) {
+                auto fx = std::make_unique<T>();
+                fx->allowWideForm(wide);
+                return std::unique_ptr<Effect>(std::move(fx));
+            }};
+}
+
+TEST(WideForm, GivesExactlyThePlainResult) {
+    if (!effectmath::wideFormAvailable())
+        GTEST_SKIP() << "this processor runs the plain form only";
+    for (const WideCase& c : {wideCase<FourBandFuzzEffect>("FourBandFuzz"), wideCase<ReverbEffect>("Reverb")}) {
+        for (double rate : {44100.0, 96000.0}) {
+            std::unique_ptr<Effect> wide = c.make(true);
+            std::unique_ptr<Effect> plain = c.make(false);
+            wide->prepare(rate, 256);
+            plain->prepare(rate, 256);
+            std::vector<float> wl = test::uniformNoise(256, 0.9f, 21), wr = test::uniformNoise(256, 0.9f, 22);
+            for (int block = 0; block < 120; ++block) {
+                if (block == 60) {
+                    std::fill(wl.begin(), wl.end(), 0.0f);
+                    std::fill(wr.begin(), wr.end(), 0.0f);
+                }
+                if (block % 20 == 0)
+                    for (Effect* fx : {wide.get(), plain.get()})
+                        fx->setParameter(block % 3, 0.2 + 0.01 * block);
+                std::vector<float> pl = wl, pr = wr;
+                test::processBlock(*wide, wl.data(), wr.data(), 256);
+                test::processBlock(*plain, pl.data(), pr.data(), 256);
+                ASSERT_EQ(wl, pl) << c.name << " at " << rate << ", block " << block;
+                ASSERT_EQ(wr, pr) << c.name << " at " << rate << ", block " << block;
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace skinthunder
