@@ -50,14 +50,24 @@ const float* ChorusEffect::sineTable() {
     return table.data();
 }
 
-ChorusEffect::ChorusEffect() : lines(new float[2 * kLineSize]), table(sineTable()) {
+ChorusEffect::ChorusEffect() : table(sineTable()) {
+    sizeLines(44100);
     restart(44100);
     // Before the first prepare the smoothers use the engine's fixed 4 ms coefficient.
     coefficient = std::exp(-0.035618964582681656);
 }
 
 void ChorusEffect::prepare(double rate, int) {
+    sizeLines(static_cast<int>(rate));
     restart(static_cast<int>(rate));
+}
+
+void ChorusEffect::sizeLines(int rate) {
+    const int length = lineLengthFor(std::min(std::max(static_cast<double>(rate), 1.0), kMaxRate));
+    if (length == lineCapacity)
+        return;
+    lines = std::make_unique<float[]>(2 * static_cast<size_t>(length));
+    lineCapacity = length;
 }
 
 void ChorusEffect::reset() {
@@ -70,10 +80,9 @@ void ChorusEffect::restart(int rate) {
     inverseRate = 1.0 / clampedRate;
     halfRate = static_cast<float>(clampedRate / 2.0);
 
-    lineMask = lineLengthFor(clampedRate) - 1;
+    lineMask = lineCapacity - 1;
     writeIndex = 0;
-    std::fill(lines.get(), lines.get() + lineMask + 1, 0.0f);
-    std::fill(lines.get() + kLineSize, lines.get() + kLineSize + lineMask + 1, 0.0f);
+    std::fill(lines.get(), lines.get() + 2 * lineCapacity, 0.0f);
 
     lfoPhase = 0.0;
     delaySmoothed = 0.0f;
@@ -116,7 +125,7 @@ void ChorusEffect::process(const EffectBlock& block) {
     float* const out[2] = {block.left, block.right};
     const int count = block.count;
     float* const lineL = lines.get();
-    float* const lineR = lines.get() + kLineSize;
+    float* const lineR = lines.get() + lineCapacity;
     const int mask = lineMask;
     const double a = coefficient;
     const double ac = 1.0 - coefficient;

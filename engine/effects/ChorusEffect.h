@@ -12,10 +12,10 @@ namespace skinthunder {
 // result by up to 2.05 x the side signal.
 //
 // The sine comes from one 65536-entry table (one period) shared by every instance,
-// read with linear interpolation. Each instance owns two delay lines of 32768 floats
-// (256 KB), allocated once at construction: the longest delay, 2 x 0.152 s at the
-// 192 kHz rate limit, is 29184 samples. A restart zeroes only the part of the lines the
-// current rate can reach, and never allocates, so it may run on the audio thread.
+// read with linear interpolation. Each instance owns two delay lines of a power of two
+// above the longest delay at the rate, 2 x 0.152 s (8192 floats each at 44.1 kHz,
+// 32768 at the 192 kHz limit), sized by prepare. A restart zeroes them and never
+// allocates, so it may run on the audio thread.
 //
 // The parameter smoothers (state = target x (1 - a) + a x state) keep their state in
 // double precision: in single precision the recursion stalls about a hundred steps of
@@ -41,7 +41,8 @@ public:
     ChorusEffect(const ChorusEffect&) = delete;
     ChorusEffect& operator=(const ChorusEffect&) = delete;
 
-    // Restarts the effect (see restart) for the rate truncated to whole Hz.
+    // Sizes the lines for the rate truncated to whole Hz (main thread) and restarts the
+    // effect there (see restart).
     void prepare(double sampleRate, int maxBlockSize) override;
 
     // A slot switched to ST CHORUS or its bypass changed: restarts at the present rate.
@@ -81,7 +82,11 @@ private:
     // exp(-2 pi / (0.02 x rate)). Parameters are kept.
     void restart(int rate);
 
-    std::unique_ptr<float[]> lines;  // left line, then right line, kLineSize each
+    // Allocates the lines for the working rate when they are not that long already.
+    void sizeLines(int rate);
+
+    std::unique_ptr<float[]> lines;  // left line, then right line, lineCapacity each
+    int lineCapacity = 0;
     const float* table = nullptr;
 
     double sampleRate = 44100.0;

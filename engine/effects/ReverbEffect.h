@@ -25,9 +25,9 @@ namespace skinthunder {
 // plus the noise. Smoother states and output samples below the smallest normal float
 // are written as 0.
 //
-// Memory: the network's pool is reserved at construction for 192 kHz (89920 floats,
-// about 360 KB, of which 20730 floats are touched at 44.1 kHz); nothing else is on the
-// heap.
+// Memory: the network's pool holds the delay storage for the current rate (20730 floats,
+// about 83 KB, at 44.1 kHz; 89920 at 192 kHz), sized when the rate changes; nothing else
+// is on the heap.
 class ReverbEffect final : public Effect {
 public:
     // The parameters, in id order: rev3dry, rev3wet, rev3size, rev3locut, rev3hicut.
@@ -62,8 +62,7 @@ public:
     // new line lengths, zero buffers, fresh modulators, noise seed 1, both gain smoothers
     // at 0 with a coefficient exp(-2 pi / (0.03 x rate)), and the network's feedback and
     // filter values recomputed from the stored raw parameter values.
-    // Main thread only (construction and prepare). Allocates only for a rate above
-    // 192000 Hz, which grows the storage once.
+    // Main thread only (construction and prepare): the storage is sized for the rate.
     void rebuild(double rate);
 
     // Drops the tail: zeroes the network's buffers and filter states (the lines'

@@ -168,7 +168,6 @@ int ReverbNetwork::totalFloats(int rate) {
 }
 
 ReverbNetwork::ReverbNetwork() : wide(effectmath::wideFormAvailable()) {
-    pool.reserve(static_cast<std::size_t>(totalFloats(kReservedRate)));
     build(kDefaultRate);
 }
 
@@ -181,8 +180,8 @@ void ReverbNetwork::build(int rate) {
         rate = kDefaultRate;
     builtRate = rate;
 
-    // assign() reuses the reserved capacity: no allocation up to kReservedRate.
-    pool.assign(static_cast<std::size_t>(totalFloats(rate)), 0.0f);
+    // A pool of exactly the rate's size: a lower rate gives memory back.
+    std::vector<float>(static_cast<std::size_t>(totalFloats(rate)), 0.0f).swap(pool);
     float* next = pool.data();
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < kLines; ++i) {

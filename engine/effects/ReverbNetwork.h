@@ -211,11 +211,7 @@ class ReverbNetwork {
 public:
     static constexpr int kLines = 4;      // per channel
     static constexpr int kAllpasses = 5;  // per channel
-    // Storage is reserved once for this rate, so rebuilding for any rate up to it never
-    // allocates; a higher rate grows the pool once.
-    static constexpr int kReservedRate = 192000;
-
-    // Reserves the pool for kReservedRate and builds the network for 44100 Hz.
+    // Builds the network for 44100 Hz.
     ReverbNetwork();
 
     ReverbNetwork(const ReverbNetwork&) = delete;
@@ -223,7 +219,8 @@ public:
 
     // Builds the network for `rate` Hz (44100 when not positive): new lengths, all
     // storage zero, fresh modulators and filters, feedback S = 0.5, filter values kept.
-    // Runs on the main thread only (construction and prepare).
+    // The pool is sized for the rate (about 83 KB at 44.1 kHz, 360 KB at 192 kHz), so
+    // this allocates: main thread only (construction and prepare).
     void build(int rate);
 
     // Zeroes every delay and allpass buffer (and the allpass indices) and both filters'
@@ -270,9 +267,8 @@ public:
     // The modulator of a main line. All eight start from the same seed and move in
     // lockstep, so one generator drives them all.
     const RandomSlopeLfo& lfo(int, int) const { return modulator; }
-    // Floats held by the pool for the current rate, and its reserved capacity.
+    // Floats held by the pool for the current rate.
     std::size_t storageFloats() const { return pool.size(); }
-    std::size_t reservedFloats() const { return pool.capacity(); }
 
     // len_j of the length table in ms (j = 0..8).
     static float lengthMs(int j);

@@ -363,15 +363,14 @@ TEST(ReverbEffectParameters, RebuildKeepsRawValuesAndResetsTheRest) {
     EXPECT_EQ(fx.network().lfo(0, 0).output(), 0.0f);
 }
 
-TEST(ReverbEffectParameters, RebuildUpTo192kHzNeverAllocates) {
-    if (!AllocationCounter::isAvailable())
-        GTEST_SKIP() << "allocation counter unavailable in sanitizer builds";
+// The storage follows the rate both ways (checked line by line in the length tests).
+TEST(ReverbEffectParameters, RebuildSizesTheStorageForTheRate) {
     ReverbEffect fx;
-    EXPECT_GE(fx.network().reservedFloats(), 89920u);
-    AllocationCounter counter;
-    for (double rate : {48000.0, 192000.0, 96000.0, 44100.0, 88200.0, 44100.0})
-        fx.rebuild(rate);
-    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(fx.network().storageFloats(), 20730u);  // 44.1 kHz: the lengths listed above
+    fx.prepare(192000.0, 256);
+    EXPECT_EQ(fx.network().storageFloats(), 89920u);
+    fx.prepare(44100.0, 256);
+    EXPECT_EQ(fx.network().storageFloats(), 20730u);
 }
 
 // ------------------------------------------------------------------ processing
