@@ -28,6 +28,14 @@ inline double clamp01(double v) {
     return v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0;
 }
 
+// True when every one of count samples is zero (either sign).
+inline bool allZero(const float* samples, int count) {
+    for (int i = 0; i < count; ++i)
+        if (samples[i] != 0.0f)
+            return false;
+    return true;
+}
+
 // True for a non-zero value below the smallest normal float.
 inline bool isSubnormal(double v) {
     return v != 0.0 && std::fabs(v) < FLT_MIN;

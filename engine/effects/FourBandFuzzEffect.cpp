@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/effects/EffectMath.h"
 #include "engine/effects/WideForm.h"
 
 namespace skinthunder {
@@ -65,6 +66,11 @@ void FourBandFuzzEffect::processChannel(float* samples, int count) {
 }
 
 void FourBandFuzzEffect::processChunk(const float* in, float* out, int count) {
+    if (resting() && effectmath::allZero(in, count)) {
+        // Silence into resting filters and histories gives zeros and leaves them resting.
+        std::fill(out, out + count, 0.0f);
+        return;
+    }
     const int highCount = count * kFactor;
     resampler.upsample(in, pre * input, count, upsampled.data());
 
@@ -217,6 +223,14 @@ void FourBandFuzzEffect::process(const EffectBlock& block) {
     processChannel(block.left, block.count);
     if (block.right != nullptr && block.right != block.left)
         std::memcpy(block.right, block.left, sizeof(float) * static_cast<size_t>(std::max(0, block.count)));
+}
+
+bool FourBandFuzzEffect::resting() const {
+    for (const Biquad& band : bands)
+        if (band.inputState(1) != 0.0 || band.inputState(2) != 0.0 || band.outputState(1) != 0.0 ||
+            band.outputState(2) != 0.0)
+            return false;
+    return resampler.resting();
 }
 
 void FourBandFuzzEffect::allowWideForm(bool allow) {

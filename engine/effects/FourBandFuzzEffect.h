@@ -95,6 +95,8 @@ private:
     // in size.
     void processChannel(float* samples, int count);
     void processChunk(const float* in, float* out, int count);
+    // True when every filter state and both oversampler histories are exactly zero.
+    bool resting() const;
     // The band filters, the saturation curves and the band sum over the first highCount
     // upsampled samples (a multiple of 4) into summed; the plain and the wide form.
     void bandsPlain(int highCount);

@@ -48,12 +48,19 @@ void OverdriveEffect::process(const EffectBlock& block) {
     const double target = 0.001 * std::pow(10.0, -drive * 0.5 * 0.05);
 
     double level = previousLevel;
-    for (int n = 0; n < count; ++n) {
-        const double x = left[n];
-        level = kLevelKeep * level + target;
-        const double xu = std::fabs(x * u);
-        const double y = ((xu + drive) * level / (x * x * v + xu * e + 1.0) * u + (1.0 - u)) * x;
-        left[n] = static_cast<float>(y);
+    if (effectmath::allZero(left, count)) {
+        // The shaper scales each sample by a positive gain: silence stays exactly as it
+        // is, and only the level compensation moves on.
+        for (int n = 0; n < count; ++n)
+            level = kLevelKeep * level + target;
+    } else {
+        for (int n = 0; n < count; ++n) {
+            const double x = left[n];
+            level = kLevelKeep * level + target;
+            const double xu = std::fabs(x * u);
+            const double y = ((xu + drive) * level / (x * x * v + xu * e + 1.0) * u + (1.0 - u)) * x;
+            left[n] = static_cast<float>(y);
+        }
     }
     currentLevel = level;
     previousLevel = level;

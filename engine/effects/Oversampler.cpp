@@ -173,6 +173,10 @@ void Oversampler::downsample(const float* in, int count, float* out) {
     std::memmove(highs.data(), highs.data() + highCount, sizeof(float) * kHighHistory);
 }
 
+bool Oversampler::resting() const {
+    return effectmath::allZero(inputs.data(), kInputHistory) && effectmath::allZero(highs.data(), kHighHistory);
+}
+
 void Oversampler::allowWideForm(bool allow) {
     wide = allow && effectmath::wideFormAvailable();
 }

@@ -79,6 +79,9 @@ public:
     // float.
     bool hasSubnormalState() const;
 
+    // True when both histories hold only zeros.
+    bool resting() const;
+
     // Whether the wide form runs where the processor has it (see WideForm.h); both
     // forms give the same results.
     void allowWideForm(bool allow);

@@ -1,5 +1,6 @@
 #include "engine/effects/PhaserChannel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/effects/EffectMath.h"
@@ -36,6 +37,21 @@ void PhaserChannel::setDepth(double value) {
 
 void PhaserChannel::process(float* buffer, int count) {
     const float span = dmax - dmin;
+    if (count > 0 && feedbackState == 0.0f && allStagesZero() && effectmath::allZero(buffer, count)) {
+        // Silence through resting stages gives zeros; only the LFO moves on, and the
+        // coefficient of the last sample is kept for inspection.
+        double phaseOfLast = lfoPhase;
+        for (int n = 0; n < count; ++n) {
+            phaseOfLast = lfoPhase;
+            lfoPhase += phaseIncrement;
+            if (lfoPhase >= kWrap)
+                lfoPhase -= kWrap;
+        }
+        const float d = dmin + span * (std::sin(static_cast<float>(phaseOfLast)) + 1.0f) * 0.5f;
+        lastCoefficient = (1.0f - d) / (1.0f + d);
+        std::fill(buffer, buffer + count, 0.0f);
+        return;
+    }
     float k = lastCoefficient;
     for (int n = 0; n < count; ++n) {
         const float x = buffer[n];

@@ -53,6 +53,13 @@ public:
     float coefficient() const { return lastCoefficient; }
 
 private:
+    bool allStagesZero() const {
+        for (float z : stages)
+            if (z != 0.0f)
+                return false;
+        return true;
+    }
+
     double rate = 44100.0;
     double lfoRate = kDefaultRateHz;
     double phaseIncrement = 0.0;

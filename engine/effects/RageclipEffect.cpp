@@ -54,6 +54,15 @@ double RageclipEffect::stepCoefficient() const {
 }
 
 void RageclipEffect::processChannel(float* buffer, int count) {
+    if (s1 == 0.0 && s2 == 0.0 && s3 == 0.0 && effectmath::allZero(buffer, count)) {
+        // Silence through resting filters stays exactly as it is; only the drive
+        // smoother moves on.
+        float b = smoothed;
+        for (int n = 0; n < count; ++n)
+            b = smoothA * b + smoothB * driveTarget;
+        smoothed = effectmath::flushBelow(b, kFlushBelowFloat);
+        return;
+    }
     const double c = stepCoefficient();
     float b = smoothed;
     double f1 = s1, f2 = s2, f3 = s3;

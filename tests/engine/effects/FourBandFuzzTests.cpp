@@ -385,5 +385,25 @@ TEST(FourBandFuzzEffect, SlotIsMonoFromLeftAndSilenceEndsInExactZeros) {
     EXPECT_FALSE(fuzz.hasSubnormalState());
 }
 
+// Once a tail has ended in exact zeros the effect rests: a later burst gives exactly what
+// it gives a fresh effect.
+TEST(FourBandFuzzEffect, AfterSilenceABurstSoundsAsFromFresh) {
+    FourBandFuzzEffect used;
+    FourBandFuzzEffect fresh;
+    std::vector<float> burst = uniformNoise(512, 0.9f, 17);
+    processMono(used, burst.data(), burst.data(), 512);
+    std::vector<float> silence(256);
+    for (int block = 0; block < 400; ++block) {
+        std::fill(silence.begin(), silence.end(), 0.0f);
+        processMono(used, silence.data(), silence.data(), 256);
+    }
+    ASSERT_EQ(silence, std::vector<float>(256, 0.0f));
+    const std::vector<float> second = uniformNoise(1024, 0.9f, 18);
+    std::vector<float> fromUsed(second.size()), fromFresh(second.size());
+    processMono(used, second.data(), fromUsed.data(), 1024);
+    processMono(fresh, second.data(), fromFresh.data(), 1024);
+    EXPECT_EQ(fromUsed, fromFresh);
+}
+
 }  // namespace
 }  // namespace skinthunder

@@ -343,6 +343,33 @@ TEST(PhaserChannel, ChainWithoutFeedbackIsAnAllpass) {
     }
 }
 
+// Silence into resting stages is not computed sample by sample, but the LFO keeps
+// running through it exactly as the per-sample rule moves it (phase += increment, less
+// 6.28318 from 6.28318 on), so a burst after the silence meets the sweep where it would
+// have been.
+TEST(PhaserChannel, SilenceKeepsTheSweepRunning) {
+    PhaserChannel fx;
+    fx.setup(44100, 440, 4000);
+    fx.setRate(0.7);
+    std::vector<float> silence(44100 * 3, 0.0f);
+    fx.process(silence.data(), static_cast<int>(silence.size()));
+    for (float v : silence)
+        ASSERT_EQ(v, 0.0f);
+    double phase = 0.0;
+    double lastPhase = 0.0;
+    const double increment = 0.7 / 44100.0 * 6.283180236816406;
+    for (size_t n = 0; n < silence.size(); ++n) {
+        lastPhase = phase;
+        phase += increment;
+        if (phase >= 6.28318)
+            phase -= 6.28318;
+    }
+    EXPECT_EQ(fx.phase(), phase);
+    const float d = 440.0f / 22050.0f +
+                    (4000.0f / 22050.0f - 440.0f / 22050.0f) * (std::sin(static_cast<float>(lastPhase)) + 1.0f) * 0.5f;
+    EXPECT_NEAR(fx.coefficient(), (1.0f - d) / (1.0f + d), 1e-6);
+}
+
 // The slot effect sends the left channel through a phaser sweeping 440..4000 Hz and the
 // right one through a phaser sweeping 420..2000 Hz, both with the slot's rate, feedback
 // and depth; prepare keeps those values.
