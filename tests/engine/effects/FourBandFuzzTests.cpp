@@ -308,35 +308,89 @@ TEST(FourBandFuzzEffect, ConstructionValues) {
     EXPECT_EQ(fuzz.designFactor(), 8);
 }
 
-// With every drive 0 the curves are x / 3: the effect is the oversampled band sum over
-// three plus one hundredth of the dry input, built here from the parts.
-TEST(FourBandFuzzEffect, ZeroDriveIsAThirdOfTheBandSumPlusDry) {
-    FourBandFuzzEffect fuzz;
-    for (int b = 0; b < 4; ++b)
-        fuzz.setParameter(b, 0.0);
-    const std::vector<float> in = uniformNoise(2000, 0.8f, 7);
-    std::vector<float> out(in.size());
-    processMono(fuzz, in.data(), out.data(), static_cast<int>(in.size()));
+// The whole effect written straight from its design in double precision: the 64-tap
+// kernel (exact sines, series I0), the polyphase interpolation, the four band filters
+// from their textbook formulas, the saturation curve and the decimation.
+class ReferenceFourBandFuzz {
+public:
+    explicit ReferenceFourBandFuzz(const double drive[4]) : kernel(referenceKernel()) {
+        const double a = 1.0 / (8 * 44100.0 * 0.5);
+        const double shelf = std::pow(10.0, -0.03535533905932738);
+        const auto lowOrHigh = [&](double u, bool high, double* c) {
+            const double w = kPi * u, cw = std::cos(w), alpha = 0.5 * std::sin(w) * shelf, k = 1.0 / (1.0 + alpha);
+            const double edge = (high ? 1.0 + cw : 1.0 - cw) * 0.5 * k;
+            c[0] = edge;
+            c[1] = (high ? -(1.0 + cw) : 1.0 - cw) * k;
+            c[2] = edge;
+            c[3] = -2.0 * cw * k;
+            c[4] = (1.0 - alpha) * k;
+        };
+        const auto bandPass = [&](double u, double* c) {
+            const double w = kPi * u, e = std::sin(w) / (2.0 * 0.7071067811865476), k = 1.0 / (1.0 + e);
+            c[0] = e * k;
+            c[1] = 0.0;
+            c[2] = -e * k;
+            c[3] = -2.0 * std::cos(w) * k;
+            c[4] = (1.0 - e) * k;
+        };
+        lowOrHigh(147.0 * a, false, coefficients[0]);
+        bandPass(587.0 * a, coefficients[1]);
+        bandPass(2490.0 * a, coefficients[2]);
+        lowOrHigh(4980.0 * a, true, coefficients[3]);
+        for (int b = 0; b < 4; ++b)
+            k[b] = 150.0 * drive[b];
+    }
 
-    const double a = 1.0 / (8 * 44100.0 * 0.5);
-    Biquad bands[4];
-    bands[0].designLowPass(147.0 * a);
-    bands[1].designBandPass(587.0 * a, 0.7071067811865476);
-    bands[2].designBandPass(2490.0 * a, 0.7071067811865476);
-    bands[3].designHighPass(4980.0 * a);
-    Oversampler oversampler;
-    float high[8], filtered[8], sum[8];
-    for (size_t n = 0; n < in.size(); ++n) {
-        oversampler.upsample(in[n], high);
-        for (float& s : sum)
-            s = 0.0f;
-        for (Biquad& band : bands) {
-            band.process(high, filtered, 8);
-            for (int j = 0; j < 8; ++j)
-                sum[j] += filtered[j] / 3.0f;
+    double process(double x) {
+        inputs.insert(inputs.begin(), x);  // newest first
+        inputs.resize(8);
+        double out = 0.0;
+        for (int j = 0; j < 8; ++j) {
+            double u = 0.0;
+            for (int m = 0; m < 8; ++m)
+                u += inputs[m] * kernel[j + 8 * m] * 8.0;
+            double sum = 0.0;
+            for (int b = 0; b < 4; ++b) {
+                const double* c = coefficients[b];
+                const double y = c[0] * u + c[1] * x1 + c[2] * x2 - c[3] * y1[b] - c[4] * y2[b];
+                y2[b] = y1[b];
+                y1[b] = y;
+                sum += y * (k[b] + 3.0) * kPi / 9.0 / (std::fabs(y) * k[b] + kPi);
+            }
+            x2 = x1;
+            x1 = u;
+            highs.insert(highs.begin(), sum);
+            highs.resize(64);
+            if (j == 0)
+                for (int t = 0; t < 64; ++t)
+                    out += highs[t] * kernel[t];
         }
-        const double expected = oversampler.downsample(sum) + 0.01 * in[n];
-        ASSERT_NEAR(out[n], expected, 1e-5) << "sample " << n;
+        return out + 0.01 * x;
+    }
+
+private:
+    std::vector<double> kernel;
+    double coefficients[4][5];
+    double k[4];
+    std::vector<double> inputs = std::vector<double>(8, 0.0);
+    std::vector<double> highs = std::vector<double>(64, 0.0);
+    double x1 = 0.0, x2 = 0.0, y1[4] = {}, y2[4] = {};
+};
+
+// The effect against the reference, with a different drive on each band (so a drive
+// handed to the wrong band shows) and with all drives 0, where every curve is x / 3.
+TEST(FourBandFuzzEffect, MatchesAReferenceBuiltFromTheDesign) {
+    const double drives[][4] = {{0.9, 0.3, 0.6, 0.1}, {0.0, 0.0, 0.0, 0.0}};
+    for (const auto& drive : drives) {
+        FourBandFuzzEffect fuzz;
+        for (int b = 0; b < 4; ++b)
+            fuzz.setParameter(b, drive[b]);
+        ReferenceFourBandFuzz reference(drive);
+        const std::vector<float> in = uniformNoise(3000, 0.8f, 7);
+        std::vector<float> out(in.size());
+        processMono(fuzz, in.data(), out.data(), static_cast<int>(in.size()));
+        for (size_t n = 0; n < in.size(); ++n)
+            ASSERT_NEAR(out[n], reference.process(in[n]), 2e-5) << "sample " << n << ", drive " << drive[0];
     }
 }
 

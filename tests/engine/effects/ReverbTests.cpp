@@ -14,13 +14,11 @@
 #include "engine/effects/ReverbEffect.h"
 #include "engine/effects/ReverbNetwork.h"
 #include "tests/engine/effects/EffectRunner.h"
-#include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
 
 namespace skinthunder {
 namespace {
 
-using test::AllocationCounter;
 using test::fillStereo;
 using test::isSubnormal;
 using test::UniformNoise;
