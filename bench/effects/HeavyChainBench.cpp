@@ -70,7 +70,7 @@ std::string writeNoiseFile(const std::string& folder) {
 
 class HeavyEngine {
 public:
-    HeavyEngine() {
+    explicit HeavyEngine(bool withEffects) {
         engine->prepare(kRate, kBlock);
         const std::string file = writeNoiseFile(home.path);
         for (int s = 0; s < kStrips; ++s) {
@@ -78,6 +78,8 @@ public:
             engine->applyParameter(param::kStripMode + s, 0.0);  // drum mode: no tempo stretch
             engine->applyParameter(param::kOutIndex + s, s / 15.0);
             engine->applyParameter(param::kPitch + s, 0.3 + 0.03 * s);
+            if (!withEffects)
+                continue;
             engine->applyParameter(param::kFxType + s, kFourBandFuzz / 11.0);
             engine->applyParameter(param::kFxType + 16 + s, kReverb / 11.0);
             engine->applyParameter(param::kFxType + 32 + s, kDelay / 11.0);
@@ -124,8 +126,10 @@ private:
     std::array<std::vector<float>, 2 * kStrips> buffers;
 };
 
+// Argument: 1 with the three effects on every strip (the heavy case), 0 the same voices
+// without effects (so the difference is what the effects cost).
 void BM_HeavyEffects24Voices(benchmark::State& state) {
-    HeavyEngine heavy;
+    HeavyEngine heavy(state.range(0) != 0);
     int fewest = kVoices;
     for (auto _ : state) {
         heavy.renderBlock();
@@ -154,7 +158,7 @@ void BM_EngineHeapWithBuiltInKit(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_HeavyEffects24Voices)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeavyEffects24Voices)->ArgName("effects")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineHeapWithBuiltInKit)
     ->ArgName("rate")
     ->Arg(44100)
