@@ -16,9 +16,12 @@ namespace skinthunder {
 // The design uses a fixed 44100 Hz reference rate whatever the engine runs at, so the
 // band frequencies scale with the rate.
 //
-// All working memory lives inside the object (about 11 KB): the upsampled chunk and
-// the four band buffers of 512 samples each, so processing never allocates. The
-// oversampler kernels are shared by all instances.
+// All working memory lives inside the object (about 7 KB): the upsampled chunk, the
+// band sum and the oversampler's histories, so processing never allocates. The
+// oversampler kernels are shared by all instances. A band output below the smallest
+// normal float counts as 0, and a silent input ends each filter's decaying tail there
+// (Biquad::endSilentTail), so silence ends in exact zeros; silence into that resting
+// state is not computed at all.
 class FourBandFuzzEffect final : public Effect {
 public:
     // The parameters, in id order: the drives of the low, low-mid, high-mid and high
