@@ -127,9 +127,13 @@ bool Sample::load(const std::string& utf8Path, bool buildMipMaps) {
 
     for (int c = 0; c < channels; ++c)
         replaceNonFinite(channelData[c].get() + kPadding, frames);
-    if (buildMipMaps)
-        for (int c = 0; c < channels; ++c)
+    for (int c = 0; c < channels; ++c) {
+        if (buildMipMaps)
             buildMipMap(c);
+        else  // level 0 alone (the frames themselves): the resampler can still read the sample
+            mipMaps[c].initLevels(this->channel(c), 2 * static_cast<long>(frames), frames, kPadding, kPadding, 1,
+                                  rspl::kHalfBandCoefs41, 41);
+    }
 
     end = frames - 1;
     loopEnd = frames - 1;

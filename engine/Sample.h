@@ -39,6 +39,10 @@ public:
     // Reads a sound file (any format libsndfile reads, one or two channels). False for
     // an empty path, an unreadable file, 0 frames or more than two channels; the object
     // is then incomplete and the caller discards it. `path` is left to the caller.
+    // Without buildMipMaps only level 0 of the mip-maps (the frames) is there and
+    // mipMapsReady stays false: a voice still plays the sample through the resampler,
+    // the same as with the levels up to an octave above the sample's rate and less
+    // band-limited beyond.
     bool load(const std::string& utf8Path, bool buildMipMaps);
 
     // Read access for the voices: channel data holds frames values and frames zeros, with

@@ -101,7 +101,7 @@ SkinthunderSynth::SkinthunderSynth() {
     for (auto& fade : crossfades)
         fade = std::make_unique<FadeTable>();
     for (int32_t s = 0; s < kStripCount; ++s)
-        players[s] = std::make_unique<PatternPlayer>(*this, s);
+        players[s] = std::make_unique<PatternPlayer>(s);
     for (auto& voice : voices)
         voice = std::make_unique<Voice>(rspl::InterpPack::shared());
     sampleView = std::make_unique<SampleDisplayBlock>();
@@ -144,16 +144,19 @@ SkinthunderSynth::SkinthunderSynth() {
     for (ScopeRing& ring : stripRings)
         ring.clear();
 
+    SettingsSection& plugin = settings.get("Plugin");
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        const std::string& folder = plugin.get("samplepath" + std::to_string(s));
+        if (!folder.empty()) {
+            {
+                std::lock_guard<std::mutex> lock(stripMutex);
+                stripFolders[s] = folder;
+            }
+            scanStripFolder(folder, s);
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(stripMutex);
-        SettingsSection& plugin = settings.get("Plugin");
-        for (int32_t s = 0; s < kStripCount; ++s) {
-            const std::string& folder = plugin.get("samplepath" + std::to_string(s));
-            if (!folder.empty()) {
-                stripFolders[s] = folder;
-                scanStripFolderLocked(folder, s);
-            }
-        }
         for (int32_t s = 0; s < kStripCount; ++s) {
             stripRandomFlags[s].store(1, std::memory_order_relaxed);
             const std::string& value = plugin.get("israndom" + std::to_string(s));
@@ -384,6 +387,9 @@ void SkinthunderSynth::applyPendingState() {
 void SkinthunderSynth::runMainThreadTasks() {
     if (randomKitRequested.exchange(false))
         randomizeAll();
+    const int32_t preview = padPreviewStrip.exchange(-1, std::memory_order_acq_rel);
+    if (preview >= 0 && preview < kStripCount)
+        previewFile(stripSamplePath(preview));
     for (uint32_t dropped = droppedNotes.exchange(0); dropped > 0; --dropped)
         os::debugOutput("POLYPHONY EXCEEDED!\n");
 }
@@ -402,14 +408,28 @@ void SkinthunderSynth::startSequencer(double hostBeats) {
 
 void SkinthunderSynth::stopSequencer() {
     AudioSectionTracker::Scope section(audioSections);
-    for (auto& player : players)
+    for (auto& player : players) {
         player->stop();
+        playPatternNotes(*player);
+    }
 }
 
 void SkinthunderSynth::processPatterns(int32_t count) {
     AudioSectionTracker::Scope section(audioSections);
-    for (auto& player : players)
-        player->processPattern(count);
+    for (auto& player : players) {
+        player->beginBlock(count);
+        playPatternNotes(*player);
+    }
+}
+
+void SkinthunderSynth::playPatternNotes(PatternPlayer& player) {
+    NoteEvent note;
+    while (player.nextNote(note)) {
+        if (note.kind == kNoteOnEvent)
+            noteOn(note.note, note.velocity, note.offset, 0);
+        else
+            noteOff(note.note, note.velocity, note.offset, 0);
+    }
 }
 
 void SkinthunderSynth::setStepPattern(const StepPattern& pattern) {

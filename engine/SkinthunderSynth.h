@@ -10,8 +10,8 @@
 //    noteOn / noteOff, setOutputChannels, renderBlock, endBlock;
 //  * the main thread (messages, timers, host state calls): the strip operations
 //    (loading, folders, names, colours, preview, removal), the state chunk, the display
-//    snapshots, MIDI learn and the note table, takeNoteEvents, readScopeRing,
-//    takeMasterPeaks, runMainThreadTasks;
+//    snapshots, the play-head position, MIDI learn and the note table, takeNoteEvents,
+//    readScopeRing, takeMasterPeaks, runMainThreadTasks;
 //  * one worker at a time (random kit, undo, redo), started by the main thread.
 //
 // The audio thread never allocates, locks, waits or does I/O. What crosses between it
@@ -27,19 +27,26 @@
 //    single-consumer rings and buffers (`NoteEventRing`, `ScopeRing`, `PatternPlayer`);
 //  * work the audio thread may not do itself is requested through flags: a random kit
 //    asked for by the RANDOM! parameter starts, and dropped notes are reported, on the
-//    next `runMainThreadTasks`; voices of a removed strip are released in the next block;
+//    next `runMainThreadTasks`, and so does the file preview of a pad whose strip no
+//    note plays; voices of a removed strip are released in the next block;
 //  * a state restored while audio runs (`setProcessing(true)`) hands its parameter
 //    values to the audio thread, which applies them at its next `beginBlock`, so effect
 //    resets never race the effects they reset.
-// The strip operations of the main thread and of the worker are serialised by one
-// mutex (`stripMutex`), which the audio thread never takes.
+// The strip state of the main thread and of the worker (slots, paths, folders, file
+// lists, names, history) is guarded by one mutex (`stripMutex`), which the audio thread
+// never takes. It is held only to read or publish that state, never across file
+// input or output: files are decoded and folders listed first, and the result is
+// published under the lock. The owner's timer asks with `LockPolicy::SkipIfBusy`, so it
+// never waits for a worker; the settings file has a lock of its own (`settingsMutex`).
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +79,10 @@ struct TimerFlags {
     std::atomic<bool> paramsRestored{false};
     std::atomic<bool> noteTableRestored{false};
 };
+
+// Whether a main-thread reader waits for the strip lock or gives up while another thread
+// publishes (the owner's timer skips one tick rather than wait).
+enum class LockPolicy { Wait, SkipIfBusy };
 
 class SkinthunderSynth {
 public:
@@ -145,13 +156,26 @@ public:
     void pushStripScopes(int32_t count);
     // ring -1 is the master ring, 0..15 the strips; out holds ScopeRing::kSize bytes.
     int32_t readScopeRing(int32_t ring, int8_t* out);
-    void fillDisplayRecord();
-    void fillSampleInfo();
+    // Both answer false, filling nothing, when the strips are busy under SkipIfBusy.
+    bool fillDisplayRecord(LockPolicy policy = LockPolicy::Wait);
+    bool fillSampleInfo(LockPolicy policy = LockPolicy::Wait);
     bool computePeaks(const SampleDisplayBlock& request);
     bool computePeaksAt(const SampleDisplayBlock& request);
     DisplayRecord& displayRecord() { return display; }
     const SampleDisplayBlock& sampleDisplayBlock() const { return *sampleView; }
     const SampleInfoRecord& sampleInfo() const { return sampleInfoRecord; }
+
+    // ---- pads ---------------------------------------------------------------------------
+    // Audio thread. A pad plays the lowest note mapped to its strip (flag 1, the pad
+    // velocity, at least 8); when no note plays the strip, its file is previewed from
+    // the next `runMainThreadTasks`. A strip without audio, or outside 0..15, does nothing.
+    void triggerPad(int32_t strip);
+    // Audio thread: reports a note-off of the strip's lowest note to the editor; no voice
+    // is released.
+    void releasePad(int32_t strip);
+    // Main thread: the play position of the strip's sample as a fraction of its frames;
+    // none when the strip has no audio or its sample is being replaced right now.
+    std::optional<double> playHeadFraction(int32_t strip) const;
 
     // ---- state chunk and presets ------------------------------------------------------
     std::vector<uint8_t> getStateChunk();
@@ -189,6 +213,9 @@ public:
     bool setPresetNameFromPath(const std::string& path);
     // Waits until no random-kit, undo or redo task runs (tests and shutdown).
     void waitForTask();
+    // Called with each file path a strip is about to read, on the loading thread and with
+    // no engine lock held (tests use it to hold a loader). Set it before any work starts.
+    void setFileLoadObserver(std::function<void(const std::string&)> observer);
     bool taskRunning() const { return taskBusy.load(std::memory_order_acquire); }
 
     // Main thread, from the owner's timer: starts work the audio thread has requested.
@@ -215,37 +242,39 @@ public:
     bool stripsReady() const { return kitBuilt.load(std::memory_order_acquire); }
 
     TimerFlags flags;
-    // The editor's current preset index; kept by the owner's message handler, not saved.
-    std::atomic<int32_t> presetIndex{0};
 
 private:
     using StripFlags = std::array<bool, kStripCount>;
+    using StripMask = uint32_t;  // bit s for strip s
+    static_assert(kStripCount <= 32, "one bit per strip");
 
-    // Rendering helpers (audio thread). `sounding` marks the strips whose buffers hold this
-    // call's signal; the others are silent in this call and their buffers are not read.
+    // Rendering helpers (audio thread). A strip "sounds" in a call when its buffers hold
+    // that call's signal; the others are silent in the call and their buffers are not read.
     bool anySolo() const;
     StripVoiceSettings voiceSettings(int32_t strip) const;
     void clearPositionReports(int32_t strip);
     void clearStripBuffer(int32_t strip);
-    void renderVoices(int32_t count, int32_t bus, StripFlags& sounding);
+    StripMask renderVoices(int32_t count, int32_t bus);
     bool slotsRun(int32_t strip) const;
     void processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus);
     void panStrip(int32_t strip, int32_t count, bool sounding);
     void mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding);
     bool renderPreview(float* out0, float* out1, int32_t count, int32_t bus);
     void releasePendingStrips();
+    // Plays the notes a step sequencer hands out (host notes: flags 0).
+    void playPatternNotes(PatternPlayer& player);
     void applyPendingState();
     void applySlotChange(int32_t strip, int32_t type);
 
     // Parameter side effects.
     void applyRegionPoint(int32_t id, double value);
 
-    // Strip helpers; the caller holds stripMutex.
-    bool loadSampleLocked(const std::string& path, int32_t strip, bool setFolder);
-    bool setStripFolderLocked(const std::string& folder, int32_t strip);
-    void scanStripFolderLocked(const std::string& folder, int32_t strip);
-    bool stepSampleLocked(int32_t strip, int32_t direction);
-    bool randomizeStripLocked(int32_t strip, bool recordHistory);
+    // Strip helpers. Those named Locked expect the caller to hold stripMutex; the others
+    // take it themselves, only around what they publish.
+    std::unique_ptr<Sample> readSampleFile(const std::string& path, int32_t strip) const;
+    void publishSampleLocked(int32_t strip, std::unique_ptr<Sample> sample, const std::string& path);
+    void writeStripFolderSetting(int32_t strip, const std::string& folder);
+    bool stepSample(int32_t strip, int32_t direction);
     void appendHistoryLocked();
     void collectRetiredSamplesLocked();
     void replaceStripSample(int32_t strip, Sample* replacement);
@@ -275,6 +304,7 @@ private:
     double previewPosition = 0.0;         // audio thread
     std::atomic<bool> previewPlaying{false};
     std::atomic<uint32_t> stripsToRelease{0};  // bit per strip, released at the next block
+    std::atomic<int32_t> padPreviewStrip{-1};  // a pad's file to preview on the main thread
 
     std::array<std::string, kStripCount> stripFolders;
     std::array<std::string, kStripCount> stripSamplePaths;
@@ -292,9 +322,13 @@ private:
     std::future<void> task;
     std::atomic<bool> randomKitRequested{false};
     mutable std::mutex stripMutex;
+    std::mutex settingsMutex;  // the engine's own writes of the settings file, one at a time
+    std::function<void(const std::string&)> fileLoadObserver;
 
     // Voices and notes.
     std::array<std::unique_ptr<Voice>, kVoiceCount> voices;
+    uint32_t activeVoices = 0;  // bit per voice that may be sounding (audio thread)
+    static_assert(kVoiceCount <= 32, "one bit per voice");
     std::array<Voice*, kNoteCount> noteVoice{};
     std::array<std::atomic<int32_t>, kNoteCount> noteTable{};
     std::atomic<bool> learnActive{false};

@@ -19,6 +19,13 @@ void putText(char (&field)[N], const std::string& text, size_t limit) {
     std::memcpy(field, text.data(), std::min({text.size(), limit, N}));
 }
 
+// The strip lock, taken or (SkipIfBusy) only tried.
+std::unique_lock<std::mutex> lockStrips(std::mutex& mutex, LockPolicy policy) {
+    if (policy == LockPolicy::SkipIfBusy)
+        return std::unique_lock<std::mutex>(mutex, std::try_to_lock);
+    return std::unique_lock<std::mutex>(mutex);
+}
+
 }  // namespace
 
 void SkinthunderSynth::pushMasterScope(int32_t count) {
@@ -46,10 +53,12 @@ int32_t SkinthunderSynth::readScopeRing(int32_t ring, int8_t* out) {
     return stripRings[ring].read(out);
 }
 
-void SkinthunderSynth::fillDisplayRecord() {
+bool SkinthunderSynth::fillDisplayRecord(LockPolicy policy) {
     if (!stripsReady())
-        return;
-    std::lock_guard<std::mutex> lock(stripMutex);
+        return true;  // nothing to show yet: the record stays as it is
+    const std::unique_lock<std::mutex> lock = lockStrips(stripMutex, policy);
+    if (!lock.owns_lock())
+        return false;
     DisplayRecord& record = display;
     std::memset(&record, 0, sizeof record);
     record.noteTableRestored = flags.noteTableRestored.load() ? 1 : 0;
@@ -62,16 +71,19 @@ void SkinthunderSynth::fillDisplayRecord() {
     }
     putText(record.leftColor, leftPanelColor, 31);
     putText(record.presetName, preset, 31);
+    return true;
 }
 
-void SkinthunderSynth::fillSampleInfo() {
-    std::lock_guard<std::mutex> lock(stripMutex);
+bool SkinthunderSynth::fillSampleInfo(LockPolicy policy) {
+    const std::unique_lock<std::mutex> lock = lockStrips(stripMutex, policy);
+    if (!lock.owns_lock())
+        return false;
     const int32_t selected = std::clamp(selectedStrip(), 0, kStripCount - 1);
     SampleDisplayBlock& block = *sampleView;
     block.hasSample = 0;
     const Sample* sample = stripSample(selected);
     if (!sample)
-        return;
+        return true;
     const auto relaxed = std::memory_order_relaxed;
     block.strip = selected;
     block.loopShown = (params[param::kStripMode + selected] != 0.0 && params[param::kLoop + selected] != 0.0) ? 1 : 0;
@@ -83,6 +95,7 @@ void SkinthunderSynth::fillSampleInfo() {
     block.hasSample = sample->frames != 0 ? 1 : 0;
     sampleInfoRecord.path = stripSamplePaths[selected];
     sampleInfoRecord.folder = stripFolders[selected];
+    return true;
 }
 
 namespace {
@@ -116,7 +129,7 @@ int32_t strideFor(double step) {
 // column empty whenever rounding keeps the running count a hair below the step, and a
 // stride above 1 leaves it short anyway.
 double scanColumns(SampleDisplayBlock& block, const float* data, int32_t frames, int32_t columns, int32_t first,
-                 double step) {
+                   double step) {
     const int32_t stride = strideFor(step);
     // step >= 1 here, so frames / step fits an int32.
     if (first == 0 && step / 200.0 < 2.0 && columns >= static_cast<int32_t>(frames / step))

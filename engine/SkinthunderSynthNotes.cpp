@@ -43,7 +43,7 @@ void SkinthunderSynth::noteOn(int32_t note, int32_t velocity, int32_t offset, ui
         const double x = (std::max(velocity, 1) - 1) / 126.0;
         curved = static_cast<int32_t>(127.0 * e * std::pow(1.0 / e, std::pow(x, 0.8)));
     }
-    noteEvents.append({1, note, offset, curved});
+    noteEvents.append({kNoteOnEvent, note, offset, curved});
     flags.noteEventsPending.store(true, std::memory_order_relaxed);
 
     const int32_t strip = noteTable[note].load(std::memory_order_relaxed);
@@ -60,9 +60,10 @@ void SkinthunderSynth::noteOn(int32_t note, int32_t velocity, int32_t offset, ui
     }
 
     Voice* free = nullptr;
-    for (auto& voice : voices) {
-        if (!voice->isActive()) {
-            free = voice.get();
+    for (int32_t v = 0; v < kVoiceCount; ++v) {
+        if (!voices[v]->isActive()) {
+            free = voices[v].get();
+            activeVoices |= 1u << v;
             break;
         }
     }
@@ -83,7 +84,7 @@ void SkinthunderSynth::noteOff(int32_t note, int32_t velocity, int32_t offset, u
         return;
     AudioSectionTracker::Scope section(audioSections);
     offset = std::clamp(offset, 0, std::max(0, currentMaxBlockSize - 1));
-    noteEvents.append({2, note, offset, velocity});
+    noteEvents.append({kNoteOffEvent, note, offset, velocity});
     flags.noteEventsPending.store(true, std::memory_order_relaxed);
     if (noteFlags != 0)
         return;

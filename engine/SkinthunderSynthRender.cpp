@@ -30,12 +30,15 @@ public:
     DenormalGuard() {
 #if defined(__SSE__) || defined(__x86_64__)
         saved = __builtin_ia32_stmxcsr();
-        __builtin_ia32_ldmxcsr(saved | kFlushToZero | kDenormalsAreZero);
+        // Hosts often run with both modes on already; then the control register stays as it is.
+        if ((saved & kModes) != kModes)
+            __builtin_ia32_ldmxcsr(saved | kModes);
 #endif
     }
     ~DenormalGuard() {
 #if defined(__SSE__) || defined(__x86_64__)
-        __builtin_ia32_ldmxcsr(saved);
+        if ((saved & kModes) != kModes)
+            __builtin_ia32_ldmxcsr(saved);
 #endif
     }
     DenormalGuard(const DenormalGuard&) = delete;
@@ -44,8 +47,16 @@ public:
 private:
     static constexpr unsigned kFlushToZero = 0x8000;
     static constexpr unsigned kDenormalsAreZero = 0x0040;
+    static constexpr unsigned kModes = kFlushToZero | kDenormalsAreZero;
     unsigned saved = 0;
 };
+
+// Calls f(strip) for every strip of the mask, in strip order.
+template <typename F>
+void forEachStrip(uint32_t mask, F f) {
+    for (; mask != 0; mask &= mask - 1)
+        f(static_cast<int32_t>(__builtin_ctz(mask)));
+}
 
 void addToPeak(std::atomic<float>& peak, float value) {
     peak.store(peak.load(std::memory_order_relaxed) + value, std::memory_order_relaxed);
@@ -77,41 +88,38 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
     std::fill(out1, out1 + count, 0.0f);
 
     // The strips of this bus: a strip belongs to the bus its sample's outBus names.
-    StripFlags onBus{};
+    StripMask onBus = 0;
     for (int32_t s = 0; s < kStripCount; ++s) {
         const Sample* sample = stripSample(s);
-        onBus[s] = sample && sample->outBus.load(std::memory_order_relaxed) == bus;
+        if (sample && sample->outBus.load(std::memory_order_relaxed) == bus)
+            onBus |= 1u << s;
     }
 
-    StripFlags sounding{};
-    renderVoices(count, bus, sounding);
+    StripMask sounding = renderVoices(count, bus);
 
     // Effects run on every strip of the bus with a slot that holds one and is not
     // bypassed, on silence too: their tails keep ringing.
-    StripFlags withEffects{};
-    bool anyEffects = false;
-    for (int32_t s = 0; s < kStripCount; ++s) {
-        if (!onBus[s] || !slotsRun(s))
-            continue;
-        withEffects[s] = true;
-        anyEffects = true;
-        if (!sounding[s]) {
-            clearStripBuffer(s);
-            sounding[s] = true;
-        }
-    }
-    if (anyEffects)
+    StripMask withEffects = 0;
+    forEachStrip(onBus, [&](int32_t s) {
+        if (slotsRun(s))
+            withEffects |= 1u << s;
+    });
+    if (withEffects) {
+        StripFlags strips{};
+        forEachStrip(withEffects, [&](int32_t s) {
+            strips[s] = true;
+            if (!(sounding & (1u << s)))
+                clearStripBuffer(s);
+        });
+        sounding |= withEffects;
         for (int32_t slot = 0; slot < kSlotCount; ++slot)
-            processEffectSlot(count, slot, withEffects);
+            processEffectSlot(count, slot, strips);
+    }
 
     if (outputChannels >= 2)
-        for (int32_t s = 0; s < kStripCount; ++s)
-            if (onBus[s])
-                panStrip(s, count, sounding[s]);
+        forEachStrip(onBus, [&](int32_t s) { panStrip(s, count, sounding & (1u << s)); });
 
-    for (int32_t s = 0; s < kStripCount; ++s) {
-        if (!onBus[s])
-            continue;
+    forEachStrip(onBus, [&](int32_t s) {
         FadeTable& fade = *crossfades[s];
         if (crossfadeArmed[s]) {
             fade.start(static_cast<float>(lastBusOut[s][0]), static_cast<float>(lastBusOut[s][1]));
@@ -119,25 +127,18 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
         }
         if (fade.running()) {
             // The fade falls from the bus's last level also into a silent strip.
-            if (!sounding[s]) {
+            if (!(sounding & (1u << s))) {
                 clearStripBuffer(s);
-                sounding[s] = true;
+                sounding |= 1u << s;
             }
             fade.blendBlock(stripBuffers[s][0].get(), stripBuffers[s][1].get(), count);
         }
-    }
+    });
 
-    bool busSounds = false;
-    for (int32_t s = 0; s < kStripCount; ++s) {
-        if (!onBus[s])
-            continue;
-        mixStrip(s, out0, out1, count, sounding[s]);
-        busSounds = busSounds || sounding[s];
-    }
-    for (int32_t s = 0; s < kStripCount; ++s)
-        if (sounding[s])
-            stripDirtyFrames[s] = count;
+    forEachStrip(onBus, [&](int32_t s) { mixStrip(s, out0, out1, count, sounding & (1u << s)); });
+    forEachStrip(sounding, [&](int32_t s) { stripDirtyFrames[s] = count; });
 
+    bool busSounds = (sounding & onBus) != 0;
     busSounds = renderPreview(out0, out1, count, bus) || busSounds;
 
     // A bus nothing reached is all zeros: it adds nothing to the master mix or the meter.
@@ -170,17 +171,24 @@ void SkinthunderSynth::clearStripBuffer(int32_t strip) {
 }
 
 // Every voice whose sample plays on this bus, in voice order, into its strip's buffers.
-void SkinthunderSynth::renderVoices(int32_t count, int32_t bus, StripFlags& sounding) {
+// Returns the strips written.
+SkinthunderSynth::StripMask SkinthunderSynth::renderVoices(int32_t count, int32_t bus) {
+    StripMask sounding = 0;
     std::array<StripVoiceSettings, kStripCount> settings;
     uint32_t known = 0;
     bool solo = false;
     bool soloKnown = false;
-    for (auto& voice : voices) {
-        if (!voice->isActive() || !voice->boundSample())
+    for (uint32_t pending = activeVoices; pending != 0; pending &= pending - 1) {
+        const int32_t v = __builtin_ctz(pending);
+        Voice* voice = voices[v].get();
+        if (!voice->isActive() || !voice->boundSample()) {
+            activeVoices &= ~(1u << v);
             continue;
+        }
         const Sample* sample = voice->boundSample();
         if (sample->frames == 0) {
             voice->resetVoice();
+            activeVoices &= ~(1u << v);
             continue;
         }
         const int32_t s = sample->strip;
@@ -194,21 +202,24 @@ void SkinthunderSynth::renderVoices(int32_t count, int32_t bus, StripFlags& soun
             settings[s] = stripVoiceSettings(params, s, stripSample(s), solo, transportState.tempo);
             known |= 1u << s;
         }
-        if (!sounding[s]) {
+        if (!(sounding & (1u << s))) {
             clearStripBuffer(s);
-            sounding[s] = true;
+            sounding |= 1u << s;
         }
         const VoiceOutput output{stripBuffers[s][0].get(), stripBuffers[s][1].get(), stripScopes[s].get(),
                                  outputChannels};
         voice->renderVoice(count, settings[s], output);
+        if (!voice->isActive())
+            activeVoices &= ~(1u << v);
     }
+    return sounding;
 }
 
 // Whether any slot of the strip holds an effect and is not bypassed (the slot runs only
 // at a bypass value of exactly 0).
 bool SkinthunderSynth::slotsRun(int32_t strip) const {
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
-        if (params[param::kFxBypass + 16 * slot + strip] != 0.0)
+        if (params[param::kFxBypass + kStripCount * slot + strip] != 0.0)
             continue;
         const int32_t type = slotType[slot][strip];
         if (type > kNoFx && type < kEffectTypeCount)
@@ -221,7 +232,7 @@ void SkinthunderSynth::processEffectSlot(int32_t count, int32_t slot, const std:
     for (int32_t s = 0; s < kStripCount; ++s) {
         if (!onBus[s])
             continue;
-        if (params[param::kFxBypass + 16 * slot + s] != 0.0)
+        if (params[param::kFxBypass + kStripCount * slot + s] != 0.0)
             continue;  // the slot runs only at a bypass value of exactly 0
         const Sample* sample = stripSample(s);
         EffectBlock block;
@@ -321,6 +332,8 @@ bool SkinthunderSynth::renderPreview(float* out0, float* out1, int32_t count, in
 }
 
 void SkinthunderSynth::releasePendingStrips() {
+    if (stripsToRelease.load(std::memory_order_relaxed) == 0)
+        return;
     const uint32_t strips = stripsToRelease.exchange(0, std::memory_order_acq_rel);
     if (!strips)
         return;

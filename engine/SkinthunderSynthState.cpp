@@ -62,7 +62,8 @@ bool parseChunk(const uint8_t* bytes, int32_t size, ParsedChunk& out) {
             return false;
 
     for (StripAudio& strip : out.audio) {
-        if (!reader.getInt32(strip.frames) || strip.frames < 0 || strip.frames > std::numeric_limits<int32_t>::max() / 2)
+        if (!reader.getInt32(strip.frames) || strip.frames < 0 ||
+            strip.frames > std::numeric_limits<int32_t>::max() / 2)
             return false;
         if (strip.frames == 0)
             continue;
@@ -180,15 +181,13 @@ std::vector<uint8_t> SkinthunderSynth::getStateChunk() {
 }
 
 bool SkinthunderSynth::setStateChunk(const uint8_t* bytes, int32_t size) {
-    std::lock_guard<std::mutex> lock(stripMutex);
-    collectRetiredSamplesLocked();
-
     ParsedChunk chunk;
     if (!parseChunk(bytes, size, chunk))
         return false;
 
-    // Build every new sample before publishing any, so an allocation failure leaves the
-    // engine as it was.
+    // Everything that takes time happens before the strips are touched: the new samples
+    // are built (so an allocation failure leaves the engine as it was) and the stored
+    // paths looked up on disk.
     std::array<std::unique_ptr<Sample>, kStripCount> fresh;
     std::vector<float> channel;
     for (int32_t s = 0; s < kStripCount; ++s) {
@@ -205,49 +204,59 @@ bool SkinthunderSynth::setStateChunk(const uint8_t* bytes, int32_t size) {
             fresh[s]->setData(channel.data(), audio.frames, c);
         }
     }
-    for (int32_t s = 0; s < kStripCount; ++s)
-        replaceStripSample(s, fresh[s].release());
+    std::array<ResolvedPath, kStripCount> paths{};
+    std::array<ResolvedPath, kStripCount> folders{};
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        if (!chunk.paths[s].empty())
+            paths[s] = resolveSamplePath(chunk.paths[s]);
+        if (!chunk.folders[s].empty())
+            folders[s] = resolveFolderPath(chunk.folders[s]);
+    }
 
-    if (!chunk.presetName.empty())
-        preset = chunk.presetName;
-    for (int32_t s = 0; s < kStripCount; ++s) {
-        if (chunk.paths[s].empty())
-            continue;
-        const ResolvedPath resolved = resolveSamplePath(chunk.paths[s]);
-        Sample* sample = stripSample(s);
-        sample->path = resolved.path;
-        sample->fileMissing.store(resolved.missing, std::memory_order_relaxed);
-        stripSamplePaths[s] = resolved.path;
-    }
-    for (int32_t s = 0; s < kStripCount; ++s) {
-        if (chunk.folders[s].empty())
-            continue;
-        const ResolvedPath resolved = resolveFolderPath(chunk.folders[s]);
-        if (resolved.missing || resolved.path == stripFolders[s])
-            continue;
-        stripFolders[s] = resolved.path;
-        scanStripFolderLocked(resolved.path, s);
-    }
-    for (int32_t s = 0; s < kStripCount; ++s)
-        stripRandomFlags[s].store(chunk.random[s], std::memory_order_relaxed);
-    for (int32_t s = 0; s < kStripCount; ++s)
-        if (!chunk.names[s].empty())
-            setStripNameLocked(chunk.names[s], s);
-    for (int32_t s = 0; s < kStripCount; ++s)
-        if (!chunk.colors[s].empty() && stripColors[s] != chunk.colors[s]) {
-            stripColors[s] = chunk.colors[s];
-            flags.displayDirty = true;
+    std::array<bool, kStripCount> listFolder{};
+    {
+        std::lock_guard<std::mutex> lock(stripMutex);
+        collectRetiredSamplesLocked();
+        for (int32_t s = 0; s < kStripCount; ++s) {
+            if (!chunk.paths[s].empty()) {
+                fresh[s]->path = paths[s].path;
+                fresh[s]->fileMissing.store(paths[s].missing, std::memory_order_relaxed);
+                stripSamplePaths[s] = paths[s].path;
+            }
+            replaceStripSample(s, fresh[s].release());
         }
-    if (!chunk.leftColor.empty())
-        leftPanelColor = chunk.leftColor;
-    if (chunk.hasNoteTable) {
-        for (int32_t note = 0; note < kNoteCount; ++note)
-            noteTable[note].store(chunk.noteTable[note], std::memory_order_relaxed);
-        flags.noteTableRestored = true;
+        if (!chunk.presetName.empty())
+            preset = chunk.presetName;
+        for (int32_t s = 0; s < kStripCount; ++s) {
+            if (chunk.folders[s].empty() || folders[s].missing || folders[s].path == stripFolders[s])
+                continue;
+            stripFolders[s] = folders[s].path;
+            listFolder[s] = true;
+        }
+        for (int32_t s = 0; s < kStripCount; ++s)
+            stripRandomFlags[s].store(chunk.random[s], std::memory_order_relaxed);
+        for (int32_t s = 0; s < kStripCount; ++s)
+            if (!chunk.names[s].empty())
+                setStripNameLocked(chunk.names[s], s);
+        for (int32_t s = 0; s < kStripCount; ++s)
+            if (!chunk.colors[s].empty() && stripColors[s] != chunk.colors[s]) {
+                stripColors[s] = chunk.colors[s];
+                flags.displayDirty = true;
+            }
+        if (!chunk.leftColor.empty())
+            leftPanelColor = chunk.leftColor;
+        if (chunk.hasNoteTable) {
+            for (int32_t note = 0; note < kNoteCount; ++note)
+                noteTable[note].store(chunk.noteTable[note], std::memory_order_relaxed);
+            flags.noteTableRestored = true;
+        }
     }
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (listFolder[s])
+            scanStripFolder(folders[s].path, s);
 
     applyStoredParameters(chunk.params.data(), static_cast<int32_t>(chunk.params.size()));
-    appendHistoryLocked();
+    appendHistory();
     flags.displayDirty = true;
     return true;
 }

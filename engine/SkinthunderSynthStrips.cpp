@@ -118,8 +118,7 @@ void SkinthunderSynth::collectRetiredSamplesLocked() {
     std::vector<Sample*> unheld;
     auto kept = retiredSamples.begin();
     for (Sample* sample : retiredSamples) {
-        if (sample->retired.load(std::memory_order_relaxed) &&
-            sample->voiceCount.load(std::memory_order_seq_cst) == 0)
+        if (sample->retired.load(std::memory_order_relaxed) && sample->voiceCount.load(std::memory_order_seq_cst) == 0)
             unheld.push_back(sample);
         else
             *kept++ = sample;
@@ -135,70 +134,70 @@ void SkinthunderSynth::collectRetiredSamplesLocked() {
         delete sample;
 }
 
-bool SkinthunderSynth::loadSampleIntoStrip(const std::string& path, int32_t strip, bool setFolder) {
-    if (!validStrip(strip))
-        return false;
-    std::lock_guard<std::mutex> lock(stripMutex);
-    return loadSampleLocked(path, strip, setFolder);
+void SkinthunderSynth::setFileLoadObserver(std::function<void(const std::string&)> observer) {
+    fileLoadObserver = std::move(observer);
 }
 
-bool SkinthunderSynth::loadSampleLocked(const std::string& path, int32_t strip, bool setFolder) {
+std::unique_ptr<Sample> SkinthunderSynth::readSampleFile(const std::string& path, int32_t strip) const {
     if (path.empty())
-        return false;
+        return nullptr;
+    if (fileLoadObserver)
+        fileLoadObserver(path);
     // A file that cannot be opened or holds nothing changes nothing.
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
         const bool empty = std::fseek(file, 0, SEEK_END) != 0 || std::ftell(file) <= 0;
         std::fclose(file);
         if (empty)
-            return false;
+            return nullptr;
     } else {
-        return false;
+        return nullptr;
     }
-
     auto sample = std::make_unique<Sample>(strip);
     sample->path = path;
     if (!sample->load(path, true))
-        return false;
-    replaceStripSample(strip, sample.release());
+        return nullptr;
+    return sample;
+}
 
+void SkinthunderSynth::publishSampleLocked(int32_t strip, std::unique_ptr<Sample> sample, const std::string& path) {
+    replaceStripSample(strip, sample.release());
     // The new sample arrives with start 0 and end at its last frame; the parameters follow.
     applyParameter(param::kStart + strip, 0.0);
     applyParameter(param::kEnd + strip, 1.0);
-
-    if (setFolder) {
-        const std::string folder = parentFolder(path);
-        if (!folder.empty())
-            setStripFolderLocked(folder, strip);
-    }
     stripSamplePaths[strip] = path;
     flags.displayDirty = true;
     flags.sampleViewDirty = true;
+}
+
+bool SkinthunderSynth::loadSampleIntoStrip(const std::string& path, int32_t strip, bool setFolder) {
+    if (!validStrip(strip))
+        return false;
+    std::unique_ptr<Sample> sample = readSampleFile(path, strip);
+    if (!sample)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(stripMutex);
+        publishSampleLocked(strip, std::move(sample), path);
+    }
+    if (setFolder) {
+        const std::string folder = parentFolder(path);
+        if (!folder.empty())
+            setStripFolder(folder, strip);
+    }
     return true;
 }
 
 bool SkinthunderSynth::setStripFolder(const std::string& folder, int32_t strip) {
     if (!validStrip(strip))
         return false;
-    std::lock_guard<std::mutex> lock(stripMutex);
-    return setStripFolderLocked(folder, strip);
-}
-
-bool SkinthunderSynth::setStripFolderLocked(const std::string& folder, int32_t strip) {
-    scanStripFolderLocked(folder, strip);
+    scanStripFolder(folder, strip);
     if (params[param::kAutoSetStripName] >= 0.5)
-        autoNameStripsLocked();
+        autoNameStrips();
     return true;
 }
 
 void SkinthunderSynth::scanStripFolder(const std::string& folder, int32_t strip) {
-    if (!validStrip(strip))
-        return;
-    std::lock_guard<std::mutex> lock(stripMutex);
-    scanStripFolderLocked(folder, strip);
-}
-
-void SkinthunderSynth::scanStripFolderLocked(const std::string& folder, int32_t strip) {
-    if (folder.empty() || !os::isValidUtf8(folder))
+    if (!validStrip(strip) || folder.empty() || !os::isValidUtf8(folder))
         return;
     std::vector<os::DirectoryEntry> entries;
     if (!os::listDirectory(folder, entries))
@@ -216,9 +215,18 @@ void SkinthunderSynth::scanStripFolderLocked(const std::string& folder, int32_t 
     if (kept.empty())
         return;  // an empty or unreadable folder leaves the list, folder and settings alone
 
-    stripFileLists[strip] = std::move(kept);
-    fileCursors[strip] = std::min<int32_t>(fileCursors[strip], static_cast<int32_t>(stripFileLists[strip].size()) - 1);
-    stripFolders[strip] = folder;
+    {
+        std::lock_guard<std::mutex> lock(stripMutex);
+        const auto count = static_cast<int32_t>(kept.size());
+        stripFileLists[strip] = std::move(kept);
+        fileCursors[strip] = std::min<int32_t>(fileCursors[strip], count - 1);
+        stripFolders[strip] = folder;
+    }
+    writeStripFolderSetting(strip, folder);
+}
+
+void SkinthunderSynth::writeStripFolderSetting(int32_t strip, const std::string& folder) {
+    std::lock_guard<std::mutex> lock(settingsMutex);
     SettingsFile(settingsFilePath()).modify([&](SettingsData& data) {
         data.get("Plugin").get("samplepath" + std::to_string(strip)) = folder;
     });
@@ -233,56 +241,55 @@ int32_t SkinthunderSynth::findFileIndex(const std::string& path, int32_t strip) 
 }
 
 bool SkinthunderSynth::previousSample(int32_t strip) {
-    if (!validStrip(strip))
-        return false;
-    std::lock_guard<std::mutex> lock(stripMutex);
-    return stepSampleLocked(strip, -1);
+    return validStrip(strip) && stepSample(strip, -1);
 }
 
 bool SkinthunderSynth::nextSample(int32_t strip) {
-    if (!validStrip(strip))
-        return false;
-    std::lock_guard<std::mutex> lock(stripMutex);
-    return stepSampleLocked(strip, 1);
+    return validStrip(strip) && stepSample(strip, 1);
 }
 
-bool SkinthunderSynth::stepSampleLocked(int32_t strip, int32_t direction) {
-    const auto& list = stripFileLists[strip];
-    const auto n = static_cast<int32_t>(list.size());
-    if (n == 0)
-        return false;
-    if (fileCursorStale[strip]) {
-        fileCursors[strip] = findFileIndex(stripSamplePaths[strip], strip);
-        fileCursorStale[strip] = false;
+bool SkinthunderSynth::stepSample(int32_t strip, int32_t direction) {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(stripMutex);
+        const auto& list = stripFileLists[strip];
+        const auto n = static_cast<int32_t>(list.size());
+        if (n == 0)
+            return false;
+        if (fileCursorStale[strip]) {
+            fileCursors[strip] = findFileIndex(stripSamplePaths[strip], strip);
+            fileCursorStale[strip] = false;
+        }
+        // The list may have been listed again since the last step: bring the cursor back in.
+        int32_t cursor = std::clamp(fileCursors[strip], 0, n - 1) + direction;
+        if (cursor < 0)
+            cursor = n - 1;
+        else if (cursor >= n)
+            cursor = 0;
+        fileCursors[strip] = cursor;
+        path = list[cursor];
     }
-    // The list may have been listed again since the last step: bring the cursor back in.
-    int32_t cursor = std::clamp(fileCursors[strip], 0, n - 1) + direction;
-    if (cursor < 0)
-        cursor = n - 1;
-    else if (cursor >= n)
-        cursor = 0;
-    fileCursors[strip] = cursor;
-    const std::string path = list[cursor];
-    return loadSampleLocked(path, strip, true);
+    return loadSampleIntoStrip(path, strip, true);
 }
 
 bool SkinthunderSynth::randomizeStrip(int32_t strip, bool recordHistory) {
     if (!validStrip(strip))
         return false;
-    std::lock_guard<std::mutex> lock(stripMutex);
-    return randomizeStripLocked(strip, recordHistory);
-}
-
-bool SkinthunderSynth::randomizeStripLocked(int32_t strip, bool recordHistory) {
-    const auto n = static_cast<uint32_t>(stripFileLists[strip].size());
-    if (n == 0)
-        return false;
-    const std::string path = stripFileLists[strip][drawIndex(n)];
-    const bool loaded = loadSampleLocked(path, strip, true);
-    if (loaded && strip == selectedStrip())
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(stripMutex);
+        const auto n = static_cast<uint32_t>(stripFileLists[strip].size());
+        if (n == 0)
+            return false;
+        path = stripFileLists[strip][drawIndex(n)];
+    }
+    const bool loaded = loadSampleIntoStrip(path, strip, true);
+    if (loaded && strip == selectedStrip()) {
+        std::lock_guard<std::mutex> lock(stripMutex);
         fileCursorStale[strip] = true;
+    }
     if (recordHistory)
-        appendHistoryLocked();
+        appendHistory();
     return loaded;
 }
 
@@ -330,10 +337,8 @@ void SkinthunderSynth::randomKitTask() {
     for (int32_t s = 0; s < kStripCount; ++s) {
         if (!taskBusy.load(std::memory_order_acquire))
             return;  // the engine is going away
-        if (stripRandomFlags[s].load(std::memory_order_relaxed) != 0) {
-            std::lock_guard<std::mutex> lock(stripMutex);
-            randomizeStripLocked(s, false);
-        }
+        if (stripRandomFlags[s].load(std::memory_order_relaxed) != 0)
+            randomizeStrip(s, false);
     }
     appendHistory();
     flags.sampleViewDirty = true;
@@ -342,39 +347,53 @@ void SkinthunderSynth::randomKitTask() {
 
 void SkinthunderSynth::applyHistoryRecord(const std::array<std::string, kStripCount>& record) {
     for (int32_t s = 0; s < kStripCount; ++s) {
-        if (record[s].empty() || record[s] == stripSamplePaths[s])
-            continue;
-        loadSampleLocked(record[s], s, true);
+        {
+            std::lock_guard<std::mutex> lock(stripMutex);
+            if (record[s].empty() || record[s] == stripSamplePaths[s])
+                continue;
+        }
+        loadSampleIntoStrip(record[s], s, true);
+        std::lock_guard<std::mutex> lock(stripMutex);
         stripSamplePaths[s] = record[s];
         fileCursorStale[s] = true;
     }
 }
 
 void SkinthunderSynth::historyBackTask() {
-    std::lock_guard<std::mutex> lock(stripMutex);
-    collectRetiredSamplesLocked();
-    const auto records = static_cast<int32_t>(randomHistory.size());
-    if (randomHistoryIndex >= records)
-        return;
-    randomHistoryIndex = std::max(0, randomHistoryIndex - 1);
-    applyHistoryRecord(randomHistory[randomHistoryIndex]);
+    std::array<std::string, kStripCount> record;
+    {
+        std::lock_guard<std::mutex> lock(stripMutex);
+        collectRetiredSamplesLocked();
+        const auto records = static_cast<int32_t>(randomHistory.size());
+        if (randomHistoryIndex >= records)
+            return;
+        randomHistoryIndex = std::max(0, randomHistoryIndex - 1);
+        record = randomHistory[randomHistoryIndex];
+    }
+    applyHistoryRecord(record);
     flags.sampleViewDirty = true;
     flags.displayDirty = true;
 }
 
 void SkinthunderSynth::historyForwardTask() {
-    std::lock_guard<std::mutex> lock(stripMutex);
-    collectRetiredSamplesLocked();
-    const auto records = static_cast<int32_t>(randomHistory.size());
-    const int32_t current = randomHistoryIndex;
-    if (current < records && current + 1 < records) {
-        randomHistoryIndex = current + 1;
-        applyHistoryRecord(randomHistory[randomHistoryIndex]);
-        flags.sampleViewDirty = true;
-        flags.displayDirty = true;
-    } else if (current < records) {
-        randomHistoryIndex = records - 1;
+    std::array<std::string, kStripCount> record;
+    {
+        std::lock_guard<std::mutex> lock(stripMutex);
+        collectRetiredSamplesLocked();
+        const auto records = static_cast<int32_t>(randomHistory.size());
+        const int32_t current = randomHistoryIndex;
+        if (current < records && current + 1 < records) {
+            randomHistoryIndex = current + 1;
+            record = randomHistory[randomHistoryIndex];
+        } else {
+            if (current < records)
+                randomHistoryIndex = records - 1;
+            return;
+        }
     }
+    applyHistoryRecord(record);
+    flags.sampleViewDirty = true;
+    flags.displayDirty = true;
 }
 
 bool SkinthunderSynth::removeSample(int32_t strip) {

@@ -124,19 +124,27 @@ int32_t Voice::resamplerPitch(const StripVoiceSettings& strip) const {
     return static_cast<int32_t>(std::clamp(pitch, -2147483647.0, 2147483647.0));
 }
 
-void Voice::feedResampler(int32_t n, const Block& block) {
-    if (n <= 0)
+// Produces the next chunks of the block, from writeOffset on (`left` frames remain). The
+// resampler works in chunks of kChunkSize frames: a looping voice checks its wrap at the
+// start of every chunk, and a voice past its sample's frames plays zeros from the chunk
+// on. Where neither can happen inside the chunks still to come (a voice that does not
+// loop and whose later chunks all start within its frames, or one already past them) they
+// are produced in one call: the same frames as chunk by chunk, with less work around them.
+void Voice::feedResampler(int32_t left, const Block& block) {
+    if (left <= 0)
         return;
+    const int32_t chunks = block.looping ? 1 : (left + kChunkSize - 1) / kChunkSize;
     const bool canRun = renderBuffers[0] && sample && resamplerInUse && engineRate >= kMinResamplerRate &&
                         sample->mipMap(0).isReady() && (!block.stereo || sample->mipMap(1).isReady());
     float* first = renderBuffers[0] ? renderBuffers[0].get() + writeOffset : nullptr;
     float* second = block.stereo && renderBuffers[1] ? renderBuffers[1].get() + writeOffset : nullptr;
     if (!canRun) {
-        // A chunk the resampler cannot produce is silence, never the previous block's data.
+        // What the resampler cannot produce is silence, never the previous block's data.
+        const int32_t n = std::min(left, chunks * kChunkSize);
         if (renderBuffers[0] && writeOffset + n <= renderBufferSize)
             for (auto& buffer : renderBuffers)
                 std::fill(buffer.get() + writeOffset, buffer.get() + writeOffset + n, 0.0f);
-        writeOffset += kChunkSize;
+        writeOffset += chunks * kChunkSize;
         return;
     }
 
@@ -145,15 +153,22 @@ void Voice::feedResampler(int32_t n, const Block& block) {
     if (block.looping) {
         if (index >= block.loopEnd)
             resampler.setPlaybackPos(block.loopStart);
-        resampler.interpolateBlock(first, second, n);
+        resampler.interpolateBlock(first, second, std::min(left, kChunkSize));
+        writeOffset += kChunkSize;
     } else if (index > block.frames) {
+        const int32_t n = std::min(left, chunks * kChunkSize);
         std::fill(first, first + n, 0.0f);
         if (second)
             std::fill(second, second + n, 0.0f);
+        writeOffset += chunks * kChunkSize;
     } else {
-        resampler.interpolateBlock(first, second, n);
+        // The chunks whose start still lies within the frames.
+        int32_t within = chunks;
+        while (within > 1 && resampler.getPlaybackPosAfter(static_cast<long>(within - 1) * kChunkSize) > block.frames)
+            --within;
+        resampler.interpolateBlock(first, second, std::min(left, within * kChunkSize));
+        writeOffset += within * kChunkSize;
     }
-    writeOffset += kChunkSize;
 }
 
 void Voice::renderVoice(int32_t count, const StripVoiceSettings& strip, const VoiceOutput& output) {
@@ -185,8 +200,8 @@ void Voice::renderVoice(int32_t count, const StripVoiceSettings& strip, const Vo
     writeOffset = 0;
     for (int32_t j = startOffset; j < count;) {
         // The direct read does not need the resampler's output, so it is not computed.
-        if (strip.useResampler && (j - startOffset) % kChunkSize == 0)
-            feedResampler(std::min(count - writeOffset - startOffset, kChunkSize), block);
+        if (strip.useResampler && j - startOffset == writeOffset)
+            feedResampler(count - startOffset - writeOffset, block);
         const int32_t limit = strip.useResampler ? std::min(count, startOffset + writeOffset) : count;
         const int32_t done = renderSteady(j, limit, block);
         if (done > 0) {

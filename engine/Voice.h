@@ -70,7 +70,7 @@ private:
 
     void updatePitch(const StripVoiceSettings& strip);
     int32_t resamplerPitch(const StripVoiceSettings& strip) const;
-    void feedResampler(int32_t n, const Block& block);
+    void feedResampler(int32_t left, const Block& block);
     bool renderFrame(int32_t j, Block& block);
     int32_t renderSteady(int32_t j, int32_t limit, Block& block);
     bool isLooping(const StripVoiceSettings& strip) const { return strip.stripLoops && flags == 0; }

@@ -29,7 +29,7 @@ StripVoiceSettings stripVoiceSettings(const ParameterValues& params, int32_t str
     settings.stripLoops = stripMode && params[param::kLoop + strip] != 0.0;
     settings.stretching = stripMode && std::lround(params[param::kStretchMode + strip]) == 0;
     settings.pitchFactor = stripPitchFactor(params, strip, stripSample, settings.stretching, tempo);
-    settings.outBus = static_cast<int32_t>(std::lround(15.0 * params[param::kOutIndex + strip]));
+    settings.outBus = static_cast<int32_t>(std::lround((kBusCount - 1) * params[param::kOutIndex + strip]));
     return settings;
 }
 

@@ -10,7 +10,11 @@
 // Every payload is a self-contained little-endian byte layout (no pointers), so sizes and
 // offsets below are part of the protocol. Messages are created, sent and handled on the
 // host's main thread; a peer's notify runs synchronously, so a reply sent from inside a
-// handler reaches the asker before the asker's own send returns.
+// handler reaches the asker before the asker's own send returns. The native VST2 effect
+// uses the same commands and payloads through direct calls (plugin/MessageChannel.h).
+//
+// This header knows no plug-in format; plugin/Vst3Messages.h carries the commands in VST3
+// messages.
 //
 // Records defined by the engine and carried unchanged: `StepPattern` ("updatenotes",
 // engine/PatternPlayer.h), `DisplayRecord`, `SampleDisplayBlock` and `SampleInfoRecord`
@@ -26,12 +30,11 @@
 #include <vector>
 
 #include "engine/DisplayRecords.h"
+#include "engine/EngineLimits.h"
 #include "engine/NoteEventRing.h"
+#include "engine/ParameterIds.h"
 #include "engine/PatternPlayer.h"
 #include "engine/ScopeRing.h"
-
-#include "pluginterfaces/base/smartpointer.h"
-#include "pluginterfaces/vst/ivstmessage.h"
 
 namespace skinthunder {
 
@@ -80,6 +83,9 @@ inline constexpr char kSaveCurrentPresetIndex[] = "savecurrentpresetindex";
 inline constexpr char kGetCurrentPresetIndex[] = "getcurrentpresetindex";
 inline constexpr char kGetChunk[] = "getchunk";
 
+// The native VST2 effect's editor only: a preset file by path, read by the effect.
+inline constexpr char kLoadPresetFile[] = "loadvst3preset";
+
 // Processor to controller, binary.
 inline constexpr char kMidiNote[] = "MidiNote";
 inline constexpr char kAudioData[] = "AudioData";
@@ -105,15 +111,13 @@ inline constexpr char kSendCurrentPresetIndex[] = "sendcurrentpresetindex";
 
 // ---- payload sizes -------------------------------------------------------------------
 namespace payload {
-inline constexpr size_t kParameterCount = 1184;
-inline constexpr size_t kParameterArraySize = kParameterCount * sizeof(double);  // "syncparam"
-inline constexpr size_t kNoteTableEntries = 128;
-inline constexpr size_t kNoteTableSize = kNoteTableEntries * sizeof(int32_t);     // "setmidiassign"
+inline constexpr size_t kParameterArraySize = param::kCount * sizeof(double);  // "syncparam"
+inline constexpr size_t kNoteTableSize = kNoteCount * sizeof(int32_t);         // "setmidiassign"
 inline constexpr size_t kSampleDisplayBlockSize = sizeof(SampleDisplayBlock);
 inline constexpr size_t kDisplayRecordSize = sizeof(DisplayRecord);
 inline constexpr size_t kNoteEventSize = sizeof(NoteEvent);
 inline constexpr size_t kStepPatternSize = sizeof(StepPattern);
-inline constexpr size_t kPresetNameSize = 24;                                      // "changepresetname"
+inline constexpr size_t kPresetNameSize = 24;  // "changepresetname"
 inline constexpr size_t kScopeSamples = static_cast<size_t>(ScopeRing::kSize);
 // The most scope bytes one drain yields (the ring keeps one slot free).
 inline constexpr size_t kMaxAudioData = kScopeSamples - 1;
@@ -145,9 +149,9 @@ static_assert(sizeof(RandomFlagRecord) == 8, "RandomFlagRecord layout");
 // "ScopeData": one strip's scope samples since the last tick; bytes after the valid
 // ones are zero.
 struct ScopeDataRecord {
-    int32_t strip;                                   // 0..15
-    int8_t samples[payload::kScopeSamples];          // value x 127, truncated
-    int32_t count;                                   // valid samples, 0..16383
+    int32_t strip;                           // 0..15
+    int8_t samples[payload::kScopeSamples];  // value x 127, truncated
+    int32_t count;                           // valid samples, 0..16383
 };
 static_assert(sizeof(ScopeDataRecord) == 16392, "ScopeDataRecord layout");
 static_assert(offsetof(ScopeDataRecord, samples) == 4, "ScopeDataRecord layout");
@@ -194,37 +198,18 @@ struct BinaryPayload {
     bool readExact(T& out) const;
 };
 
-// ---- creating, sending and reading messages ------------------------------------------
-
-// A new message from the host context's message factory (IHostApplication) with the given
-// id; null when there is no context or the host gives no message.
-Steinberg::IPtr<Steinberg::Vst::IMessage> createMessage(Steinberg::FUnknown* hostContext, const char* id);
-
-// Each creates a message with the host context's factory, sets the carrier id and the
-// attribute named after the command (binary data is copied), hands it to the peer and
-// releases it. They answer the peer's result, or kResultFalse when there is no peer or no
-// message could be created (nothing is sent then).
-Steinberg::tresult sendBinaryMessage(Steinberg::Vst::IConnectionPoint* peer, Steinberg::FUnknown* hostContext,
-                                     const char* command, const void* bytes, uint32_t size);
-Steinberg::tresult sendIntMessage(Steinberg::Vst::IConnectionPoint* peer, Steinberg::FUnknown* hostContext,
-                                  const char* command, int64_t value);
-Steinberg::tresult sendFloatMessage(Steinberg::Vst::IConnectionPoint* peer, Steinberg::FUnknown* hostContext,
-                                    const char* command, double value);
-
-// True when the message exists and its id is `id`.
-bool isCarrier(Steinberg::Vst::IMessage* message, const char* id);
-// The attribute named `command`; false when the message has no such attribute of that type.
-bool readBinary(Steinberg::Vst::IMessage* message, const char* command, BinaryPayload& out);
-bool readInt(Steinberg::Vst::IMessage* message, const char* command, int64_t& out);
-bool readFloat(Steinberg::Vst::IMessage* message, const char* command, double& out);
 // The low 32 bits of an "IntMessage" value as int32 (strips and indexes).
 inline int32_t lowInt32(int64_t value) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value) & 0xFFFFFFFFu));
 }
 
 // Range checks of record fields.
-inline bool isStrip(int32_t strip) { return strip >= 0 && strip < 16; }
-inline bool isNote(int32_t note) { return note >= 0 && note < 128; }
+inline bool isStrip(int32_t strip) {
+    return strip >= 0 && strip < kStripCount;
+}
+inline bool isNote(int32_t note) {
+    return note >= 0 && note < kNoteCount;
+}
 
 template <class T>
 bool BinaryPayload::readExact(T& out) const {

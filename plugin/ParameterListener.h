@@ -4,16 +4,17 @@
 //
 // The listener is a dependent of every parameter of the controller: when a parameter's value
 // changes (from the host, from the processor's "syncparam" or from the editor itself) the
-// parameter's change notification arrives in `update`, which hands the value to the target:
-// the control registered for the id, and the few editor settings that follow parameters
-// (knob drag range, waveform display mode, output-bus menu).
+// parameter's change notification arrives in `update`, which hands the value to the target
+// (`deliverParameterChange`): the control registered for the id, and the few editor settings
+// that follow parameters (knob drag range, waveform display mode, output-bus menu).
 //
-// The editor embeds one listener, makes itself its target and calls `startListening` in its
-// `open`, `stopListening` and `setTarget (nullptr)` in its `close`. Notifications reach the
-// listener only while the module's update handler is running (the module entry starts it).
-// Main thread only.
+// The VST3 editor link (`ControllerEditorLink`) embeds one listener: the editor's
+// `connectEditor` makes the editor its target and starts it, `disconnectEditor` stops it.
+// Notifications reach the listener only while the module's update handler is running (the
+// module entry starts it). Main thread only.
 
 #include "base/source/fobject.h"
+#include "plugin/ParameterTarget.h"
 
 #include <cstdint>
 
@@ -28,23 +29,7 @@ namespace skinthunder {
 class ParameterListener : public Steinberg::FObject {
 public:
     // What the editor offers the listener.
-    class Target {
-    public:
-        virtual ~Target() = default;
-
-        // Changes reach the target only while this is true (the editor's open flag).
-        virtual bool isOpen() const = 0;
-        // The control registered under the parameter id (0..1183), if any, takes the value
-        // and redraws.
-        virtual void parameterChanged(int32_t id, float value) = 0;
-        // "Knob Speed" (188) changed: every knob's drag range follows.
-        virtual void setKnobDragRange(double value) = 0;
-        // "wav display" (208) changed: the waveform display's mode 0..3 and a redraw.
-        virtual void setWaveformDisplayMode(int32_t mode) = 0;
-        // An "Out index" parameter (112..127) changed: the strip page's output-bus menu takes
-        // the value, whichever strip is selected.
-        virtual void setOutputMenuValue(float value) = 0;
-    };
+    using Target = ParameterTarget;
 
     ParameterListener() = default;
     ~ParameterListener() override;

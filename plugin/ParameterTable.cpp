@@ -1,7 +1,5 @@
 #include "plugin/ParameterTable.h"
 
-#include "engine/ParameterIds.h"
-
 #include <cstdio>
 
 namespace skinthunder {
@@ -18,8 +16,7 @@ struct StripBlock {
     double lastStripDefault;  // the default of strip 16 (only "loop-%d" and "stripmode-%d" differ)
 };
 
-constexpr StripBlock block(int base, const char* key, double defaultValue, int32_t flags = kAutomatable)
-{
+constexpr StripBlock block(int base, const char* key, double defaultValue, int32_t flags = kAutomatable) {
     return {base, key, defaultValue, flags, defaultValue};
 }
 
@@ -83,11 +80,11 @@ constexpr Single kNoteSeqEditSingle = {param::kNoteSeqEdit, "noteseqedit", 0.0, 
 // Host order, step 6: per strip, the effect slots and the strip's tab pages.
 constexpr StripBlock kSlotBlocks[] = {
     block(param::kFxType, "fx1Id-%d", 0.0, kHidden),
-    block(param::kFxType + 16, "fx2Id-%d", 0.0, kHidden),
-    block(param::kFxType + 32, "fx3Id-%d", 0.0, kHidden),
+    block(param::kFxType + kStripCount, "fx2Id-%d", 0.0, kHidden),
+    block(param::kFxType + 2 * kStripCount, "fx3Id-%d", 0.0, kHidden),
     block(param::kFxBypass, "fx1bypass-%d", 0.0),
-    block(param::kFxBypass + 16, "fx2bypass-%d", 0.0),
-    block(param::kFxBypass + 32, "fx3bypass-%d", 0.0),
+    block(param::kFxBypass + kStripCount, "fx2bypass-%d", 0.0),
+    block(param::kFxBypass + 2 * kStripCount, "fx3bypass-%d", 0.0),
     block(param::kTabStrip, "TabStrip-%d", 0.0, kHidden),
     block(param::kTabFx, "TabFX-%d", 0.0, kHidden),
 };
@@ -150,18 +147,15 @@ constexpr Single kPreviewSingles[] = {
 };
 
 // "dB" for the strip volumes and the master volume, "%" for the knob speed.
-std::string unitsOf(int id)
-{
-    if ((id >= param::kVolume && id < param::kVolume + 16) || id == param::kMasterVolume)
+std::string unitsOf(int id) {
+    if ((id >= param::kVolume && id < param::kVolume + kStripCount) || id == param::kMasterVolume)
         return "dB";
     if (id == param::kKnobSpeed)
         return "%";
     return {};
 }
 
-ParameterEntry makeEntry(int id, std::string key, std::string title, int strip, double defaultValue,
-                         int32_t flags)
-{
+ParameterEntry makeEntry(int id, std::string key, std::string title, int strip, double defaultValue, int32_t flags) {
     ParameterEntry entry;
     entry.id = id;
     entry.key = std::move(key);
@@ -174,16 +168,14 @@ ParameterEntry makeEntry(int id, std::string key, std::string title, int strip, 
     return entry;
 }
 
-ParameterEntry stripEntry(const StripBlock& b, int strip)
-{
+ParameterEntry stripEntry(const StripBlock& b, int strip) {
     char title[64];
     std::snprintf(title, sizeof(title), b.key, strip + 1);
-    const double defaultValue = strip == 15 ? b.lastStripDefault : b.defaultValue;
+    const double defaultValue = strip == kStripCount - 1 ? b.lastStripDefault : b.defaultValue;
     return makeEntry(b.base + strip, b.key, title, strip, defaultValue, b.flags);
 }
 
-ParameterEntry singleEntry(const Single& s)
-{
+ParameterEntry singleEntry(const Single& s) {
     ParameterEntry entry = makeEntry(s.id, s.title, s.title, -1, s.defaultValue, s.flags);
     if (s.id == param::kAntiAlias) {
         // The one list parameter: "OFF", "ON". It reports "ON" as its default but starts at
@@ -196,17 +188,15 @@ ParameterEntry singleEntry(const Single& s)
 }
 
 template <size_t N>
-void appendStripMajor(std::vector<ParameterEntry>& out, const StripBlock (&blocks)[N])
-{
-    for (int strip = 0; strip < 16; ++strip)
+void appendStripMajor(std::vector<ParameterEntry>& out, const StripBlock (&blocks)[N]) {
+    for (int strip = 0; strip < kStripCount; ++strip)
         for (const StripBlock& b : blocks)
             out.push_back(stripEntry(b, strip));
 }
 
 }  // namespace
 
-ParameterTable::ParameterTable()
-{
+ParameterTable::ParameterTable() {
     entries.reserve(kParameterCount);
     appendStripMajor(entries, kMixerBlocks);
     for (const Single& s : kGlobalSingles)
@@ -218,34 +208,29 @@ ParameterTable::ParameterTable()
     for (const Single& s : kPreviewSingles)
         entries.push_back(singleEntry(s));
 
-    indexById.assign(kIdCount, -1);
+    indexById.assign(param::kCount, -1);
     for (size_t i = 0; i < entries.size(); ++i)
         indexById[static_cast<size_t>(entries[i].id)] = static_cast<int>(i);
 }
 
-const ParameterTable& ParameterTable::get()
-{
+const ParameterTable& ParameterTable::get() {
     static const ParameterTable table;
     return table;
 }
 
-const ParameterEntry* ParameterTable::find(int id) const
-{
+const ParameterEntry* ParameterTable::find(int id) const {
     const int index = hostIndexOf(id);
     return index < 0 ? nullptr : &entries[static_cast<size_t>(index)];
 }
 
-int ParameterTable::hostIndexOf(int id) const
-{
-    if (id < 0 || id >= kIdCount)
+int ParameterTable::hostIndexOf(int id) const {
+    if (!param::isValid(id))
         return -1;
     return indexById[static_cast<size_t>(id)];
 }
 
-bool ParameterTable::isParameterHole(int id)
-{
-    return id == 183 || id == 186 || id == 187 || id == 189 || (id >= 995 && id <= 1010) ||
-           (id >= 1171 && id <= 1177);
+bool ParameterTable::isParameterHole(int id) {
+    return id == 183 || id == 186 || id == 187 || id == 189 || (id >= 995 && id <= 1010) || (id >= 1171 && id <= 1177);
 }
 
 }  // namespace skinthunder

@@ -7,11 +7,14 @@
 //
 // Every parameter is a normalised double 0..1. Per-strip parameters come in blocks of 16
 // consecutive ids (id = block base + strip index); their key holds "%d" for the strip number
-// 1..16. Ids 0..1183 are in use except the holes listed by `isParameterHole`.
+// 1..16. Ids 0..1183 are in use except the holes listed by `isParameterHole`, the one list of
+// them. The table knows no plug-in format.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/ParameterIds.h"
 
 namespace skinthunder {
 
@@ -35,14 +38,14 @@ constexpr int kAutoPlayPreview = 1182;
 
 struct ParameterEntry {
     int32_t id = -1;
-    std::string key;    // the title format: "Volume %d", "delaytime-%d", or a single title
-    std::string title;  // the title hosts see ("Volume 1", "delaytime-16", "middleC")
-    int32_t strip = -1; // 0..15 for per-strip parameters, -1 for single ones
+    std::string key;            // the title format: "Volume %d", "delaytime-%d", or a single title
+    std::string title;          // the title hosts see ("Volume 1", "delaytime-16", "middleC")
+    int32_t strip = -1;         // 0..15 for per-strip parameters, -1 for single ones
     double defaultValue = 0.0;  // the default the parameter reports
     double initialValue = 0.0;  // the value it starts at (differs only for the list parameter)
     int32_t flags = paramflags::kAutomatable;
     std::string units;
-    int32_t stepCount = 0;               // 0 = continuous
+    int32_t stepCount = 0;                 // 0 = continuous
     std::vector<std::string> listEntries;  // non-empty: a string-list parameter
 
     bool isList() const { return !listEntries.empty(); }
@@ -50,9 +53,8 @@ struct ParameterEntry {
 
 class ParameterTable {
 public:
-    static constexpr int kIdCount = 1184;        // ids 0..1183
     static constexpr int kParameterCount = 1157;  // ids that have a parameter
-    static constexpr int kHoleCount = kIdCount - kParameterCount;
+    static constexpr int kHoleCount = param::kCount - kParameterCount;
 
     // The table, built on first use (main thread) and constant afterwards.
     static const ParameterTable& get();
@@ -73,7 +75,7 @@ private:
     ParameterTable();
 
     std::vector<ParameterEntry> entries;
-    std::vector<int> indexById;  // kIdCount entries, -1 for holes
+    std::vector<int> indexById;  // param::kCount entries, -1 for holes
 };
 
 }  // namespace skinthunder

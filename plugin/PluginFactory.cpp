@@ -1,5 +1,7 @@
 // The module's VST3 class factory: who the plug-in is for its hosts, and the two classes
-// a host creates from it, the audio processor first, then its edit controller.
+// a host creates from it, the audio processor first, then its edit controller. The AAX
+// deliverable builds this file with SKINTHUNDER_AAX defined: its controller filters values
+// through the AAX value cache.
 
 #include "plugin/PluginIds.h"
 #include "plugin/SkinthunderController.h"
@@ -21,16 +23,21 @@ constexpr const char* kVersion = "1.1.0.2655";
 // another one.
 constexpr const char* kSdkVersion = "VST 3.7.3";
 
+#ifdef SKINTHUNDER_AAX
+constexpr auto kCreateController = skinthunder::SkinthunderController::createAaxInstance;
+#else
+constexpr auto kCreateController = skinthunder::SkinthunderController::createInstance;
+#endif
+
 }  // namespace
 
 BEGIN_FACTORY_DEF(kVendor, kVendorUrl, kVendorEmail)
 
-    DEF_CLASS2(INLINE_UID_FROM_FUID(skinthunder::kProcessorUID), PClassInfo::kManyInstances,
-               kVstAudioEffectClass, "Skinthunder", Vst::kDistributable, "Instrument|Synth", kVersion,
-               kSdkVersion, skinthunder::Vellumkit3::createInstance)
+DEF_CLASS2(INLINE_UID_FROM_FUID(skinthunder::kProcessorUID), PClassInfo::kManyInstances, kVstAudioEffectClass,
+           "Skinthunder", Vst::kDistributable, "Instrument|Synth", kVersion, kSdkVersion,
+           skinthunder::Vellumkit3::createInstance)
 
-    DEF_CLASS2(INLINE_UID_FROM_FUID(skinthunder::kControllerUID), PClassInfo::kManyInstances,
-               kVstComponentControllerClass, "SkinthunderController", 0, "", kVersion, kSdkVersion,
-               skinthunder::SkinthunderController::createInstance)
+DEF_CLASS2(INLINE_UID_FROM_FUID(skinthunder::kControllerUID), PClassInfo::kManyInstances, kVstComponentControllerClass,
+           "SkinthunderController", 0, "", kVersion, kSdkVersion, kCreateController)
 
 END_FACTORY

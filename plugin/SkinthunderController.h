@@ -4,16 +4,16 @@
 //
 // It publishes the 1157 parameters of ParameterTable (ids 0..1183) in one unit "Root",
 // creates the editor view, writes a 32-byte state of its own (which it never reads back),
-// and passes what the processor reports (its `notify`) to the attached editor.
+// and hands what the processor reports (its `notify`) to `EditorReports`, which passes it to
+// the attached editor. The editor reaches the controller and the processor through
+// `ControllerEditorLink` (plugin/ControllerEditorLink.h).
 //
-// The editor attaches through `setEditor`; without an attached editor every report is
-// still size-checked and then dropped. Everything runs on the host's main thread.
-//
-// The AAX deliverable's controller ignores a value within 0.000001 of the last value set for
-// the same id (all start at 0.0): `Variant::Aax`, which builds with SKINTHUNDER_AAX defined
-// use by default.
+// The AAX deliverable's controller puts a `ParamValueCache` in front of the parameter values;
+// its factory asks for it with `createAaxInstance`. Everything runs on the host's main thread.
 
+#include "plugin/EditorReports.h"
 #include "plugin/HiddenValues.h"
+#include "plugin/ParamValueCache.h"
 
 #include "platform/vst3/HostRunLoop.h"
 
@@ -21,40 +21,23 @@
 #include "pluginterfaces/vst/ivstmidilearn.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
 namespace skinthunder {
 
-class EditorLink;
-
-// The last value set per parameter id, for the AAX deliverable's controller.
-class ParamValueCache {
-public:
-    static constexpr int kIdCount = 1184;
-    static constexpr double kTolerance = 0.000001;
-
-    // False, changing nothing, when the id is below 1184 and the value lies within the
-    // tolerance of the id's last value; otherwise remembers the value and answers true.
-    // Ids of 1184 and more are not cached and always pass.
-    bool accept(Steinberg::Vst::ParamID id, double value);
-
-    double lastValue(Steinberg::Vst::ParamID id) const;
-
-private:
-    std::array<double, kIdCount> values{};
-};
+class PluginToEditor;
 
 class SkinthunderController : public Steinberg::Vst::HostRunLoopClient<Steinberg::Vst::EditControllerEx1>,
                               public Steinberg::Vst::IMidiMapping,
-                              public Steinberg::Vst::IMidiLearn {
+                              public Steinberg::Vst::IMidiLearn,
+                              public ParameterSync {
 public:
     using Base = Steinberg::Vst::HostRunLoopClient<Steinberg::Vst::EditControllerEx1>;
 
     enum class Variant {
         Vst3,  // the VST3 plug-in (and its VST2 face)
-        Aax,   // the AAX plug-in: setParamNormalized goes through ParamValueCache
+        Aax,   // the AAX plug-in: setParamNormalized goes through a ParamValueCache
     };
 
     // The view name the editor is created for, and the editor's initial size.
@@ -62,22 +45,20 @@ public:
     static constexpr int32_t kEditorWidth = 932;
     static constexpr int32_t kEditorHeight = 576;
 
-    // The variant of this build: Aax when compiled with SKINTHUNDER_AAX.
-    static Variant buildVariant();
-
-    SkinthunderController();
-    explicit SkinthunderController(Variant variant);
+    explicit SkinthunderController(Variant variant = Variant::Vst3);
     ~SkinthunderController() override;
 
-    // The factory's create function; the context is ignored. Returns the new controller's
-    // IEditController with one reference.
+    // The factories' create functions; the context is ignored. Each returns the new
+    // controller's IEditController with one reference: the VST3 variant, or the AAX one.
     static Steinberg::FUnknown* createInstance(void* context);
+    static Steinberg::FUnknown* createAaxInstance(void* context);
 
     Variant variant() const { return cacheVariant; }
 
-    //--- Editor link. The editor attaches itself in its open and detaches (nullptr) in its close.
-    void setEditor(EditorLink* link) { editor = link; }
-    EditorLink* getEditor() const { return editor; }
+    //--- The editor that the processor's reports reach; attached in the editor's open and
+    //--- detached (nullptr) in its close, through its link.
+    void setEditor(PluginToEditor* attached) { reports.setEditor(attached); }
+    PluginToEditor* getEditor() const { return reports.getEditor(); }
 
     const HiddenValues& hiddenValues() const { return hidden; }
     // The AAX value cache; null in the VST3 variant.
@@ -125,29 +106,28 @@ public:
     //--- ComponentBase: a text message from the peer, traced to standard error.
     Steinberg::tresult receiveText(const char* text) SMTG_OVERRIDE;
 
+    //--- ParameterSync: the processor restored its parameters ("syncparam"). Every id whose
+    //--- value differs (a NaN always does) is set, except "RANDOM!", so a restore never
+    //--- starts a random kit.
+    void syncParameters(const double* values) override;
+
     OBJ_METHODS(SkinthunderController, EditControllerEx1)
     DEFINE_INTERFACES
-        DEF_INTERFACE(IMidiLearn)
-        DEF_INTERFACE(IMidiMapping)
+    DEF_INTERFACE(IMidiLearn)
+    DEF_INTERFACE(IMidiMapping)
     END_DEFINE_INTERFACES(EditControllerEx1)
     REFCOUNT_METHODS(EditControllerEx1)
 
 protected:
-    // Makes the editor view for createView ("editor") with the rectangle 0, 0, 932, 576.
-    // The editor does not exist yet, so there is no view: this is where it will be created.
+    // Makes the editor view for createView ("editor") with the rectangle 0, 0, 932, 576;
+    // none while the plug-in has no editor class.
     virtual Steinberg::IPlugView* createEditorView(const Steinberg::ViewRect& rect);
 
 private:
     void createParameters();
     void dropParameterDependents();
 
-    // One branch per carrier; true when the binary branch answered the message.
-    bool notifyBinary(Steinberg::Vst::IMessage* message, Steinberg::tresult& answer);
-    void notifyInt(Steinberg::Vst::IMessage* message);
-    void notifyFloat(Steinberg::Vst::IMessage* message);
-    void syncParameters(const uint8_t* values);
-
-    EditorLink* editor = nullptr;
+    EditorReports reports{*this};
     HiddenValues hidden;
     Variant cacheVariant;
     std::unique_ptr<ParamValueCache> paramValueCache;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Sample.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/PluginIds.h"
+#include "plugin/Vst3Messages.h"
 
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstevents.h"
@@ -34,17 +35,12 @@ constexpr uint32 kAllContextRequirements =
     IProcessContextRequirements::kNeedTransportState;
 static_assert(kAllContextRequirements == 0x7FF, "all eleven requirement flags");
 
-// Ids inside 0..1183 that no parameter has: no host can send them.
+// The channels of each event bus.
+constexpr int32 kMidiChannels = 16;
+
+// Only ids that have a parameter can come from a host.
 bool isPublishedParameter(ParamID id) {
-    if (id >= static_cast<ParamID>(param::kCount))
-        return false;
-    if (id == 183 || id == 186 || id == 187 || id == 189)
-        return false;
-    if (id >= 995 && id <= 1010)
-        return false;
-    if (id >= 1171 && id <= 1177)
-        return false;
-    return true;
+    return id < static_cast<ParamID>(param::kCount) && !ParameterTable::isParameterHole(static_cast<int>(id));
 }
 
 // A MIDI velocity 0..127 from a VST3 velocity 0..1 (truncated; anything else clamped).
@@ -76,11 +72,9 @@ bool isMonoOrStereo(SpeakerArrangement arrangement) {
 // ---- life cycle ----------------------------------------------------------------------
 
 Vellumkit3::Vellumkit3()
-    : scopeRecord(std::make_unique<ScopeDataRecord>()),
-      audioData(std::make_unique<std::array<int8_t, payload::kScopeSamples>>()),
-      peakRequest(std::make_unique<SampleDisplayBlock>()) {
+    : peer(*this),
+      core(std::make_unique<PluginCore>(peer, CommandHandler::Dialect::Messages, TimerReports::Options{})) {
     setControllerClass(kControllerUID);
-    synth = std::make_unique<SkinthunderSynth>();
     // Ticks start once the host offers its run loop (factory context, initialize or an
     // editor frame).
     timer = Timer::create(this, kTimerIntervalMs);
@@ -93,7 +87,6 @@ Vellumkit3::~Vellumkit3() {
         timer->release();
         timer = nullptr;
     }
-    synth.reset();
 }
 
 FUnknown* Vellumkit3::createInstance(void* /*context*/) {
@@ -115,23 +108,24 @@ tresult PLUGIN_API Vellumkit3::initialize(FUnknown* context) {
         addAudioOutput(reinterpret_cast<const TChar*>(name.c_str()), SpeakerArr::kStereo, kMain,
                        BusInfo::kDefaultActive);
     }
-    addEventInput(reinterpret_cast<const TChar*>(u"MIDI In"), 16, kMain, BusInfo::kDefaultActive);
-    addEventOutput(reinterpret_cast<const TChar*>(u"MIDI Out Skinthunder"), 16, kMain, BusInfo::kDefaultActive);
+    addEventInput(reinterpret_cast<const TChar*>(u"MIDI In"), kMidiChannels, kMain, BusInfo::kDefaultActive);
+    addEventOutput(reinterpret_cast<const TChar*>(u"MIDI Out Skinthunder"), kMidiChannels, kMain,
+                   BusInfo::kDefaultActive);
     return kResultOk;
 }
 
 tresult PLUGIN_API Vellumkit3::setActive(TBool state) {
     if (state) {
-        synth->prepare(processSetup.sampleRate, processSetup.maxSamplesPerBlock);
-        synth->setProcessing(true);
+        engine().prepare(processSetup.sampleRate, processSetup.maxSamplesPerBlock);
+        engine().setProcessing(true);
     } else {
-        synth->setProcessing(false);
+        engine().setProcessing(false);
     }
     return AudioEffect::setActive(state);
 }
 
 tresult PLUGIN_API Vellumkit3::setProcessing(TBool state) {
-    synth->setProcessing(state != 0);
+    engine().setProcessing(state != 0);
     return kResultOk;
 }
 
@@ -152,8 +146,8 @@ tresult PLUGIN_API Vellumkit3::canProcessSampleSize(int32 symbolicSampleSize) {
     return symbolicSampleSize == kSample32 ? kResultOk : kResultFalse;
 }
 
-tresult PLUGIN_API Vellumkit3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                                  SpeakerArrangement* outputs, int32 numOuts) {
+tresult PLUGIN_API Vellumkit3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                                  int32 numOuts) {
     if (numIns != 0 || numOuts != kOutputBusCount || !outputs)
         return kResultFalse;
     for (int32 bus = 0; bus < numOuts; ++bus)
@@ -171,7 +165,7 @@ uint32 PLUGIN_API Vellumkit3::getProcessContextRequirements() {
 tresult PLUGIN_API Vellumkit3::getState(IBStream* stream) {
     if (!stream)
         return kResultFalse;
-    const std::vector<uint8_t> chunk = synth->getStateChunk();
+    const std::vector<uint8_t> chunk = engine().getStateChunk();
     if (chunk.empty() || chunk.size() > static_cast<size_t>(std::numeric_limits<int32>::max()))
         return kResultFalse;
     int32 written = 0;
@@ -197,26 +191,25 @@ tresult PLUGIN_API Vellumkit3::setState(IBStream* stream) {
     int64 total = 0;
     while (total < size) {
         int32 read = 0;
-        const tresult result =
-            stream->read(bytes.data() + total, static_cast<int32>(size - total), &read);
+        const tresult result = stream->read(bytes.data() + total, static_cast<int32>(size - total), &read);
         if (result != kResultOk || read <= 0)
             return kResultFalse;
         total += read;
     }
-    return synth->setStateChunk(bytes.data(), static_cast<int32_t>(size)) ? kResultOk : kResultFalse;
+    return engine().setStateChunk(bytes.data(), static_cast<int32_t>(size)) ? kResultOk : kResultFalse;
 }
 
 // ---- the audio block -----------------------------------------------------------------
 
-void Vellumkit3::copyTransport(const ProcessContext& context) {
+TransportState Vellumkit3::hostTransport(const ProcessContext& context) const {
     TransportState host;
     host.playing = (context.state & ProcessContext::kPlaying) != 0;
     host.cycleActive = (context.state & ProcessContext::kCycleActive) != 0;
     host.projectTimeMusicValid = (context.state & ProcessContext::kProjectTimeMusicValid) != 0;
     host.barPositionValid = (context.state & ProcessContext::kBarPositionValid) != 0;
     // A tempo that is not a positive number is no tempo: the engine then uses 120.
-    host.tempoValid = (context.state & ProcessContext::kTempoValid) != 0 && context.tempo > 0.0 &&
-                      std::isfinite(context.tempo);
+    host.tempoValid =
+        (context.state & ProcessContext::kTempoValid) != 0 && context.tempo > 0.0 && std::isfinite(context.tempo);
     host.tempo = host.tempoValid ? context.tempo : 120.0;
     if ((context.state & ProcessContext::kTimeSigValid) != 0 && context.timeSigNumerator > 0 &&
         context.timeSigDenominator > 0) {
@@ -228,11 +221,11 @@ void Vellumkit3::copyTransport(const ProcessContext& context) {
     host.systemTime = context.systemTime;
     host.barPositionMusic = host.barPositionValid ? context.barPositionMusic : 0.0;
     host.projectTimeMusic = host.projectTimeMusicValid ? context.projectTimeMusic : 0.0;
-    host.hostSampleRate = context.sampleRate > 0.0 && std::isfinite(context.sampleRate) ? context.sampleRate
-                                                                                        : processSetup.sampleRate;
+    host.hostSampleRate =
+        context.sampleRate > 0.0 && std::isfinite(context.sampleRate) ? context.sampleRate : processSetup.sampleRate;
     host.cycleStartMusic = context.cycleStartMusic;
     host.cycleEndMusic = context.cycleEndMusic;
-    synth->setTransport(host);
+    return host;
 }
 
 void Vellumkit3::applyParameterChanges(IParameterChanges* changes) {
@@ -252,7 +245,7 @@ void Vellumkit3::applyParameterChanges(IParameterChanges* changes) {
         ParamValue value = 0.0;
         if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value))
             continue;
-        synth->applyParameter(static_cast<int32_t>(id), std::clamp(value, 0.0, 1.0));
+        engine().applyParameter(static_cast<int32_t>(id), std::clamp(value, 0.0, 1.0));
     }
 }
 
@@ -268,36 +261,10 @@ void Vellumkit3::applyNoteEvents(IEventList* events, int32_t count) {
         const int32_t offset = std::clamp(event.sampleOffset, 0, lastFrame);
         if (event.type == Event::kNoteOnEvent) {
             if (isNote(event.noteOn.pitch))
-                synth->noteOn(event.noteOn.pitch, midiVelocity(event.noteOn.velocity), offset, 0);
+                engine().noteOn(event.noteOn.pitch, midiVelocity(event.noteOn.velocity), offset, 0);
         } else if (event.type == Event::kNoteOffEvent) {
             if (isNote(event.noteOff.pitch))
-                synth->noteOff(event.noteOff.pitch, midiVelocity(event.noteOff.velocity), offset, 0);
-        }
-    }
-}
-
-void Vellumkit3::playPendingPads() {
-    const int32_t play = pendingPlayStrip.exchange(-1, std::memory_order_acq_rel);
-    if (play != -1 && isStrip(play)) {
-        const Sample* sample = synth->stripSample(play);
-        if (sample && sample->hasAudio()) {
-            const int32_t velocity =
-                std::max(8, static_cast<int32_t>(synth->parameter(param::kPadVelocity) * 127.0));
-            const int32_t note = synth->firstNoteOfStrip(play);
-            if (note >= 0)
-                synth->noteOn(note, std::min(velocity, 127), 0, 1);
-            else
-                pendingPreviewStrip.store(play, std::memory_order_release);  // the timer reads the file
-        }
-    }
-    const int32_t stop = pendingStopStrip.exchange(-1, std::memory_order_acq_rel);
-    if (stop != -1 && isStrip(stop)) {
-        const Sample* sample = synth->stripSample(stop);
-        if (sample && sample->hasAudio()) {
-            const int32_t note = synth->firstNoteOfStrip(stop);
-            if (note >= 0)
-                synth->postNoteEvent(2, note, 0,
-                                     static_cast<int32_t>(synth->parameter(param::kPadVelocity) * 127.0));
+                engine().noteOff(event.noteOff.pitch, midiVelocity(event.noteOff.velocity), offset, 0);
         }
     }
 }
@@ -321,8 +288,8 @@ void Vellumkit3::renderOutputs(ProcessData& data, int32_t count) {
         }
         if (!buffers.channelBuffers32 || !buffers.channelBuffers32[0])
             continue;
-        synth->setOutputChannels(channels);
-        synth->renderBlock(buffers.channelBuffers32, count, bus);
+        engine().setOutputChannels(channels);
+        engine().renderBlock(buffers.channelBuffers32, count, bus);
         // Channels the engine does not render (beyond stereo) are silence.
         bool silent = true;
         for (int32 c = 0; c < channels; ++c) {
@@ -340,311 +307,46 @@ void Vellumkit3::renderOutputs(ProcessData& data, int32_t count) {
 
 tresult PLUGIN_API Vellumkit3::process(ProcessData& data) {
     const int32_t count = std::max<int32>(0, data.numSamples);
-    synth->beginBlock();
-
-    if (data.processContext)
-        copyTransport(*data.processContext);
-    // The sequencers follow the transport (start, stop, tempo, their patterns); the play
-    // state they follow is what the timer reports.
-    synth->followTransport(count);
-    const TransportState& transport = synth->transport();
-    if (count > 0 && transport.projectTimeMusic >= 0.0)
-        hostPlaying.store(transport.playing, std::memory_order_relaxed);
-    hostBeats.store(transport.projectTimeMusic, std::memory_order_relaxed);
-
+    if (data.processContext) {
+        const TransportState host = hostTransport(*data.processContext);
+        core->beginBlock(&host, count);
+    } else {
+        core->beginBlock(nullptr, count);
+    }
     applyParameterChanges(data.inputParameterChanges);
     applyNoteEvents(data.inputEvents, count);
-    playPendingPads();
+    core->playPendingPads();
 
     if (data.numOutputs <= 0 || !data.outputs)
         return kResultOk;
     renderOutputs(data, count);
-    synth->endBlock(count);
+    core->endBlock(count);
     return kResultOk;
 }
 
-// ---- messages: sending ---------------------------------------------------------------
-
-tresult Vellumkit3::sendBinary(const char* command, const void* bytes, uint32_t size) {
-    return sendBinaryMessage(getPeer(), hostContext, command, bytes, size);
-}
-
-tresult Vellumkit3::sendInt(const char* command, int64_t value) {
-    return sendIntMessage(getPeer(), hostContext, command, value);
-}
-
-tresult Vellumkit3::sendFloat(const char* command, double value) {
-    return sendFloatMessage(getPeer(), hostContext, command, value);
-}
-
-void Vellumkit3::sendSampleData() {
-    synth->fillSampleInfo();
-    sendBinary(command::kSetSampleData, &synth->sampleDisplayBlock(), payload::kSampleDisplayBlockSize);
-}
-
-void Vellumkit3::sendSampleInfoData() {
-    synth->fillSampleInfo();
-    const std::string bytes = synth->sampleInfo().encode();
-    sendBinary(command::kSetSampleInfoData, bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
-
-void Vellumkit3::sendUpdateDisplay() {
-    synth->fillDisplayRecord();
-    sendBinary(command::kUpdateDisplay, &synth->displayRecord(), payload::kDisplayRecordSize);
-}
-
-void Vellumkit3::sendNoteEvents() {
-    // The ring keeps its entries when there is nobody to tell or no message to tell it in.
-    if (!getPeer())
-        return;
-    IPtr<IMessage> message = createMessage(hostContext, carrier::kBinary);
-    if (!message || !message->getAttributes())
-        return;
-    NoteEvent events[NoteEventRing::kCapacity];
-    const int32_t count = synth->takeNoteEvents(events);
-    if (count <= 0)
-        return;
-    message->getAttributes()->setBinary(command::kMidiNote, events,
-                                        static_cast<uint32>(count) * static_cast<uint32>(sizeof(NoteEvent)));
-    getPeer()->notify(message);
-}
-
-void Vellumkit3::sendAudioData() {
-    const int32_t count = synth->readScopeRing(-1, audioData->data());
-    sendBinary(command::kAudioData, audioData->data(), static_cast<uint32_t>(std::max(0, count)));
-}
-
-void Vellumkit3::sendScopeData() {
-    ScopeDataRecord& record = *scopeRecord;
-    for (int32_t strip = 0; strip < SkinthunderSynth::kStripCount; ++strip) {
-        record.strip = strip;
-        const int32_t count = std::clamp(synth->readScopeRing(strip, record.samples), 0,
-                                         static_cast<int32_t>(payload::kMaxAudioData));
-        std::fill(record.samples + count, record.samples + payload::kScopeSamples, int8_t(0));
-        record.count = count;
-        sendBinary(command::kScopeData, &record, sizeof record);
-    }
-}
-
-void Vellumkit3::sendMasterMeter() {
-    float peaks[2] = {0.0f, 0.0f};
-    synth->takeMasterPeaks(peaks);
-    const MasterMeterRecord record{peaks[0], peaks[1]};
-    sendBinary(command::kMasterVuMeter, &record, sizeof record);
-}
-
-void Vellumkit3::sendPlayHead() {
-    const int32_t strip = synth->selectedStrip();
-    if (!isStrip(strip))
-        return;
-    const Sample* sample = synth->stripSample(strip);
-    if (!sample || !sample->hasAudio())
-        return;
-    const double position = static_cast<double>(sample->playPos.load(std::memory_order_relaxed)) /
-                            static_cast<double>(sample->frames);
-    const float pos = static_cast<float>(synth->parameter(param::kSamplePos + strip));
-    const float zoom = static_cast<float>(synth->parameter(param::kSampleZoom + strip));
-    if (zoom != 0.0f)
-        sendFloat(command::kPlayHead, (position - pos) / zoom);
-}
+// ---- main thread: the timer and the editor's commands ---------------------------------
 
 void Vellumkit3::onTimer(Timer* /*timer*/) {
-    // Work the audio thread asked for: a random kit, dropped-note reports, a pad preview.
-    synth->runMainThreadTasks();
-    const int32_t preview = pendingPreviewStrip.exchange(-1, std::memory_order_acq_rel);
-    if (isStrip(preview))
-        synth->previewFile(synth->stripSamplePath(preview));
-
-    // Each flag is cleared before its message is built, so a raise during the tick is kept
-    // for the next one.
-    TimerFlags& flags = synth->flags;
-    if (flags.noteEventsPending.exchange(false))
-        sendNoteEvents();
-    if (flags.displayDirty.exchange(false)) {
-        sendSampleInfoData();
-        sendUpdateDisplay();
-    }
-    if (flags.sampleViewDirty.exchange(false)) {
-        sendSampleInfoData();
-        synth->fillSampleInfo();
-        sendBinary(command::kUpdateSampleDisplay, &synth->sampleDisplayBlock(), payload::kSampleDisplayBlockSize);
-    }
-    if (flags.sequencerStopped.exchange(false))
-        sendFloat(command::kStopSeqPlayBar, 0.0);
-    if (flags.transportChanged.exchange(false))
-        sendInt(command::kHostPlaying, hostPlaying.load(std::memory_order_relaxed) ? 1 : 0);
-    if (flags.paramsRestored.exchange(false)) {
-        for (int32_t id = 0; id < param::kCount; ++id)
-            parameterArray[static_cast<size_t>(id)] = synth->parameter(id);
-        sendBinary(command::kSyncParam, parameterArray.data(), payload::kParameterArraySize);
-    }
-    sendAudioData();
-    sendScopeData();
-    sendMasterMeter();
-    sendPlayHead();
-    if (hostPlaying.load(std::memory_order_relaxed))
-        sendFloat(command::kUpdateSeqPlayBar, hostBeats.load(std::memory_order_relaxed));
-}
-
-// ---- messages: the editor's commands ---------------------------------------------------
-
-bool Vellumkit3::handlePeakRequest(const BinaryPayload& payload, bool atFrame) {
-    SampleDisplayBlock& request = *peakRequest;
-    if (!payload.readExact(request))
-        return false;
-    if (!isStrip(request.strip) || request.columns < 1 || request.columns > SampleDisplayBlock::kMaxColumns)
-        return false;
-    if (atFrame && (!std::isfinite(request.step) || request.step < 0.0 || request.firstFrame < 0))
-        return false;
-    const bool computed = atFrame ? synth->computePeaksAt(request) : synth->computePeaks(request);
-    if (computed)
-        sendSampleData();
-    return computed;
-}
-
-tresult Vellumkit3::handleBinary(IMessage* message) {
-    BinaryPayload payload;
-    const auto has = [&](const char* name) { return readBinary(message, name, payload); };
-    StripTextRecord record;
-    const auto stripText = [&] { return StripTextRecord::decode(payload.data, payload.size, record); };
-
-    if (has(command::kNeedUpdateDisplay)) {
-        synth->flags.displayDirty = true;
-        synth->flags.sampleViewDirty = true;
-        return kResultOk;
-    }
-    if (has(command::kImportCustomWav)) {
-        if (!stripText() || !isStrip(record.strip))
-            return kResultFalse;
-        return synth->loadSampleIntoStrip(record.text, record.strip, record.flag != 0) ? kResultOk : kResultFalse;
-    }
-    if (has(command::kSelectFolder)) {
-        if (!stripText() || !isStrip(record.strip))
-            return kResultFalse;
-        synth->setStripFolder(record.text, record.strip);
-        return kResultOk;
-    }
-    if (has(command::kChangeStripName)) {
-        if (!stripText() || !isStrip(record.strip))
-            return kResultFalse;
-        return synth->setStripName(record.text, record.strip) ? kResultOk : kResultFalse;
-    }
-    if (has(command::kChangeStripColor)) {
-        if (!stripText() || !isStrip(record.strip))
-            return kResultFalse;
-        synth->storeStripColor(record.strip, record.text);
-        return kResultOk;
-    }
-    if (has(command::kChangeLeftColor)) {
-        if (!stripText())
-            return kResultFalse;
-        synth->storeLeftColor(record.text);
-        return kResultOk;
-    }
-    // The peak requests and the random flag act only on their exact sizes; otherwise the
-    // later names are tested.
-    if (has(command::kProcessPeak) && handlePeakRequest(payload, false))
-        return kResultOk;
-    if (has(command::kProcessPeak2) && handlePeakRequest(payload, true))
-        return kResultOk;
-    if (has(command::kSetIsRandom)) {
-        RandomFlagRecord flag{};
-        if (payload.readExact(flag)) {
-            if (isStrip(flag.strip))
-                synth->setStripRandom(flag.strip, flag.on != 0 ? 1 : 0);
-            return kResultOk;
-        }
-    }
-    if (has(command::kSamplePreview))
-        return synth->previewFile(decodeText(payload.data, payload.size)) ? kResultOk : kResultFalse;
-    if (has(command::kLoadPreset)) {
-        if (payload.size == 0 || payload.size > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
-            return kResultFalse;
-        return synth->setStateChunk(payload.data, static_cast<int32_t>(payload.size)) ? kResultOk : kResultFalse;
-    }
-    if (has(command::kSetPresetNameFromPath))
-        return synth->setPresetNameFromPath(decodeText(payload.data, payload.size)) ? kResultOk : kResultFalse;
-    if (has(command::kChangePresetName)) {
-        synth->setPresetName(decodeText(payload.data, std::min<size_t>(payload.size, payload::kPresetNameSize)));
-        sendUpdateDisplay();
-        return kResultFalse;
-    }
-    if (has(command::kAssignNote)) {
-        NoteAssignment assignment{};
-        if (payload.readExact(assignment) && isNote(assignment.note) &&
-            (assignment.strip == -1 || isStrip(assignment.strip))) {
-            synth->assignNote(assignment.note, assignment.strip);
-            synth->flags.displayDirty = true;
-        }
-        return kResultFalse;
-    }
-    if (has(command::kUpdateNotes)) {
-        StepPattern pattern{};
-        if (!payload.readExact(pattern) || !isStrip(pattern.strip) || pattern.stepCount < 1 ||
-            pattern.stepCount > PatternPlayer::kMaxSteps)
-            return kResultFalse;
-        synth->setStepPattern(pattern);
-        return kResultOk;
-    }
-    return AudioEffect::notify(message);
-}
-
-tresult Vellumkit3::handleInt(IMessage* message) {
-    int64_t value = 0;
-    const auto has = [&](const char* name) { return readInt(message, name, value); };
-
-    if (has(command::kPlaySound))
-        pendingPlayStrip.store(lowInt32(value), std::memory_order_release);
-    if (has(command::kStopSound))
-        pendingStopStrip.store(lowInt32(value), std::memory_order_release);
-    if (has(command::kWaitForMidi) && isStrip(lowInt32(value)))
-        synth->startMidiLearn(lowInt32(value));
-    if (has(command::kStopWaitForMidi))
-        synth->stopMidiLearn();
-    if (has(command::kGetMidiAssign)) {
-        int32_t table[SkinthunderSynth::kNoteCount];
-        synth->copyNoteTable(table);
-        sendBinary(command::kSetMidiAssign, table, payload::kNoteTableSize);
-        synth->flags.noteTableRestored = false;
-    }
-    if (has(command::kRemoveSample))
-        return synth->removeSample(lowInt32(value)) ? kResultOk : kResultFalse;
-    if (has(command::kRandomAll))
-        synth->randomizeAll();
-    if (has(command::kRandomSample))
-        synth->randomizeStrip(lowInt32(value), true);
-    if (has(command::kPreviousSample))
-        synth->previousSample(lowInt32(value));
-    if (has(command::kNextSample))
-        synth->nextSample(lowInt32(value));
-    if (has(command::kUndoRandom))
-        synth->undoRandom();
-    if (has(command::kRedoRandom))
-        synth->redoRandom();
-    if (has(command::kAutoNameStrip))
-        synth->autoNameStrips();
-    if (has(command::kResetNameStrip))
-        for (int32_t strip = 0; strip < SkinthunderSynth::kStripCount; ++strip)
-            synth->setStripName(std::to_string(strip + 1), strip);
-    if (has(command::kSaveCurrentPresetIndex))
-        synth->presetIndex = lowInt32(value);
-    if (has(command::kGetCurrentPresetIndex))
-        sendInt(command::kSendCurrentPresetIndex, synth->presetIndex.load());
-    if (has(command::kGetChunk)) {
-        const std::vector<uint8_t> chunk = synth->getStateChunk();
-        if (chunk.size() <= std::numeric_limits<uint32_t>::max())
-            sendBinary(command::kCopyComponentChunk, chunk.data(), static_cast<uint32_t>(chunk.size()));
-    }
-    return AudioEffect::notify(message);
+    core->reports().tick();
 }
 
 tresult PLUGIN_API Vellumkit3::notify(IMessage* message) {
     if (!message)
         return kInvalidArgument;
+    const Vst3IncomingMessage incoming(message);
+    CommandHandler::Answer answer = CommandHandler::Answer::Unhandled;
     if (isCarrier(message, carrier::kBinary))
-        return handleBinary(message);
-    if (isCarrier(message, carrier::kInt))
-        return handleInt(message);
+        answer = core->commands().handleBinary(incoming);
+    else if (isCarrier(message, carrier::kInt))
+        answer = core->commands().handleInt(incoming);
+    switch (answer) {
+        case CommandHandler::Answer::Ok:
+            return kResultOk;
+        case CommandHandler::Answer::Refused:
+            return kResultFalse;
+        case CommandHandler::Answer::Unhandled:
+            break;
+    }
     return AudioEffect::notify(message);
 }
 

@@ -1,32 +1,32 @@
 #pragma once
 
-// The VST3 audio processor: owns the sound engine for its whole life, declares the 16
-// stereo outputs and the event buses, turns each host block into engine calls on the audio
-// thread, hands the engine's state chunk to and from the host, answers the editor's
-// commands in `notify` and reports the engine's state to the controller from a 10 ms timer.
+// The VST3 audio processor: the plug-in core (plugin/PluginCore.h) behind the VST3 component
+// interfaces. It declares the 16 stereo outputs and the event buses, turns each host block
+// into the core's block steps on the audio thread, hands the engine's state chunk to and
+// from the host, passes the editor's messages to the core's command handler and runs the
+// core's reports from a 10 ms timer into its peer connection (the controller).
 //
 // Threads: `process` runs on the host's audio thread and never allocates, locks or does
 // I/O; everything else (construction, state, notify, the timer) runs on the main thread.
-// They meet only through the engine's flags, rings and snapshots and through the atomics
-// below: the pending pad commands (a second "PlaySound" before the next block replaces the
-// first), a preview the audio thread hands to the timer, and the transport values the
-// timer reports.
+// They meet only as engine/SkinthunderSynth.h and plugin/PluginCore.h describe.
 
-#include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "engine/SkinthunderSynth.h"
-#include "plugin/MessageProtocol.h"
+#include "engine/TransportState.h"
 #include "platform/vst3/AudioEffect.h"
 #include "platform/vst3/Timer.h"
+#include "plugin/PluginCore.h"
+#include "plugin/Vst3Messages.h"
+
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 
 namespace skinthunder {
 
 class Vellumkit3 : public Steinberg::Vst::AudioEffect, public Steinberg::ITimerCallback {
 public:
-    static constexpr int32_t kOutputBusCount = 16;
+    static constexpr int32_t kOutputBusCount = kBusCount;
     static constexpr Steinberg::uint32 kTimerIntervalMs = 10;
 
     Vellumkit3();
@@ -63,56 +63,22 @@ public:
     //--- IConnectionPoint: the editor's commands.
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) SMTG_OVERRIDE;
 
-    //--- ITimerCallback: one 10 ms tick of reports to the controller.
+    //--- ITimerCallback: one tick of reports to the controller.
     void onTimer(Steinberg::Timer* timer) override;
 
     // The engine, for the owner's tests and tools (main thread).
-    SkinthunderSynth& engine() { return *synth; }
+    SkinthunderSynth& engine() { return core->engine(); }
 
 private:
-    // Message handlers.
-    Steinberg::tresult handleBinary(Steinberg::Vst::IMessage* message);
-    Steinberg::tresult handleInt(Steinberg::Vst::IMessage* message);
-    bool handlePeakRequest(const BinaryPayload& payload, bool atFrame);
-
-    // Senders to the peer (the controller); nothing is sent without a peer or a message.
-    Steinberg::tresult sendBinary(const char* command, const void* bytes, uint32_t size);
-    Steinberg::tresult sendInt(const char* command, int64_t value);
-    Steinberg::tresult sendFloat(const char* command, double value);
-    void sendSampleData();
-    void sendSampleInfoData();
-    void sendUpdateDisplay();
-    void sendNoteEvents();
-    void sendAudioData();
-    void sendScopeData();
-    void sendMasterMeter();
-    void sendPlayHead();
-
-    // Audio-thread helpers.
-    void copyTransport(const Steinberg::Vst::ProcessContext& context);
+    // Audio-thread steps that read the VST3 process data.
+    TransportState hostTransport(const Steinberg::Vst::ProcessContext& context) const;
     void applyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
     void applyNoteEvents(Steinberg::Vst::IEventList* events, int32_t count);
-    void playPendingPads();
     void renderOutputs(Steinberg::Vst::ProcessData& data, int32_t count);
 
-    std::unique_ptr<SkinthunderSynth> synth;
+    PeerMessageSink peer;
+    std::unique_ptr<PluginCore> core;
     Steinberg::Timer* timer = nullptr;
-
-    // Written by notify, taken by the next block; -1 = none.
-    std::atomic<int32_t> pendingPlayStrip{-1};
-    std::atomic<int32_t> pendingStopStrip{-1};
-    // A pad trigger whose strip no note plays: the block hands the strip's file preview
-    // to the next timer tick, which may read files.
-    std::atomic<int32_t> pendingPreviewStrip{-1};
-    // The play state the sequencers follow and the host position, for the timer's reports.
-    std::atomic<bool> hostPlaying{false};
-    std::atomic<double> hostBeats{0.0};
-
-    // Main-thread scratch space for the timer's payloads (allocated once).
-    std::unique_ptr<ScopeDataRecord> scopeRecord;
-    std::unique_ptr<std::array<int8_t, payload::kScopeSamples>> audioData;
-    std::unique_ptr<SampleDisplayBlock> peakRequest;
-    std::array<double, payload::kParameterCount> parameterArray{};
 };
 
 }  // namespace skinthunder

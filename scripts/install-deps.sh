@@ -4,7 +4,9 @@
 set -eu
 
 PACKAGES="cmake g++ make pkg-config libsndfile1-dev libpugixml-dev libcairo2-dev \
-libx11-dev libgtest-dev libgmock-dev libbenchmark-dev juce-modules-source-data"
+libx11-dev libpango1.0-dev fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra locales \
+libxtst-dev libxkbcommon-dev xvfb xauth \
+libgtest-dev libgmock-dev libbenchmark-dev juce-modules-source-data"
 
 missing=""
 for p in $PACKAGES; do

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,13 @@ public:
         return activeVoices() == 0;
     }
 
+    // What the plug-in's main-thread timer does every 10 ms: empties the scope rings, so
+    // that the blocks keep writing into them as they do in a host.
+    void drainScopes() {
+        for (int ring = -1; ring < kStrips; ++ring)
+            engine->readScopeRing(ring, scopeBytes.data());
+    }
+
     void renderBlock() {
         engine->beginBlock();
         for (int bus = 0; bus < kStrips; ++bus) {
@@ -132,7 +140,19 @@ private:
     ScratchDataHome home;
     std::unique_ptr<SkinthunderSynth> engine;
     std::vector<std::vector<float>> buffers;
+    std::vector<int8_t> scopeBytes = std::vector<int8_t>(16384);
 };
+
+// Renders one timed block; every 16 blocks (about 90 ms) the scope rings are emptied
+// outside the timing.
+void timedBlock(benchmark::State& state, LoadedEngine& loaded, int64_t& blocks) {
+    if (++blocks % 16 == 0) {
+        state.PauseTiming();
+        loaded.drainScopes();
+        state.ResumeTiming();
+    }
+    loaded.renderBlock();
+}
 
 void reportRealTime(benchmark::State& state) {
     // Seconds of audio rendered per second of CPU: how many times faster than real time.
@@ -146,8 +166,9 @@ void timeVoices(benchmark::State& state, LoadedEngine& loaded) {
         state.SkipWithError("the 24 voices did not start");
         return;
     }
+    int64_t blocks = 0;
     for (auto _ : state)
-        loaded.renderBlock();
+        timedBlock(state, loaded, blocks);
     if (loaded.activeVoices() != kVoices)
         state.SkipWithError("voices ended inside the timed blocks");
     reportRealTime(state);
@@ -213,9 +234,10 @@ void BM_AllSlotsSwitchedInOneBlock(benchmark::State& state) {
         return;
     }
     int round = 0;
+    int64_t blocks = 0;
     for (auto _ : state) {
         loaded.switchAllSlots(round++);
-        loaded.renderBlock();
+        timedBlock(state, loaded, blocks);
     }
     if (loaded.activeVoices() != kVoices)
         state.SkipWithError("voices ended inside the timed blocks");
@@ -229,8 +251,9 @@ void BM_Idle16Buses(benchmark::State& state) {
         state.SkipWithError("voices still sound");
         return;
     }
+    int64_t blocks = 0;
     for (auto _ : state)
-        loaded.renderBlock();
+        timedBlock(state, loaded, blocks);
     reportRealTime(state);
 }
 

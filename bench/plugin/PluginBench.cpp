@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "bench/support/HeapUsage.h"
+#include "plugin/Vst3Messages.h"
 #include "tools/support/GeneratedSounds.h"
 #include "tools/support/ScratchDataHome.h"
-#include "plugin/MessageProtocol.h"
 #include "tools/vst3host/HostContext.h"
 #include "tools/vst3host/Module.h"
 #include "tools/vst3host/PluginInstance.h"
@@ -114,6 +114,10 @@ public:
 
     void process() { instance->process(kBlock); }
 
+    // The host's main thread: the processor's 10 ms timer runs, which empties the scope
+    // rings and sends the displays, as it does between blocks in a host.
+    void runTimers(int blocks) { context.runLoop().pumpTimers(1000.0 * blocks * kBlock / kRate); }
+
     bool everyBusSounds() const {
         for (int32 bus = 0; bus < kStrips; ++bus) {
             float peak = 0.0f;
@@ -145,6 +149,16 @@ public:
     IPtr<Vst::IConnectionPoint> processor;
 };
 
+// Processes one timed block; every 16 blocks the host's timers run outside the timing.
+void timedProcess(benchmark::State& state, LoadedPlugin& plugin, int64_t& blocks) {
+    if (++blocks % 16 == 0) {
+        state.PauseTiming();
+        plugin.runTimers(16);
+        state.ResumeTiming();
+    }
+    plugin.process();
+}
+
 void reportRealTime(benchmark::State& state) {
     state.counters["realtime_x"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
@@ -160,17 +174,18 @@ void runVoices(benchmark::State& state, bool resampler, int fx1, int fx2, int fx
         state.SkipWithError("the voices did not start on every bus");
         return;
     }
+    int64_t blocks = 0;
     for (auto _ : state)
-        plugin.process();
+        timedProcess(state, plugin, blocks);
     if (!plugin.everyBusSounds())
         state.SkipWithError("voices ended inside the timed blocks");
     reportRealTime(state);
 }
 
-void BM_Plugin24VoicesResampler(benchmark::State& state) {
+void BM_Plugin24VoicesPitchedResampler(benchmark::State& state) {
     runVoices(state, true, 0, 0, 0);
 }
-void BM_Plugin24VoicesDirect(benchmark::State& state) {
+void BM_Plugin24VoicesPitchedDirect(benchmark::State& state) {
     runVoices(state, false, 0, 0, 0);
 }
 // Four-band fuzz, reverb and delay in the three slots of every strip.
@@ -190,8 +205,9 @@ void BM_PluginIdle16Buses(benchmark::State& state) {
         state.SkipWithError("the plug-in is not silent");
         return;
     }
+    int64_t blocks = 0;
     for (auto _ : state)
-        plugin.process();
+        timedProcess(state, plugin, blocks);
     reportRealTime(state);
 }
 
@@ -219,8 +235,8 @@ void BM_PluginStartup(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PluginIdle16Buses)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Plugin24VoicesResampler)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
-BENCHMARK(BM_Plugin24VoicesDirect)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
+BENCHMARK(BM_Plugin24VoicesPitchedResampler)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
+BENCHMARK(BM_Plugin24VoicesPitchedDirect)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
 BENCHMARK(BM_Plugin24VoicesHeavyEffects)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
 BENCHMARK(BM_PluginStartup)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -8,6 +8,14 @@
 #define RSPL_INTERP_SSE2 1
 #endif
 
+// The wide form: AVX2 with fused multiply-adds, compiled for those functions only and
+// chosen at run time where the processor has them.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define RSPL_INTERP_WIDE 1
+#define RSPL_TARGET_WIDE __attribute__((target("avx2,fma")))
+#endif
+
 namespace rspl {
 
 // The interpolators shared (read-only) by every ResamplerFlt.
@@ -29,7 +37,8 @@ namespace rspl {
 // the same for every user, so one process needs only one set (`shared`).
 class InterpPack {
 public:
-    InterpPack();
+    // allowWide false keeps to the plain form even where the processor has the wide one.
+    explicit InterpPack(bool allowWide = true);
 
     // The process's one set, built on first use (thread-safe).
     static const InterpPack& shared();
@@ -47,6 +56,20 @@ public:
     // sample) in one pass; each result equals interpolateFix of its table.
     void interpolateFix2(const float* table1, const float* table2, long pos, uint32_t frac32, int kernel, float& out1,
                          float& out2) const;
+
+    // A run of frames read at positions pos, pos + step, ... (32.32 fixed point in frames
+    // of level 0; the table is that level shifted down by `level`): dest[i] (and dest2[i]
+    // from table2 when given) for up to count frames, stopping before the first frame whose
+    // whole position exceeds lastPos. Every kernel window read must lie in the tables'
+    // readable memory. Returns the frames written. The plain form gives exactly what
+    // interpolateFix gives; the wide form (where wideAvailable) the same but for rounding.
+    long interpolateRun(const float* table, const float* table2, int64_t pos, int64_t step, int level, long lastPos,
+                        int kernel, float* dest, float* dest2, long count) const;
+
+    // Whether this processor takes the wide form of interpolateRun: eight taps at a time
+    // with fused multiply-adds (AVX2 and FMA, chosen at run time). It sums the same
+    // products in another order, so its results differ from the plain form's by rounding.
+    bool wideAvailable() const { return wide; }
 
     int getNbrKernels() const { return kNbrKernels; }
     // Frames read on each side: from pos - halfLen + 1 to pos + halfLen.
@@ -81,6 +104,7 @@ private:
 
     Kernel kernels[kNbrKernels];
     std::vector<float> coefs;
+    bool wide = false;
 };
 
 // Two dot products of x with neighbouring phase rows a and b (n a multiple of 4), then

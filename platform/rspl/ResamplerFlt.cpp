@@ -17,6 +17,71 @@ constexpr int32_t kMaxPitch = 16 << 16;
 constexpr int64_t kMaxPos = int64_t(1) << (30 + kFixBits);
 constexpr long kSubBlock = 64;  // frames between position range checks
 
+// One reading's frames to render, and where its kernel window lies.
+struct Frames {
+    const InterpPack& interp;
+    const float* table;
+    const float* table2;  // the second channel, or null
+    float* dest;
+    float* dest2;
+    int64_t pos;
+    int64_t step;
+    int level;
+    int kernel;
+    long half;
+    long len;
+    long firstSafe;  // ipos from here to lastSafe: the whole window lies in the storage
+    long lastSafe;
+    long firstAudible;  // ipos outside firstAudible .. lastAudible: the window sees only zeros
+    long lastAudible;
+    long count;
+};
+
+// The frames one by one outside the region where the kernel window lies in the storage;
+// inside it, runs of frames go to the interpolator set in one call.
+void renderFrames(const Frames& f) {
+    int64_t p = f.pos;
+    for (long i = 0; i < f.count;) {
+        const int64_t levelPos = p >> f.level;  // arithmetic shift keeps negative positions
+        const long ipos = static_cast<long>(levelPos >> kFixBits);
+        const uint32_t frac32 = static_cast<uint32_t>(levelPos & 0xFFFFFFFF);
+        if (ipos >= f.firstSafe && ipos <= f.lastSafe) {
+            const long done = f.interp.interpolateRun(f.table, f.dest2 != nullptr ? f.table2 : nullptr, p, f.step,
+                                                      f.level, f.lastSafe, f.kernel, f.dest + i,
+                                                      f.dest2 != nullptr ? f.dest2 + i : nullptr, f.count - i);
+            i += done;
+            p += f.step * done;
+            continue;
+        }
+        if (ipos < f.firstAudible || ipos > f.lastAudible) {
+            f.dest[i] = 0.0f;
+            if (f.dest2 != nullptr) {
+                f.dest2[i] = 0.0f;
+            }
+        } else {
+            // The window overlaps the end of the padding: copy what exists, zeros elsewhere.
+            constexpr int kMaxTaps = 64;
+            const long nbrTaps = std::min<long>(2 * f.half, kMaxTaps);
+            const long firstTap = ipos - f.half + 1;
+            for (int c = 0; c < 2; ++c) {
+                float* const out = c == 0 ? f.dest : f.dest2;
+                const float* const level = c == 0 ? f.table : f.table2;
+                if (out == nullptr) {
+                    continue;
+                }
+                float window[kMaxTaps];
+                for (long t = 0; t < nbrTaps; ++t) {
+                    const long idx = firstTap + t;
+                    window[t] = (idx >= 0 && idx < f.len) ? level[idx] : 0.0f;
+                }
+                out[i] = f.interp.interpolateFix(window + f.half - 1, 0, frac32, f.kernel);
+            }
+        }
+        ++i;
+        p += f.step;
+    }
+}
+
 }  // namespace
 
 void ResamplerFlt::setInterp(const InterpPack& newInterp) {
@@ -187,12 +252,21 @@ void ResamplerFlt::render(float* dest, float* dest2, long nbrSpl) {
 }
 
 void ResamplerFlt::advance(long nbrSpl) {
+    pos = advanced(pos, nbrSpl);
+}
+
+int64_t ResamplerFlt::advanced(int64_t from, long nbrSpl) const {
     // Sub-blocks keep the product small; positions saturate far outside any sample.
     while (nbrSpl > 0) {
         const long n = std::min(nbrSpl, kSubBlock);
-        pos = std::clamp(pos + step * n, -kMaxPos, kMaxPos);
+        from = std::clamp(from + step * n, -kMaxPos, kMaxPos);
         nbrSpl -= n;
     }
+    return from;
+}
+
+double ResamplerFlt::getPlaybackPosAfter(long nbrSpl) const {
+    return static_cast<double>(advanced(pos, nbrSpl)) / kFixOne;
 }
 
 void ResamplerFlt::renderReading(const Reading& reading, float* dest, float* dest2, long nbrSpl) const {
@@ -230,42 +304,9 @@ void ResamplerFlt::renderReading(const Reading& reading, float* dest, float* des
         return;
     }
 
-    int64_t p = pos;
-    for (long i = 0; i < nbrSpl; ++i, p += step) {
-        const int64_t levelPos = p >> level;  // arithmetic shift keeps negative positions
-        const long ipos = static_cast<long>(levelPos >> kFixBits);
-        const uint32_t frac32 = static_cast<uint32_t>(levelPos & 0xFFFFFFFF);
-        if (ipos < firstAudible || ipos > lastAudible) {
-            dest[i] = 0.0f;
-            if (dest2 != nullptr) {
-                dest2[i] = 0.0f;
-            }
-        } else if (ipos >= firstSafe && ipos <= lastSafe) {
-            if (dest2 != nullptr) {
-                interp->interpolateFix2(table, table2, ipos, frac32, kernel, dest[i], dest2[i]);
-            } else {
-                dest[i] = interp->interpolateFix(table, ipos, frac32, kernel);
-            }
-        } else {
-            // The window overlaps the end of the padding: copy what exists, zeros elsewhere.
-            constexpr int kMaxTaps = 64;
-            const long nbrTaps = std::min<long>(2 * half, kMaxTaps);
-            const long firstTap = ipos - half + 1;
-            for (int c = 0; c < 2; ++c) {
-                float* const out = c == 0 ? dest : dest2;
-                const float* const frames = c == 0 ? table : table2;
-                if (out == nullptr) {
-                    continue;
-                }
-                float window[kMaxTaps];
-                for (long t = 0; t < nbrTaps; ++t) {
-                    const long idx = firstTap + t;
-                    window[t] = (idx >= 0 && idx < len) ? frames[idx] : 0.0f;
-                }
-                out[i] = interp->interpolateFix(window + half - 1, 0, frac32, kernel);
-            }
-        }
-    }
+    const Frames frames{*interp, table, table2, dest,      dest2,    pos,          step,        level,
+                        kernel,  half,  len,    firstSafe, lastSafe, firstAudible, lastAudible, nbrSpl};
+    renderFrames(frames);
 }
 
 }  // namespace rspl

@@ -55,6 +55,9 @@ public:
     // Position in frames of the original sample (level 0); clamped to +/- 2^30 frames.
     void setPlaybackPos(double framePos);
     double getPlaybackPos() const;
+    // The position nbrSpl output frames from now at the current pitch, as getPlaybackPos
+    // would give it then.
+    double getPlaybackPosAfter(long nbrSpl) const;
     // Writes nbrSpl output frames and advances the position by nbrSpl steps. Writes
     // zeros (and still advances) while no sample, no interpolator or an unfinished
     // mip-map is bound. With two channels bound this gives the first one.
@@ -80,6 +83,7 @@ private:
     // One reading into dest (and dest2 for the second channel, when not null).
     void renderReading(const Reading& reading, float* dest, float* dest2, long nbrSpl) const;
     void advance(long nbrSpl);
+    int64_t advanced(int64_t from, long nbrSpl) const;
 
     const InterpPack* interp = nullptr;
     const MipMapFlt* mipMap = nullptr;   // read only by interpolateBlock

@@ -1,9 +1,10 @@
 // The engine under load from all its threads at once: an audio thread renders blocks with
-// notes, parameter changes and the sequencer, while the main thread loads, removes and
-// previews files, restores states, reads every display snapshot and starts random kits,
-// undo and redo on the worker. Built with -DSKINTHUNDER_SANITIZE=thread or =address this
-// is the check that samples are never freed while audio can still read them and that the
-// strip operations never overlap.
+// notes, pads, parameter changes and the sequencer, while the main thread loads, removes
+// and previews files, restores states, reads every display snapshot and the play head and
+// starts random kits, undo and redo on the worker. Built with
+// -DSKINTHUNDER_SANITIZE=thread or =address this is the check that samples are never freed
+// while audio or a main-thread reader can still read them and that the strip operations
+// never overlap.
 
 #include <sndfile.h>
 
@@ -119,7 +120,9 @@ TEST_F(Hammer, AudioMainThreadAndWorkerTogether) {
             if (rng.below(3) == 0)
                 engine->noteOff(36 + static_cast<int>(rng.below(16)), 0, static_cast<int>(rng.below(256)), 0);
             if (rng.below(16) == 0)
-                engine->noteOn(36 + static_cast<int>(rng.below(16)), 100, 0, 1);  // a pad trigger
+                engine->triggerPad(static_cast<int>(rng.below(17)));  // strip 16 is no strip
+            if (rng.below(16) == 0)
+                engine->releasePad(static_cast<int>(rng.below(16)));
             for (int k = 0; k < 4; ++k) {
                 const int strip = static_cast<int>(rng.below(16));
                 const int bases[] = {param::kVolume,    param::kPan,      param::kStart,    param::kEnd,
@@ -199,8 +202,11 @@ TEST_F(Hammer, AudioMainThreadAndWorkerTogether) {
             break;
         }
         case 12: {
-            engine->fillDisplayRecord();
-            engine->fillSampleInfo();
+            engine->fillDisplayRecord(pick(2) ? LockPolicy::Wait : LockPolicy::SkipIfBusy);
+            engine->fillSampleInfo(pick(2) ? LockPolicy::Wait : LockPolicy::SkipIfBusy);
+            if (const std::optional<double> fraction = engine->playHeadFraction(strip)) {
+                EXPECT_TRUE(*fraction >= 0.0 && *fraction <= 1.0) << *fraction;
+            }
             request->strip = strip;
             request->columns = 1 + pick(2000);
             engine->computePeaks(*request);
@@ -286,9 +292,15 @@ TEST_F(Hammer, ReplacingThePlayingSampleWhileAudioRuns) {
             engine->endBlock(256);
         }
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    // About 0.7 s, and at least enough loads to meet the audio thread a number of times
+    // (sanitizer builds run an order of magnitude slower).
+    const auto start = std::chrono::steady_clock::now();
     int loads = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto running = [&] {
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        return elapsed < std::chrono::seconds(30) && (elapsed < std::chrono::milliseconds(700) || loads <= 20);
+    };
+    while (running()) {
         ASSERT_TRUE(engine->loadSampleIntoStrip(files[1 + loads % 8], 1, false));
         ASSERT_TRUE(engine->previewFile(files[loads % 10]));
         if (loads % 5 == 0)

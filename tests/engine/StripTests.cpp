@@ -16,6 +16,7 @@
 #include "engine/BuiltInKit.h"
 #include "engine/Voice.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/HoldGate.h"
 
 namespace skinthunder::test {
 namespace {
@@ -433,6 +434,47 @@ TEST_F(RandomHistory, RecordsWithEmptyOrMatchingPathsLeaveStripsAlone) {
     run(&SkinthunderSynth::redoRandom);  // record 1: empty text for strip 1
     EXPECT_EQ(engine->stripSamplePath(1), start1) << "an empty recorded path is left alone";
     EXPECT_EQ(engine->historyIndex(), 1);
+}
+
+// While a random kit, an undo or a redo reads a file, the main thread still reads and
+// changes the strips: a task holds no lock across file input, and the timer's readers
+// that only try the lock find it free.
+TEST_F(RandomHistory, TheMainThreadNeverWaitsForATaskThatReadsAFile) {
+    struct Case {
+        const char* name;
+        void (SkinthunderSynth::*start)();
+        std::string strip0After;
+    };
+    const Case cases[] = {
+        {"random kit", &SkinthunderSynth::randomizeAll, pick0},
+        {"undo", &SkinthunderSynth::undoRandom, start0},
+        {"redo", &SkinthunderSynth::redoRandom, pick0},
+    };
+    auto request = std::make_unique<SampleDisplayBlock>();
+    *request = SampleDisplayBlock{};
+    request->strip = 0;
+    request->columns = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HoldGate gate;
+        engine->setFileLoadObserver([&gate](const std::string&) { gate.arriveAndWait(); });
+        (engine.get()->*c.start)();
+        ASSERT_TRUE(gate.waitForArrival());
+
+        EXPECT_TRUE(engine->fillDisplayRecord(LockPolicy::SkipIfBusy));
+        EXPECT_TRUE(engine->fillSampleInfo(LockPolicy::SkipIfBusy));
+        EXPECT_TRUE(engine->playHeadFraction(0).has_value());
+        EXPECT_TRUE(engine->computePeaks(*request));
+        EXPECT_TRUE(engine->setStripName(std::string("N") + c.name[0], 5));
+        EXPECT_FALSE(engine->stripFileList(0).empty());
+        EXPECT_TRUE(gate.isHolding()) << "all of the above ran while the task was reading its file";
+        EXPECT_FALSE(gate.openedByWatchdog());
+
+        gate.open();
+        engine->waitForTask();
+        engine->setFileLoadObserver(nullptr);
+        EXPECT_EQ(engine->stripSamplePath(0), c.strip0After);
+    }
 }
 
 TEST(RandomHistoryEmpty, UndoAndRedoWithoutHistoryDoNothing) {

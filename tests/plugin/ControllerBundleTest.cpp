@@ -18,8 +18,7 @@ namespace {
 using namespace Steinberg;
 using skinthunder::plugintest::PluginHost;
 
-std::string utf8(const Vst::TChar* text)
-{
+std::string utf8(const Vst::TChar* text) {
     std::string out;
     for (; *text; ++text)
         out.push_back(static_cast<char>(*text));
@@ -27,16 +26,14 @@ std::string utf8(const Vst::TChar* text)
 }
 
 // The info of the parameter with this id, found the way hosts find it: by index.
-bool infoOf(Vst::IEditController* controller, Vst::ParamID id, Vst::ParameterInfo& info)
-{
+bool infoOf(Vst::IEditController* controller, Vst::ParamID id, Vst::ParameterInfo& info) {
     for (int32 i = 0; i < controller->getParameterCount(); ++i)
         if (controller->getParameterInfo(i, info) == kResultTrue && info.id == id)
             return true;
     return false;
 }
 
-TEST(ControllerBundleTest, HostReadsTheParameterListThroughTheEditController)
-{
+TEST(ControllerBundleTest, HostReadsTheParameterListThroughTheEditController) {
     PluginHost host;
     ASSERT_TRUE(host.ok()) << host.error;
     Vst::IEditController* controller = host.instance->controller();
@@ -75,11 +72,21 @@ TEST(ControllerBundleTest, HostReadsTheParameterListThroughTheEditController)
     EXPECT_EQ(units->getUnitCount(), 1);
 
     IPtr<IPlugView> view = owned(controller->createView("editor"));
-    EXPECT_EQ(view, nullptr) << "the editor is not part of the plug-in yet";
+    EXPECT_EQ(view, nullptr) << "this build has no editor view";
 }
 
-TEST(ControllerBundleTest, ControllerStateIsThirtyTwoBytesAndIsNotRestored)
-{
+// The bundle's factory makes the VST3 controller: no value cache refuses the first 0.0.
+TEST(ControllerBundleTest, TheBundlesControllerHasNoValueCache) {
+    PluginHost host;
+    ASSERT_TRUE(host.ok()) << host.error;
+    Vst::IEditController* controller = host.instance->controller();
+    EXPECT_EQ(controller->setParamNormalized(0, 0.0), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(0), 0.0);
+    EXPECT_EQ(controller->setParamNormalized(0, 0.0000001), kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(0), 0.0000001);
+}
+
+TEST(ControllerBundleTest, ControllerStateIsThirtyTwoBytesAndIsNotRestored) {
     PluginHost host;
     ASSERT_TRUE(host.ok()) << host.error;
     std::vector<char> state;
@@ -96,8 +103,7 @@ TEST(ControllerBundleTest, ControllerStateIsThirtyTwoBytesAndIsNotRestored)
 // A value reaches the processor through a block only (the controller never hears of it);
 // restoring a state that holds it makes the processor report its parameters, and the
 // controller takes every changed one over.
-TEST(ControllerBundleTest, RestoredProcessorParametersReachTheController)
-{
+TEST(ControllerBundleTest, RestoredProcessorParametersReachTheController) {
     PluginHost host;
     ASSERT_TRUE(host.ok()) << host.error;
     ASSERT_TRUE(host.prepare());

@@ -2,7 +2,7 @@
 // attached editor (and only while it is open where that matters), the parameter sync and
 // the AAX deliverable's value cache.
 
-#include "plugin/MessageProtocol.h"
+#include "plugin/Vst3Messages.h"
 #include "plugin/SkinthunderController.h"
 #include "tests/plugin/ControllerTestSupport.h"
 
@@ -29,21 +29,18 @@ using skinthunder::test::RecordingEditor;
 
 using Calls = std::vector<std::string>;
 
-std::vector<uint8_t> bytesOf(size_t size, uint8_t fill = 0)
-{
+std::vector<uint8_t> bytesOf(size_t size, uint8_t fill = 0) {
     return std::vector<uint8_t>(size, fill);
 }
 
 template <class T>
-std::vector<uint8_t> recordBytes(const T& record)
-{
+std::vector<uint8_t> recordBytes(const T& record) {
     std::vector<uint8_t> bytes(sizeof(T));
     std::memcpy(bytes.data(), &record, sizeof(T));
     return bytes;
 }
 
-std::vector<uint8_t> noteEvents(std::initializer_list<NoteEvent> events)
-{
+std::vector<uint8_t> noteEvents(std::initializer_list<NoteEvent> events) {
     std::vector<uint8_t> bytes;
     for (const NoteEvent& e : events) {
         const auto* p = reinterpret_cast<const uint8_t*>(&e);
@@ -52,8 +49,7 @@ std::vector<uint8_t> noteEvents(std::initializer_list<NoteEvent> events)
     return bytes;
 }
 
-std::vector<uint8_t> scopeRecord(int32_t strip, int32_t count, int8_t value = 5)
-{
+std::vector<uint8_t> scopeRecord(int32_t strip, int32_t count, int8_t value = 5) {
     std::vector<uint8_t> bytes(sizeof(ScopeDataRecord), 0);
     std::memcpy(bytes.data() + offsetof(ScopeDataRecord, strip), &strip, 4);
     std::memset(bytes.data() + offsetof(ScopeDataRecord, samples), static_cast<uint8_t>(value), 16384);
@@ -61,8 +57,7 @@ std::vector<uint8_t> scopeRecord(int32_t strip, int32_t count, int8_t value = 5)
     return bytes;
 }
 
-std::vector<uint8_t> meterRecord(float left, float right)
-{
+std::vector<uint8_t> meterRecord(float left, float right) {
     std::vector<uint8_t> bytes(8);
     std::memcpy(bytes.data(), &left, 4);
     std::memcpy(bytes.data() + 4, &right, 4);
@@ -70,8 +65,7 @@ std::vector<uint8_t> meterRecord(float left, float right)
 }
 
 // The parameter array "syncparam" carries: the controller's current values.
-std::vector<double> currentValues(SkinthunderController& controller)
-{
+std::vector<double> currentValues(SkinthunderController& controller) {
     std::vector<double> values(1184);
     for (Vst::ParamID id = 0; id < 1184; ++id)
         values[id] = controller.getParamNormalized(id);
@@ -81,8 +75,7 @@ std::vector<double> currentValues(SkinthunderController& controller)
 // A controller with an attached (open) recording editor.
 class ControllerNotifyTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(host.initResult, kResultOk);
         host.controller->setEditor(&editor);
     }
@@ -95,8 +88,7 @@ protected:
 
 //--- Sizes ---------------------------------------------------------------------------------
 
-TEST_F(ControllerNotifyTest, FixedSizePayloadsOfAnotherSizeAreRefusedAndReachNothing)
-{
+TEST_F(ControllerNotifyTest, FixedSizePayloadsOfAnotherSizeAreRefusedAndReachNothing) {
     struct Case {
         const char* command;
         size_t size;
@@ -121,8 +113,7 @@ TEST_F(ControllerNotifyTest, FixedSizePayloadsOfAnotherSizeAreRefusedAndReachNot
     }
 }
 
-TEST_F(ControllerNotifyTest, EveryReportIsTakenAndDroppedWithoutAnEditor)
-{
+TEST_F(ControllerNotifyTest, EveryReportIsTakenAndDroppedWithoutAnEditor) {
     host.controller->setEditor(nullptr);
     struct Case {
         const char* command;
@@ -150,8 +141,7 @@ TEST_F(ControllerNotifyTest, EveryReportIsTakenAndDroppedWithoutAnEditor)
     EXPECT_EQ(editor.calls, Calls{});
 }
 
-TEST_F(ControllerNotifyTest, UnknownAndMissingMessagesGoToTheBaseHandler)
-{
+TEST_F(ControllerNotifyTest, UnknownAndMissingMessagesGoToTheBaseHandler) {
     EXPECT_EQ(host.controller->notify(nullptr), kInvalidArgument);
     EXPECT_EQ(send("nosuchcommand", bytesOf(4)), kResultFalse);
     EXPECT_EQ(host.sendInt("nosuchcommand", 1), kResultFalse);
@@ -163,8 +153,7 @@ TEST_F(ControllerNotifyTest, UnknownAndMissingMessagesGoToTheBaseHandler)
 
 //--- Notes ---------------------------------------------------------------------------------
 
-TEST_F(ControllerNotifyTest, NoteOnsFlashAndLightNoteOffsReleaseTheMappedStripsPads)
-{
+TEST_F(ControllerNotifyTest, NoteOnsFlashAndLightNoteOffsReleaseTheMappedStripsPads) {
     editor.noteTable[36] = 0;
     editor.noteTable[40] = 4;
     std::vector<uint8_t> payload = noteEvents({
@@ -188,8 +177,7 @@ TEST_F(ControllerNotifyTest, NoteOnsFlashAndLightNoteOffsReleaseTheMappedStripsP
                             }));
 }
 
-TEST_F(ControllerNotifyTest, NotesReachOnlyAnOpenEditor)
-{
+TEST_F(ControllerNotifyTest, NotesReachOnlyAnOpenEditor) {
     editor.open = false;
     EXPECT_EQ(send("MidiNote", noteEvents({{1, 36, 0, 100}})), kResultOk);
     EXPECT_EQ(editor.calls, Calls{});
@@ -198,8 +186,7 @@ TEST_F(ControllerNotifyTest, NotesReachOnlyAnOpenEditor)
     EXPECT_EQ(editor.calls, Calls{});
 }
 
-TEST_F(ControllerNotifyTest, NoteTableIsZeroPaddedOrCutTo512BytesAndAnswersFalse)
-{
+TEST_F(ControllerNotifyTest, NoteTableIsZeroPaddedOrCutTo512BytesAndAnswersFalse) {
     editor.open = false;  // attached is enough
     std::vector<uint8_t> shortTable(8);
     const int32_t firstTwo[2] = {7, -1};
@@ -221,8 +208,7 @@ TEST_F(ControllerNotifyTest, NoteTableIsZeroPaddedOrCutTo512BytesAndAnswersFalse
 
 //--- Waveform, strip page, sample info ---------------------------------------------------------
 
-TEST_F(ControllerNotifyTest, SampleDataFillsTheEditorsBlockWhileAttachedEvenWhenClosed)
-{
+TEST_F(ControllerNotifyTest, SampleDataFillsTheEditorsBlockWhileAttachedEvenWhenClosed) {
     editor.open = false;
     auto block = std::make_unique<SampleDisplayBlock>();
     std::memset(block.get(), 0, sizeof(SampleDisplayBlock));
@@ -238,8 +224,7 @@ TEST_F(ControllerNotifyTest, SampleDataFillsTheEditorsBlockWhileAttachedEvenWhen
     EXPECT_EQ(editor.block->end, 4321);
 }
 
-TEST_F(ControllerNotifyTest, SampleDisplayUpdateCopiesAndRedrawsOnlyAnOpenEditor)
-{
+TEST_F(ControllerNotifyTest, SampleDisplayUpdateCopiesAndRedrawsOnlyAnOpenEditor) {
     auto block = std::make_unique<SampleDisplayBlock>();
     std::memset(block.get(), 0, sizeof(SampleDisplayBlock));
     block->strip = 4;
@@ -257,8 +242,7 @@ TEST_F(ControllerNotifyTest, SampleDisplayUpdateCopiesAndRedrawsOnlyAnOpenEditor
     EXPECT_EQ(editor.block->loopStart, 77);
 }
 
-TEST_F(ControllerNotifyTest, DisplayRecordRefreshesTheStripPageOfAnOpenEditor)
-{
+TEST_F(ControllerNotifyTest, DisplayRecordRefreshesTheStripPageOfAnOpenEditor) {
     DisplayRecord record{};
     std::memcpy(record.stripName[3], "KICK", 4);
     record.fileMissing[15] = 1;
@@ -273,8 +257,7 @@ TEST_F(ControllerNotifyTest, DisplayRecordRefreshesTheStripPageOfAnOpenEditor)
     EXPECT_EQ(std::memcmp(&editor.lastRecord, &record, sizeof(record)), 0);
 }
 
-TEST_F(ControllerNotifyTest, SampleInfoTextsEndAtTheirZeroByteOrThePayload)
-{
+TEST_F(ControllerNotifyTest, SampleInfoTextsEndAtTheirZeroByteOrThePayload) {
     struct Case {
         std::string payload;
         const char* path;
@@ -301,8 +284,7 @@ TEST_F(ControllerNotifyTest, SampleInfoTextsEndAtTheirZeroByteOrThePayload)
 
 //--- Scopes and meters ---------------------------------------------------------------------
 
-TEST_F(ControllerNotifyTest, MasterScopeTakesAtMost16384Bytes)
-{
+TEST_F(ControllerNotifyTest, MasterScopeTakesAtMost16384Bytes) {
     std::vector<uint8_t> payload(100);
     for (size_t i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<uint8_t>(i * 3);
@@ -324,8 +306,7 @@ TEST_F(ControllerNotifyTest, MasterScopeTakesAtMost16384Bytes)
     EXPECT_EQ(editor.calls, Calls{});
 }
 
-TEST_F(ControllerNotifyTest, StripScopeRecordsReachTheirStripWithinBounds)
-{
+TEST_F(ControllerNotifyTest, StripScopeRecordsReachTheirStripWithinBounds) {
     struct Case {
         int32_t strip;
         int32_t count;
@@ -355,10 +336,9 @@ TEST_F(ControllerNotifyTest, StripScopeRecordsReachTheirStripWithinBounds)
     EXPECT_EQ(editor.calls, Calls{});
 }
 
-TEST_F(ControllerNotifyTest, MasterMetersHoldPeaksAndDecayBetweenReports)
-{
+TEST_F(ControllerNotifyTest, MasterMetersHoldPeaksAndDecayBetweenReports) {
     EXPECT_EQ(send("processmastervumeter", meterRecord(1.0f, 0.5f)), kResultOk);
-    EXPECT_EQ(editor.calls, (Calls{"setMasterMeterState 0", "setMasterMeterState 1"}));
+    EXPECT_EQ(editor.calls, (Calls{"showMasterMeterPeak 0", "showMasterMeterPeak 1"}));
     EXPECT_FLOAT_EQ(editor.meterStates[0].value, 0.707f);
     EXPECT_FLOAT_EQ(editor.meterStates[1].value, 0.5f * 0.707f);
 
@@ -386,8 +366,7 @@ TEST_F(ControllerNotifyTest, MasterMetersHoldPeaksAndDecayBetweenReports)
 
 //--- Presets ------------------------------------------------------------------------------
 
-TEST_F(ControllerNotifyTest, ComponentChunkAndPresetIndexReachAnAttachedEditor)
-{
+TEST_F(ControllerNotifyTest, ComponentChunkAndPresetIndexReachAnAttachedEditor) {
     editor.open = false;
     std::vector<uint8_t> chunk(3000);
     for (size_t i = 0; i < chunk.size(); ++i)
@@ -403,8 +382,7 @@ TEST_F(ControllerNotifyTest, ComponentChunkAndPresetIndexReachAnAttachedEditor)
 
 //--- Transport ------------------------------------------------------------------------------
 
-TEST_F(ControllerNotifyTest, HostPlayingFlagFollowsTheValue)
-{
+TEST_F(ControllerNotifyTest, HostPlayingFlagFollowsTheValue) {
     editor.open = false;
     host.sendInt("hostplaying", 1);
     EXPECT_TRUE(editor.hostPlaying);
@@ -414,8 +392,7 @@ TEST_F(ControllerNotifyTest, HostPlayingFlagFollowsTheValue)
     EXPECT_TRUE(editor.hostPlaying);
 }
 
-TEST_F(ControllerNotifyTest, PlayHeadMovesOnlyWhenThePositionChanges)
-{
+TEST_F(ControllerNotifyTest, PlayHeadMovesOnlyWhenThePositionChanges) {
     editor.open = false;  // attached is enough
     host.sendFloat("playhead", 0.25);
     host.sendFloat("playhead", 0.25);
@@ -424,8 +401,7 @@ TEST_F(ControllerNotifyTest, PlayHeadMovesOnlyWhenThePositionChanges)
     EXPECT_EQ(editor.playHead, 0.5);
 }
 
-TEST_F(ControllerNotifyTest, SequencerPlayBarMarksTheStepOfTheSongPosition)
-{
+TEST_F(ControllerNotifyTest, SequencerPlayBarMarksTheStepOfTheSongPosition) {
     editor.stepCounts[5] = 32;
     editor.stepCounts[6] = 0;  // a strip without steps is left alone
     host.sendFloat("updateseqplaybar", 2.5);
@@ -455,8 +431,7 @@ TEST_F(ControllerNotifyTest, SequencerPlayBarMarksTheStepOfTheSongPosition)
     EXPECT_EQ(editor.calls, Calls{}) << "only an open editor follows the play bar";
 }
 
-TEST_F(ControllerNotifyTest, StoppingTheSequencerClearsEveryStripsMark)
-{
+TEST_F(ControllerNotifyTest, StoppingTheSequencerClearsEveryStripsMark) {
     editor.open = false;  // attached is enough
     editor.playSteps[2] = 7;
     host.sendFloat("stopseqplaybar", 0.0);
@@ -465,8 +440,7 @@ TEST_F(ControllerNotifyTest, StoppingTheSequencerClearsEveryStripsMark)
         EXPECT_EQ(editor.playSteps[s], -1) << s;
 }
 
-TEST_F(ControllerNotifyTest, DetachedEditorHearsNothingMore)
-{
+TEST_F(ControllerNotifyTest, DetachedEditorHearsNothingMore) {
     host.controller->setEditor(nullptr);
     send("AudioData", bytesOf(10));
     host.sendFloat("stopseqplaybar", 0.0);
@@ -482,8 +456,7 @@ class RecordingController : public SkinthunderController {
 public:
     using SkinthunderController::SkinthunderController;
 
-    tresult PLUGIN_API setParamNormalized(Vst::ParamID tag, Vst::ParamValue value) override
-    {
+    tresult PLUGIN_API setParamNormalized(Vst::ParamID tag, Vst::ParamValue value) override {
         setIds.push_back(tag);
         return SkinthunderController::setParamNormalized(tag, value);
     }
@@ -491,15 +464,13 @@ public:
     std::vector<Vst::ParamID> setIds;
 };
 
-std::vector<uint8_t> parameterArray(const std::vector<double>& values)
-{
+std::vector<uint8_t> parameterArray(const std::vector<double>& values) {
     std::vector<uint8_t> bytes(values.size() * sizeof(double));
     std::memcpy(bytes.data(), values.data(), bytes.size());
     return bytes;
 }
 
-TEST(ControllerSyncTest, OnlyChangedValuesAreSetAndRandomKitNever)
-{
+TEST(ControllerSyncTest, OnlyChangedValuesAreSetAndRandomKitNever) {
     auto* recording = new RecordingController();
     ControllerHost host(recording);
     std::vector<double> values = currentValues(*host.controller);
@@ -518,8 +489,7 @@ TEST(ControllerSyncTest, OnlyChangedValuesAreSetAndRandomKitNever)
     EXPECT_EQ(host.controller->getParamNormalized(191), 0.0);
 }
 
-TEST(ControllerSyncTest, NaNAlwaysCountsAsDifferent)
-{
+TEST(ControllerSyncTest, NaNAlwaysCountsAsDifferent) {
     auto* recording = new RecordingController();
     ControllerHost host(recording);
     std::vector<double> values = currentValues(*host.controller);
@@ -535,8 +505,7 @@ TEST(ControllerSyncTest, NaNAlwaysCountsAsDifferent)
 
 //--- AAX value cache --------------------------------------------------------------------------
 
-TEST(ControllerAaxTest, ValuesWithinAMillionthOfTheLastSetOneAreIgnored)
-{
+TEST(ControllerAaxTest, ValuesWithinAMillionthOfTheLastSetOneAreIgnored) {
     ControllerHost host(new SkinthunderController(SkinthunderController::Variant::Aax));
     SkinthunderController& controller = *host.controller;
     ASSERT_NE(controller.valueCache(), nullptr);
@@ -561,8 +530,7 @@ TEST(ControllerAaxTest, ValuesWithinAMillionthOfTheLastSetOneAreIgnored)
     EXPECT_EQ(controller.setParamNormalized(5000, 0.3), kResultFalse);
 }
 
-TEST(ControllerAaxTest, ParameterSyncGoesThroughTheCache)
-{
+TEST(ControllerAaxTest, ParameterSyncGoesThroughTheCache) {
     auto* recording = new RecordingController(SkinthunderController::Variant::Aax);
     ControllerHost host(recording);
     std::vector<double> values = currentValues(*host.controller);

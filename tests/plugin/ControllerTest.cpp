@@ -27,14 +27,12 @@ using skinthunder::test::ControllerHost;
 using skinthunder::test::RecordingEditor;
 using skinthunder::test::toUtf8;
 
-std::vector<char> streamBytes(MemoryStream& stream)
-{
+std::vector<char> streamBytes(MemoryStream& stream) {
     return std::vector<char>(stream.getData(), stream.getData() + stream.getSize());
 }
 
 template <class T>
-T readAt(const std::vector<char>& bytes, size_t offset)
-{
+T readAt(const std::vector<char>& bytes, size_t offset) {
     T value;
     std::memcpy(&value, bytes.data() + offset, sizeof(T));
     return value;
@@ -44,14 +42,12 @@ T readAt(const std::vector<char>& bytes, size_t offset)
 class ShortStream : public IBStream {
 public:
     explicit ShortStream(int32 capacity) : room(capacity) {}
-    tresult PLUGIN_API read(void*, int32, int32* numBytesRead) override
-    {
+    tresult PLUGIN_API read(void*, int32, int32* numBytesRead) override {
         if (numBytesRead)
             *numBytesRead = 0;
         return kResultFalse;
     }
-    tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
-    {
+    tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override {
         const int32 taken = numBytes < room ? numBytes : room;
         bytes.insert(bytes.end(), static_cast<char*>(buffer), static_cast<char*>(buffer) + taken);
         room -= taken;
@@ -59,20 +55,17 @@ public:
             *numBytesWritten = taken;
         return kResultOk;
     }
-    tresult PLUGIN_API seek(int64, int32, int64* result) override
-    {
+    tresult PLUGIN_API seek(int64, int32, int64* result) override {
         if (result)
             *result = static_cast<int64>(bytes.size());
         return kResultOk;
     }
-    tresult PLUGIN_API tell(int64* pos) override
-    {
+    tresult PLUGIN_API tell(int64* pos) override {
         if (pos)
             *pos = static_cast<int64>(bytes.size());
         return kResultOk;
     }
-    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
-    {
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
         *obj = nullptr;
         return kNoInterface;
     }
@@ -87,8 +80,7 @@ private:
 
 //--- Initialisation and parameters -------------------------------------------------------
 
-TEST(ControllerTest, SecondInitializeIsRefusedAndCreatesNothingMore)
-{
+TEST(ControllerTest, SecondInitializeIsRefusedAndCreatesNothingMore) {
     ControllerHost host;
     ASSERT_EQ(host.initResult, kResultOk);
     EXPECT_EQ(host.controller->getParameterCount(), 1157);
@@ -97,8 +89,7 @@ TEST(ControllerTest, SecondInitializeIsRefusedAndCreatesNothingMore)
     EXPECT_EQ(host.controller->getUnitCount(), 1);
 }
 
-TEST(ControllerTest, HostListsEveryParameterOfTheTableInOrderWithItsInfo)
-{
+TEST(ControllerTest, HostListsEveryParameterOfTheTableInOrderWithItsInfo) {
     ControllerHost host;
     const auto& entries = ParameterTable::get().hostOrder();
     ASSERT_EQ(host.controller->getParameterCount(), static_cast<int32>(entries.size()));
@@ -121,21 +112,19 @@ TEST(ControllerTest, HostListsEveryParameterOfTheTableInOrderWithItsInfo)
     EXPECT_EQ(host.controller->getParameterInfo(-1, info), kResultFalse);
 }
 
-TEST(ControllerTest, StartValuesFollowTheDefaultsExceptTheListParameter)
-{
+TEST(ControllerTest, StartValuesFollowTheDefaultsExceptTheListParameter) {
     ControllerHost host;
     struct Case {
         Vst::ParamID id;
         double value;
     };
-    const Case cases[] = {{0, 1.0}, {16, 0.5}, {208, 1.0 / 3.0}, {224, 1.0}, {223, 0.0}, {304, 1.0},
-                          {181, 0.0}, {1155, 0.95}, {1183, 1.0}, {191, 0.0}};
+    const Case cases[] = {{0, 1.0},   {16, 0.5},  {208, 1.0 / 3.0}, {224, 1.0},  {223, 0.0},
+                          {304, 1.0}, {181, 0.0}, {1155, 0.95},     {1183, 1.0}, {191, 0.0}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(host.controller->getParamNormalized(c.id), c.value) << c.id;
 }
 
-TEST(ControllerTest, HolesHaveNoParameterAndRefuseValues)
-{
+TEST(ControllerTest, HolesHaveNoParameterAndRefuseValues) {
     ControllerHost host;
     for (Vst::ParamID id : {183u, 186u, 187u, 189u, 995u, 1010u, 1171u, 1177u, 1184u}) {
         EXPECT_EQ(host.controller->getParameterObject(id), nullptr) << id;
@@ -143,8 +132,7 @@ TEST(ControllerTest, HolesHaveNoParameterAndRefuseValues)
     }
 }
 
-TEST(ControllerTest, AntiAliasTextsAreItsListEntries)
-{
+TEST(ControllerTest, AntiAliasTextsAreItsListEntries) {
     ControllerHost host;
     Vst::String128 text{};
     ASSERT_EQ(host.controller->getParamStringByValue(181, 0.0, text), kResultTrue);
@@ -159,8 +147,7 @@ TEST(ControllerTest, AntiAliasTextsAreItsListEntries)
     EXPECT_EQ(host.controller->normalizedParamToPlain(181, 1.0), 1.0);
 }
 
-TEST(ControllerTest, OneRootUnitHoldsEveryParameter)
-{
+TEST(ControllerTest, OneRootUnitHoldsEveryParameter) {
     ControllerHost host;
     FUnknownPtr<Vst::IUnitInfo> units(static_cast<Vst::IEditController*>(host.controller.get()));
     ASSERT_TRUE(units);
@@ -173,8 +160,7 @@ TEST(ControllerTest, OneRootUnitHoldsEveryParameter)
     EXPECT_EQ(toUtf8(info.name), "Root");
 }
 
-TEST(ControllerTest, TerminateDropsParametersAndEditorAndAllowsANewInitialize)
-{
+TEST(ControllerTest, TerminateDropsParametersAndEditorAndAllowsANewInitialize) {
     ControllerHost host;
     RecordingEditor editor;
     host.controller->setEditor(&editor);
@@ -187,8 +173,7 @@ TEST(ControllerTest, TerminateDropsParametersAndEditorAndAllowsANewInitialize)
     EXPECT_EQ(host.controller->getUnitCount(), 1);
 }
 
-TEST(ControllerTest, InitializeForgetsAnEditorSetBeforeIt)
-{
+TEST(ControllerTest, InitializeForgetsAnEditorSetBeforeIt) {
     skinthunder::test::ensureUpdateHandler();
     skinthunder::vst3host::HostContext context;
     IPtr<SkinthunderController> controller = owned(new SkinthunderController());
@@ -201,8 +186,7 @@ TEST(ControllerTest, InitializeForgetsAnEditorSetBeforeIt)
 
 //--- State --------------------------------------------------------------------------------
 
-TEST(ControllerTest, StateIsTheCountThreeAndThreeZeroDoublesInThirtyTwoBytes)
-{
+TEST(ControllerTest, StateIsTheCountThreeAndThreeZeroDoublesInThirtyTwoBytes) {
     ControllerHost host;
     MemoryStream stream;
     ASSERT_EQ(host.controller->getState(&stream), kResultOk);
@@ -215,8 +199,7 @@ TEST(ControllerTest, StateIsTheCountThreeAndThreeZeroDoublesInThirtyTwoBytes)
     EXPECT_EQ(host.controller->getState(nullptr), kResultFalse);
 }
 
-TEST(ControllerTest, StateIsRefusedWhenAValueIsNotWrittenWhole)
-{
+TEST(ControllerTest, StateIsRefusedWhenAValueIsNotWrittenWhole) {
     ControllerHost host;
     ShortStream full(28);  // the count and two values fit, the third only half
     EXPECT_EQ(host.controller->getState(&full), kResultFalse);
@@ -225,8 +208,7 @@ TEST(ControllerTest, StateIsRefusedWhenAValueIsNotWrittenWhole)
     EXPECT_EQ(host.controller->getState(&enough), kResultOk);
 }
 
-TEST(ControllerTest, StatesHandedBackAreRefusedWithoutBeingRead)
-{
+TEST(ControllerTest, StatesHandedBackAreRefusedWithoutBeingRead) {
     ControllerHost host;
     MemoryStream stream;
     IBStreamer writer(&stream, kLittleEndian);
@@ -261,19 +243,17 @@ public:
     ViewRect lastRect;
 
 protected:
-    IPlugView* createEditorView(const ViewRect& rect) override
-    {
+    IPlugView* createEditorView(const ViewRect& rect) override {
         ++requests;
         lastRect = rect;
         return nullptr;
     }
 };
 
-TEST(ControllerTest, OnlyTheEditorViewNameAsksForAnEditorAt932By576)
-{
+TEST(ControllerTest, OnlyTheEditorViewNameAsksForAnEditorAt932By576) {
     auto* seam = new ViewSeamController();
     ControllerHost host(seam);
-    EXPECT_EQ(host.controller->createView("editor"), nullptr) << "no editor exists yet";
+    EXPECT_EQ(host.controller->createView("editor"), nullptr) << "the seam made no view";
     EXPECT_EQ(seam->requests, 1);
     EXPECT_EQ(seam->lastRect.left, 0);
     EXPECT_EQ(seam->lastRect.top, 0);
@@ -289,8 +269,7 @@ TEST(ControllerTest, OnlyTheEditorViewNameAsksForAnEditorAt932By576)
 
 //--- Interfaces -------------------------------------------------------------------------
 
-TEST(ControllerTest, AnswersItsInterfacesAndMapsNoMidiControllers)
-{
+TEST(ControllerTest, AnswersItsInterfacesAndMapsNoMidiControllers) {
     ControllerHost host;
     FUnknown* unknown = static_cast<Vst::IEditController*>(host.controller.get());
     EXPECT_TRUE(FUnknownPtr<Vst::IEditController>(unknown));
@@ -316,8 +295,7 @@ TEST(ControllerTest, AnswersItsInterfacesAndMapsNoMidiControllers)
         EXPECT_TRUE(host.controller->isTypeOf(name)) << name;
 }
 
-TEST(ControllerTest, CreateInstanceGivesAnEditControllerWithOneReference)
-{
+TEST(ControllerTest, CreateInstanceGivesAnEditControllerWithOneReference) {
     FUnknown* created = SkinthunderController::createInstance(nullptr);
     ASSERT_NE(created, nullptr);
     Vst::IEditController* controller = nullptr;
@@ -327,8 +305,7 @@ TEST(ControllerTest, CreateInstanceGivesAnEditControllerWithOneReference)
     EXPECT_EQ(created->release(), 0u);
 }
 
-TEST(ControllerTest, TextMessagesAreTracedToStandardError)
-{
+TEST(ControllerTest, TextMessagesAreTracedToStandardError) {
     ControllerHost host;
     auto message = host.context.createMessage("TextMessage");
     const Vst::TChar text[] = {'h', 'e', 'l', 'l', 'o', 0};
@@ -344,15 +321,34 @@ TEST(ControllerTest, TextMessagesAreTracedToStandardError)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(ControllerTest, ThisBuildIsTheVst3Variant)
-{
-    ControllerHost host;
-    EXPECT_EQ(SkinthunderController::buildVariant(), SkinthunderController::Variant::Vst3);
-    EXPECT_EQ(host.controller->variant(), SkinthunderController::Variant::Vst3);
-    EXPECT_EQ(host.controller->valueCache(), nullptr);
-    // Setting 0.0 is an ordinary change in this variant.
-    EXPECT_EQ(host.controller->setParamNormalized(0, 0.0), kResultOk);
-    EXPECT_EQ(host.controller->getParamNormalized(0), 0.0);
+// The format glue picks the variant: the VST3 factory's create function gives a controller
+// without a value cache, the AAX deliverable's one with it.
+TEST(ControllerTest, EachCreateFunctionGivesItsVariant) {
+    struct Case {
+        const char* name;
+        FUnknown* (*create)(void*);
+        SkinthunderController::Variant variant;
+        tresult zeroAnswer;  // setting parameter 0 to 0.0 right after creation
+        double valueAfter;   // parameter 0 afterwards (default 1.0)
+    };
+    const Case cases[] = {
+        {"VST3", &SkinthunderController::createInstance, SkinthunderController::Variant::Vst3, kResultOk, 0.0},
+        {"AAX", &SkinthunderController::createAaxInstance, SkinthunderController::Variant::Aax, kResultFalse, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FUnknown* created = c.create(nullptr);
+        ASSERT_NE(created, nullptr);
+        FUnknownPtr<Vst::IEditController> editController(created);
+        auto* controller = dynamic_cast<SkinthunderController*>(editController.get());
+        ASSERT_NE(controller, nullptr);
+        ControllerHost host(controller);  // takes over the created reference
+        ASSERT_EQ(host.initResult, kResultOk);
+        EXPECT_EQ(host.controller->variant(), c.variant);
+        EXPECT_EQ(host.controller->valueCache() != nullptr, c.variant == SkinthunderController::Variant::Aax);
+        EXPECT_EQ(host.controller->setParamNormalized(0, 0.0), c.zeroAnswer);
+        EXPECT_EQ(host.controller->getParamNormalized(0), c.valueAfter);
+    }
 }
 
 }  // namespace

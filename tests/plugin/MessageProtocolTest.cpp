@@ -24,8 +24,7 @@ TEST(StripTextRecordTest, EncodesStripFlagTextAndTerminator) {
     const StripTextRecord record{7, 1, "/kits/kick.wav"};
     const std::vector<uint8_t> bytes = record.encode();
     ASSERT_EQ(bytes.size(), 8u + 14u + 1u);
-    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
-              (std::vector<uint8_t>{7, 0, 0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8), (std::vector<uint8_t>{7, 0, 0, 0, 1, 0, 0, 0}));
     EXPECT_EQ(std::string(bytes.begin() + 8, bytes.end() - 1), "/kits/kick.wav");
     EXPECT_EQ(bytes.back(), 0);
 

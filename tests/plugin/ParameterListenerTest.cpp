@@ -16,28 +16,13 @@ namespace {
 using namespace Steinberg;
 using skinthunder::ParameterListener;
 using skinthunder::test::ControllerHost;
+using skinthunder::test::RecordingTarget;
 
 using Calls = std::vector<std::string>;
 
-class RecordingTarget : public ParameterListener::Target {
-public:
-    bool open = true;
-    Calls calls;
-
-    bool isOpen() const override { return open; }
-    void parameterChanged(int32_t id, float value) override
-    {
-        calls.push_back("control " + std::to_string(id) + " " + std::to_string(value));
-    }
-    void setKnobDragRange(double value) override { calls.push_back("knobs " + std::to_string(value)); }
-    void setWaveformDisplayMode(int32_t mode) override { calls.push_back("wave mode " + std::to_string(mode)); }
-    void setOutputMenuValue(float value) override { calls.push_back("out menu " + std::to_string(value)); }
-};
-
 class ParameterListenerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(host.initResult, kResultOk);
         listener.setTarget(&target);
         ASSERT_EQ(listener.startListening(*host.controller), 1157);
@@ -50,8 +35,7 @@ protected:
     ParameterListener listener;
 };
 
-TEST_F(ParameterListenerTest, ChangesReachTheControlAndTheSettingsThatFollowThem)
-{
+TEST_F(ParameterListenerTest, ChangesReachTheControlAndTheSettingsThatFollowThem) {
     struct Case {
         Vst::ParamID id;
         double value;
@@ -77,21 +61,34 @@ TEST_F(ParameterListenerTest, ChangesReachTheControlAndTheSettingsThatFollowThem
     }
 }
 
-TEST_F(ParameterListenerTest, SettingTheSameValueAgainIsNoChange)
-{
+TEST_F(ParameterListenerTest, SettingTheSameValueAgainIsNoChange) {
     host.controller->setParamNormalized(16, 0.3);
     host.controller->setParamNormalized(16, 0.3);
     EXPECT_EQ(target.calls, Calls{"control 16 0.300000"});
 }
 
-TEST_F(ParameterListenerTest, ValuesArriveInSinglePrecision)
-{
-    host.controller->setParamNormalized(20, 0.1);
-    EXPECT_EQ(target.calls, Calls{"control 20 " + std::to_string(0.1f)});
+// The control takes the nearest float to the parameter's double, not a value rounded any
+// further (a printed "0.100000" would hide that).
+TEST_F(ParameterListenerTest, ValuesArriveInSinglePrecision) {
+    struct Case {
+        double value;
+        float expected;  // the float nearest the double
+    };
+    const Case cases[] = {
+        {0.1, 0.100000001490116119384765625f},
+        {1.0 / 3.0, 0.3333333432674407958984375f},
+        {0.123456789, 0.12345679104328155517578125f},
+    };
+    for (const Case& c : cases) {
+        target.controlValues.clear();
+        host.controller->setParamNormalized(20, c.value);
+        ASSERT_EQ(target.controlValues.size(), 1u) << c.value;
+        EXPECT_EQ(target.controlValues[0].first, 20);
+        EXPECT_EQ(target.controlValues[0].second, c.expected) << c.value;
+    }
 }
 
-TEST_F(ParameterListenerTest, AClosedOrMissingEditorHearsNothing)
-{
+TEST_F(ParameterListenerTest, AClosedOrMissingEditorHearsNothing) {
     target.open = false;
     host.controller->setParamNormalized(188, 0.1);
     listener.setTarget(nullptr);
@@ -99,8 +96,7 @@ TEST_F(ParameterListenerTest, AClosedOrMissingEditorHearsNothing)
     EXPECT_EQ(target.calls, Calls{});
 }
 
-TEST_F(ParameterListenerTest, StoppedListenerHearsNothingAndCanStartAgain)
-{
+TEST_F(ParameterListenerTest, StoppedListenerHearsNothingAndCanStartAgain) {
     listener.stopListening();
     EXPECT_FALSE(listener.isListening());
     host.controller->setParamNormalized(0, 0.1);
@@ -112,8 +108,7 @@ TEST_F(ParameterListenerTest, StoppedListenerHearsNothingAndCanStartAgain)
     EXPECT_EQ(target.calls, Calls{"control 0 0.200000"});
 }
 
-TEST_F(ParameterListenerTest, ProcessorSyncReachesTheControls)
-{
+TEST_F(ParameterListenerTest, ProcessorSyncReachesTheControls) {
     std::vector<double> values(1184);
     for (Vst::ParamID id = 0; id < 1184; ++id)
         values[id] = host.controller->getParamNormalized(id);
@@ -122,8 +117,7 @@ TEST_F(ParameterListenerTest, ProcessorSyncReachesTheControls)
     EXPECT_EQ(target.calls, Calls{"control 32 0.125000"});
 }
 
-TEST_F(ParameterListenerTest, OnlyChangeMessagesOfParametersCount)
-{
+TEST_F(ParameterListenerTest, OnlyChangeMessagesOfParametersCount) {
     Vst::Parameter* parameter = host.controller->getParameterObject(40);
     ASSERT_NE(parameter, nullptr);
     listener.update(parameter->unknownCast(), IDependent::kWillDestroy);
@@ -136,15 +130,13 @@ TEST_F(ParameterListenerTest, OnlyChangeMessagesOfParametersCount)
     EXPECT_EQ(target.calls, Calls{"control 40 0.500000"});  // Pan 9 at its default
 }
 
-TEST_F(ParameterListenerTest, IdsBeyondTheParameterRangeAreIgnored)
-{
+TEST_F(ParameterListenerTest, IdsBeyondTheParameterRangeAreIgnored) {
     IPtr<Vst::Parameter> stray = owned(new Vst::Parameter(STR16("stray"), 5000));
     listener.update(stray->unknownCast(), IDependent::kChanged);
     EXPECT_EQ(target.calls, Calls{});
 }
 
-TEST_F(ParameterListenerTest, TerminatedControllerLeavesTheListenerNothingToHear)
-{
+TEST_F(ParameterListenerTest, TerminatedControllerLeavesTheListenerNothingToHear) {
     host.controller->terminate();
     EXPECT_EQ(host.controller->initialize(host.context.unknown()), kResultOk);
     host.controller->setParamNormalized(0, 0.3);
@@ -152,8 +144,7 @@ TEST_F(ParameterListenerTest, TerminatedControllerLeavesTheListenerNothingToHear
 }
 
 // A listener that goes away while registered must not be called afterwards.
-TEST(ParameterListenerLifetimeTest, DestroyedListenerIsNoLongerADependent)
-{
+TEST(ParameterListenerLifetimeTest, DestroyedListenerIsNoLongerADependent) {
     ControllerHost host;
     RecordingTarget target;
     {

@@ -14,13 +14,11 @@ namespace {
 using skinthunder::ParameterEntry;
 using skinthunder::ParameterTable;
 
-const ParameterTable& table()
-{
+const ParameterTable& table() {
     return ParameterTable::get();
 }
 
-TEST(ParameterTableTest, EveryIdButTheTwentySevenHolesHasExactlyOneParameter)
-{
+TEST(ParameterTableTest, EveryIdButTheTwentySevenHolesHasExactlyOneParameter) {
     const auto& entries = table().hostOrder();
     ASSERT_EQ(entries.size(), 1157u);
 
@@ -28,7 +26,7 @@ TEST(ParameterTableTest, EveryIdButTheTwentySevenHolesHasExactlyOneParameter)
     for (const ParameterEntry& entry : entries)
         EXPECT_TRUE(ids.insert(entry.id).second) << "id " << entry.id << " appears twice";
 
-    const std::set<int> holes = {183, 186, 187, 189, 995,  996,  997,  998,  999,  1000, 1001, 1002, 1003, 1004,
+    const std::set<int> holes = {183,  186,  187,  189,  995,  996,  997,  998,  999,  1000, 1001, 1002, 1003, 1004,
                                  1005, 1006, 1007, 1008, 1009, 1010, 1171, 1172, 1173, 1174, 1175, 1176, 1177};
     ASSERT_EQ(holes.size(), 27u);
     for (int id = 0; id < 1184; ++id) {
@@ -56,62 +54,112 @@ struct Expected {
 
 // At least one id of every block (first and last strip where they differ), and every single id.
 const Expected kExpected[] = {
-    {0, "Volume 1", 1.0, 1, "dB"},          {15, "Volume 16", 1.0, 1, "dB"},
-    {16, "Pitch 1", 0.5, 1, ""},            {47, "Pan 16", 0.5, 1, ""},
-    {63, "Attack 16", 0.0, 1, ""},          {79, "Release 16", 0.0, 1, ""},
-    {80, "Mute 1", 0.0, 1, ""},             {111, "Solo 16", 0.0, 1, ""},
-    {112, "Out index 1", 0.0, 1, ""},       {127, "Out index 16", 0.0, 1, ""},
-    {128, "samplezoom1", 1.0, 18, ""},      {159, "samplepos16", 0.0, 18, ""},
-    {160, "Resmp mode 1", 1.0, 1, ""},      {175, "Resmp mode 16", 1.0, 1, ""},
-    {176, "Volume", 1.0, 1, "dB"},          {177, "Tune", 0.5, 1, ""},
-    {178, "SelectPad", 0.0, 16, ""},        {179, "PitchBend", 0.0, 1, ""},
-    {180, "TransposeMidoOut", 0.0, 1, ""},  {181, "AntiAlias", 1.0, 1, ""},
-    {182, "VeloSens", 0.0, 1, ""},          {184, "TuneRange", 1.0, 1, ""},
-    {185, "PadVelocity", 1.0, 1, ""},       {188, "Knob Speed", 1.0, 1, "%"},
-    {190, "TabSettings", 0.0, 1, ""},       {191, "RANDOM!", 0.0, 1, ""},
-    {192, "playmode-1", 0.0, 1, ""},        {207, "playmode-16", 0.0, 1, ""},
-    {208, "wav display", 1.0 / 3.0, 1, ""}, {209, "loop-1", 0.0, 1, ""},
-    {223, "loop-15", 0.0, 1, ""},           {224, "loop-16", 1.0, 1, ""},
-    {225, "loopstart-1", 0.0, 1, ""},       {256, "loopend-16", 1.0, 1, ""},
-    {257, "start-1", 0.0, 1, ""},           {288, "end-16", 1.0, 1, ""},
-    {289, "stripmode-1", 0.0, 1, ""},       {304, "stripmode-16", 1.0, 1, ""},
-    {305, "stretchmode-1", 0.0, 1, ""},     {321, "barlen-1", 0.0, 1, ""},
-    {336, "barlen-16", 0.0, 1, ""},         {337, "noteseqedit", 0.0, 1, ""},
-    {338, "fx1Id-1", 0.0, 16, ""},          {354, "fx2Id-1", 0.0, 16, ""},
-    {385, "fx3Id-16", 0.0, 16, ""},         {386, "fx1bypass-1", 0.0, 1, ""},
-    {402, "fx2bypass-1", 0.0, 1, ""},       {433, "fx3bypass-16", 0.0, 1, ""},
-    {434, "leftTab", 0.0, 16, ""},          {435, "TabStrip-1", 0.0, 16, ""},
-    {451, "TabFX-1", 0.0, 16, ""},          {466, "TabFX-16", 0.0, 16, ""},
-    {467, "rev3dry-1", 1.0, 1, ""},         {498, "rev3wet-16", 0.5, 1, ""},
-    {499, "rev3size-1", 0.66, 1, ""},       {515, "rev3locut-1", 0.85, 1, ""},
-    {531, "rev3hicut-1", 0.15, 1, ""},      {547, "rev1dry-1", 0.5, 1, ""},
-    {563, "rev1wet-1", 0.2, 1, ""},         {579, "rev1size-1", 0.5, 1, ""},
-    {595, "rev1filter-1", 0.5, 1, ""},      {611, "fuzzdrive-1", 0.5, 1, ""},
-    {627, "fuzzgain-1", 0.8, 1, ""},        {643, "clipdrive-1", 0.5, 1, ""},
-    {659, "cliptune-1", 0.5, 1, ""},        {675, "fuzzeqldrive-1", 0.6, 1, ""},
-    {691, "fuzzeqlmdrive-1", 0.6, 1, ""},   {707, "fuzzeqhmdrive-1", 0.4, 1, ""},
-    {723, "fuzzeqhdrive-1", 0.6, 1, ""},    {739, "chorusmix-1", 0.7, 1, ""},
-    {755, "chorusdelay-1", 0.4, 1, ""},     {771, "chorusrate-1", 0.3, 1, ""},
-    {787, "chorusdepth-1", 0.12, 1, ""},    {803, "chorusspread-1", 0.0, 1, ""},
-    {819, "filtertype-1", 0.0, 1, ""},      {835, "filtercutoff-1", 1.0, 1, ""},
-    {851, "filterres-1", 0.0, 1, ""},       {867, "filterenv-1", 0.0, 1, ""},
-    {883, "overdrivegain-1", 0.0, 1, ""},   {899, "overdriveDW-1", 0.5, 1, ""},
-    {915, "flangermix-1", 0.47, 1, ""},     {931, "flangerdelay-1", 0.1, 1, ""},
-    {947, "flangerrate-1", 0.2, 1, ""},     {963, "flangerdepth-1", 0.9, 1, ""},
-    {979, "flangerfeedback-1", 0.75, 1, ""}, {994, "flangerfeedback-16", 0.75, 1, ""},
-    {1011, "delaymix-1", 0.5, 1, ""},       {1027, "delayvol-1", 0.75, 1, ""},
-    {1043, "delaytime-1", 0.5, 1, ""},      {1059, "delayfdbk-1", 0.25, 1, ""},
-    {1075, "delaytune-1", 0.5, 1, ""},      {1091, "delayping-1", 0.0, 1, ""},
-    {1107, "delaysync-1", 1.0, 1, ""},      {1123, "phaserrate-1", 0.5, 1, ""},
-    {1139, "phaserfeedback-1", 0.7, 1, ""}, {1155, "phaserdepth-1", 0.95, 1, ""},
-    {1170, "phaserdepth-16", 0.95, 1, ""},  {1178, "SetFolderOnImport", 0.0, 1, ""},
-    {1179, "AutoSetStripName", 0.0, 1, ""}, {1180, "previewsmpvol", 1.0, 1, ""},
-    {1181, "previewsmpout", 0.0, 1, ""},    {1182, "autoplaypreview", 0.0, 1, ""},
+    {0, "Volume 1", 1.0, 1, "dB"},
+    {15, "Volume 16", 1.0, 1, "dB"},
+    {16, "Pitch 1", 0.5, 1, ""},
+    {47, "Pan 16", 0.5, 1, ""},
+    {63, "Attack 16", 0.0, 1, ""},
+    {79, "Release 16", 0.0, 1, ""},
+    {80, "Mute 1", 0.0, 1, ""},
+    {111, "Solo 16", 0.0, 1, ""},
+    {112, "Out index 1", 0.0, 1, ""},
+    {127, "Out index 16", 0.0, 1, ""},
+    {128, "samplezoom1", 1.0, 18, ""},
+    {159, "samplepos16", 0.0, 18, ""},
+    {160, "Resmp mode 1", 1.0, 1, ""},
+    {175, "Resmp mode 16", 1.0, 1, ""},
+    {176, "Volume", 1.0, 1, "dB"},
+    {177, "Tune", 0.5, 1, ""},
+    {178, "SelectPad", 0.0, 16, ""},
+    {179, "PitchBend", 0.0, 1, ""},
+    {180, "TransposeMidoOut", 0.0, 1, ""},
+    {181, "AntiAlias", 1.0, 1, ""},
+    {182, "VeloSens", 0.0, 1, ""},
+    {184, "TuneRange", 1.0, 1, ""},
+    {185, "PadVelocity", 1.0, 1, ""},
+    {188, "Knob Speed", 1.0, 1, "%"},
+    {190, "TabSettings", 0.0, 1, ""},
+    {191, "RANDOM!", 0.0, 1, ""},
+    {192, "playmode-1", 0.0, 1, ""},
+    {207, "playmode-16", 0.0, 1, ""},
+    {208, "wav display", 1.0 / 3.0, 1, ""},
+    {209, "loop-1", 0.0, 1, ""},
+    {223, "loop-15", 0.0, 1, ""},
+    {224, "loop-16", 1.0, 1, ""},
+    {225, "loopstart-1", 0.0, 1, ""},
+    {256, "loopend-16", 1.0, 1, ""},
+    {257, "start-1", 0.0, 1, ""},
+    {288, "end-16", 1.0, 1, ""},
+    {289, "stripmode-1", 0.0, 1, ""},
+    {304, "stripmode-16", 1.0, 1, ""},
+    {305, "stretchmode-1", 0.0, 1, ""},
+    {321, "barlen-1", 0.0, 1, ""},
+    {336, "barlen-16", 0.0, 1, ""},
+    {337, "noteseqedit", 0.0, 1, ""},
+    {338, "fx1Id-1", 0.0, 16, ""},
+    {354, "fx2Id-1", 0.0, 16, ""},
+    {385, "fx3Id-16", 0.0, 16, ""},
+    {386, "fx1bypass-1", 0.0, 1, ""},
+    {402, "fx2bypass-1", 0.0, 1, ""},
+    {433, "fx3bypass-16", 0.0, 1, ""},
+    {434, "leftTab", 0.0, 16, ""},
+    {435, "TabStrip-1", 0.0, 16, ""},
+    {451, "TabFX-1", 0.0, 16, ""},
+    {466, "TabFX-16", 0.0, 16, ""},
+    {467, "rev3dry-1", 1.0, 1, ""},
+    {498, "rev3wet-16", 0.5, 1, ""},
+    {499, "rev3size-1", 0.66, 1, ""},
+    {515, "rev3locut-1", 0.85, 1, ""},
+    {531, "rev3hicut-1", 0.15, 1, ""},
+    {547, "rev1dry-1", 0.5, 1, ""},
+    {563, "rev1wet-1", 0.2, 1, ""},
+    {579, "rev1size-1", 0.5, 1, ""},
+    {595, "rev1filter-1", 0.5, 1, ""},
+    {611, "fuzzdrive-1", 0.5, 1, ""},
+    {627, "fuzzgain-1", 0.8, 1, ""},
+    {643, "clipdrive-1", 0.5, 1, ""},
+    {659, "cliptune-1", 0.5, 1, ""},
+    {675, "fuzzeqldrive-1", 0.6, 1, ""},
+    {691, "fuzzeqlmdrive-1", 0.6, 1, ""},
+    {707, "fuzzeqhmdrive-1", 0.4, 1, ""},
+    {723, "fuzzeqhdrive-1", 0.6, 1, ""},
+    {739, "chorusmix-1", 0.7, 1, ""},
+    {755, "chorusdelay-1", 0.4, 1, ""},
+    {771, "chorusrate-1", 0.3, 1, ""},
+    {787, "chorusdepth-1", 0.12, 1, ""},
+    {803, "chorusspread-1", 0.0, 1, ""},
+    {819, "filtertype-1", 0.0, 1, ""},
+    {835, "filtercutoff-1", 1.0, 1, ""},
+    {851, "filterres-1", 0.0, 1, ""},
+    {867, "filterenv-1", 0.0, 1, ""},
+    {883, "overdrivegain-1", 0.0, 1, ""},
+    {899, "overdriveDW-1", 0.5, 1, ""},
+    {915, "flangermix-1", 0.47, 1, ""},
+    {931, "flangerdelay-1", 0.1, 1, ""},
+    {947, "flangerrate-1", 0.2, 1, ""},
+    {963, "flangerdepth-1", 0.9, 1, ""},
+    {979, "flangerfeedback-1", 0.75, 1, ""},
+    {994, "flangerfeedback-16", 0.75, 1, ""},
+    {1011, "delaymix-1", 0.5, 1, ""},
+    {1027, "delayvol-1", 0.75, 1, ""},
+    {1043, "delaytime-1", 0.5, 1, ""},
+    {1059, "delayfdbk-1", 0.25, 1, ""},
+    {1075, "delaytune-1", 0.5, 1, ""},
+    {1091, "delayping-1", 0.0, 1, ""},
+    {1107, "delaysync-1", 1.0, 1, ""},
+    {1123, "phaserrate-1", 0.5, 1, ""},
+    {1139, "phaserfeedback-1", 0.7, 1, ""},
+    {1155, "phaserdepth-1", 0.95, 1, ""},
+    {1170, "phaserdepth-16", 0.95, 1, ""},
+    {1178, "SetFolderOnImport", 0.0, 1, ""},
+    {1179, "AutoSetStripName", 0.0, 1, ""},
+    {1180, "previewsmpvol", 1.0, 1, ""},
+    {1181, "previewsmpout", 0.0, 1, ""},
+    {1182, "autoplaypreview", 0.0, 1, ""},
     {1183, "middleC", 1.0, 1, ""},
 };
 
-TEST(ParameterTableTest, TitlesDefaultsFlagsAndUnitsAreThoseOfTheParameterList)
-{
+TEST(ParameterTableTest, TitlesDefaultsFlagsAndUnitsAreThoseOfTheParameterList) {
     for (const Expected& e : kExpected) {
         SCOPED_TRACE(e.id);
         const ParameterEntry* entry = table().find(e.id);
@@ -123,8 +171,7 @@ TEST(ParameterTableTest, TitlesDefaultsFlagsAndUnitsAreThoseOfTheParameterList)
     }
 }
 
-TEST(ParameterTableTest, OnlyTheVolumesHaveDecibelsOnlyKnobSpeedPercentAndOnlyAntiAliasSteps)
-{
+TEST(ParameterTableTest, OnlyTheVolumesHaveDecibelsOnlyKnobSpeedPercentAndOnlyAntiAliasSteps) {
     for (const ParameterEntry& entry : table().hostOrder()) {
         SCOPED_TRACE(entry.id);
         const bool decibels = entry.id < 16 || entry.id == 176;
@@ -140,18 +187,17 @@ TEST(ParameterTableTest, OnlyTheVolumesHaveDecibelsOnlyKnobSpeedPercentAndOnlyAn
     }
 }
 
-TEST(ParameterTableTest, HiddenParametersAreExactlyTheEditorOnlyBlocks)
-{
+TEST(ParameterTableTest, HiddenParametersAreExactlyTheEditorOnlyBlocks) {
     for (const ParameterEntry& entry : table().hostOrder()) {
         SCOPED_TRACE(entry.id);
         const bool hiddenReadOnly = entry.id >= 128 && entry.id < 160;
-        const bool hidden = entry.id == 178 || (entry.id >= 338 && entry.id < 386) || (entry.id >= 434 && entry.id < 467);
+        const bool hidden =
+            entry.id == 178 || (entry.id >= 338 && entry.id < 386) || (entry.id >= 434 && entry.id < 467);
         EXPECT_EQ(entry.flags, hiddenReadOnly ? 18 : hidden ? 16 : 1);
     }
 }
 
-TEST(ParameterTableTest, AntiAliasIsAnOffOnListThatReportsOnAndStartsOff)
-{
+TEST(ParameterTableTest, AntiAliasIsAnOffOnListThatReportsOnAndStartsOff) {
     const ParameterEntry* antiAlias = table().find(181);
     ASSERT_NE(antiAlias, nullptr);
     EXPECT_EQ(antiAlias->listEntries, (std::vector<std::string>{"OFF", "ON"}));
@@ -160,17 +206,16 @@ TEST(ParameterTableTest, AntiAliasIsAnOffOnListThatReportsOnAndStartsOff)
     EXPECT_EQ(antiAlias->initialValue, 0.0);
 }
 
-TEST(ParameterTableTest, KeysAreTheTitleFormatsAndStripsNumberFromOne)
-{
+TEST(ParameterTableTest, KeysAreTheTitleFormatsAndStripsNumberFromOne) {
     struct Case {
         int id;
         const char* key;
         int strip;
     };
     const Case cases[] = {
-        {0, "Volume %d", 0},        {15, "Volume %d", 15},         {130, "samplezoom%d", 2},
-        {1048, "delaytime-%d", 5},  {899, "overdriveDW-%d", 0},    {176, "Volume", -1},
-        {191, "RANDOM!", -1},       {1183, "middleC", -1},         {466, "TabFX-%d", 15},
+        {0, "Volume %d", 0},       {15, "Volume %d", 15},      {130, "samplezoom%d", 2},
+        {1048, "delaytime-%d", 5}, {899, "overdriveDW-%d", 0}, {176, "Volume", -1},
+        {191, "RANDOM!", -1},      {1183, "middleC", -1},      {466, "TabFX-%d", 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -182,14 +227,13 @@ TEST(ParameterTableTest, KeysAreTheTitleFormatsAndStripsNumberFromOne)
     EXPECT_EQ(table().find(1048)->title, "delaytime-6");
 }
 
-TEST(ParameterTableTest, HostOrderFollowsTheCreationSequence)
-{
+TEST(ParameterTableTest, HostOrderFollowsTheCreationSequence) {
     const auto& entries = table().hostOrder();
     auto titleAt = [&](size_t index) { return entries.at(index).title; };
 
     // Strip by strip, the eleven mixer parameters.
-    const char* strip1[] = {"Volume 1", "Pitch 1",      "Pan 1",       "Attack 1",   "Release 1", "Mute 1",
-                            "Solo 1",   "Out index 1",  "Resmp mode 1", "samplezoom1", "samplepos1"};
+    const char* strip1[] = {"Volume 1", "Pitch 1",     "Pan 1",        "Attack 1",    "Release 1", "Mute 1",
+                            "Solo 1",   "Out index 1", "Resmp mode 1", "samplezoom1", "samplepos1"};
     for (size_t i = 0; i < 11; ++i)
         EXPECT_EQ(titleAt(i), strip1[i]) << i;
     EXPECT_EQ(titleAt(11), "Volume 2");

@@ -20,9 +20,10 @@ namespace {
 
 // Every command the processor sends, by carrier.
 const char* const kBinaryCommands[] = {
-    command::kMidiNote,         command::kAudioData,      command::kScopeData,         command::kSetSampleData,
-    command::kUpdateSampleDisplay, command::kSetSampleInfoData, command::kUpdateDisplay, command::kSyncParam,
-    command::kMasterVuMeter,    command::kSetMidiAssign,  command::kCopyComponentChunk,
+    command::kMidiNote,      command::kAudioData,           command::kScopeData,
+    command::kSetSampleData, command::kUpdateSampleDisplay, command::kSetSampleInfoData,
+    command::kUpdateDisplay, command::kSyncParam,           command::kMasterVuMeter,
+    command::kSetMidiAssign, command::kCopyComponentChunk,
 };
 const char* const kIntCommands[] = {command::kHostPlaying, command::kSendCurrentPresetIndex};
 const char* const kFloatCommands[] = {command::kStopSeqPlayBar, command::kUpdateSeqPlayBar, command::kPlayHead};
@@ -272,6 +273,122 @@ std::vector<NoteEvent> noteEventsOf(const MessageSpy& spy) {
         }
     }
     return events;
+}
+
+namespace {
+
+// Little-endian reads that never pass the end of the bytes.
+class ChunkCursor {
+public:
+    explicit ChunkCursor(const std::vector<uint8_t>& data) : bytes(data) {}
+
+    template <class T>
+    bool get(T& value) {
+        if (bytes.size() - at < sizeof(T))
+            return false;
+        std::memcpy(&value, bytes.data() + at, sizeof(T));
+        at += sizeof(T);
+        return true;
+    }
+
+    bool text(std::string& value) {
+        int32_t length = 0;
+        if (!get(length) || length < 0 || bytes.size() - at < static_cast<size_t>(length))
+            return false;
+        value.assign(reinterpret_cast<const char*>(bytes.data() + at), static_cast<size_t>(length));
+        at += static_cast<size_t>(length);
+        return true;
+    }
+
+    bool skip(size_t count) {
+        if (bytes.size() - at < count)
+            return false;
+        at += count;
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& bytes;
+    size_t at = 0;
+};
+
+}  // namespace
+
+bool parseState(const std::vector<uint8_t>& bytes, StateView& out) {
+    ChunkCursor in(bytes);
+    int64_t count = 0;
+    if (!in.get(out.version) || !in.get(count) || count < 0 || count > 1184)
+        return false;
+    out.parameters.assign(static_cast<size_t>(count), 0.0);
+    for (double& value : out.parameters)
+        if (!in.get(value))
+            return false;
+    for (StateView::Audio& audio : out.audio) {
+        if (!in.get(audio.frames) || audio.frames < 0)
+            return false;
+        if (audio.frames == 0)
+            continue;
+        if (!in.get(audio.channels) || !in.get(audio.rate) || audio.channels < 1 || audio.channels > 2)
+            return false;
+        audio.firstChannel.resize(static_cast<size_t>(audio.frames));
+        for (float& value : audio.firstChannel)
+            if (!in.get(value))
+                return false;
+        if (audio.channels == 2 && !in.skip(sizeof(float) * static_cast<size_t>(audio.frames)))
+            return false;
+    }
+    if (!in.text(out.presetName))
+        return false;
+    for (std::string& path : out.paths)
+        if (!in.text(path))
+            return false;
+    for (std::string& folder : out.folders)
+        if (!in.text(folder))
+            return false;
+    for (int32_t& flag : out.random)
+        if (!in.get(flag))
+            return false;
+    for (std::string& name : out.names)
+        if (!in.text(name))
+            return false;
+    for (std::string& colour : out.colors)
+        if (!in.text(colour))
+            return false;
+    if (!in.text(out.leftColor))
+        return false;
+    for (int32_t& entry : out.noteTable)
+        if (!in.get(entry))
+            return false;
+    return true;
+}
+
+std::vector<std::string> stateChanges(const StateView& before, const StateView& after) {
+    std::vector<std::string> changes;
+    const auto note = [&](bool changed, const std::string& what) {
+        if (changed)
+            changes.push_back(what);
+    };
+    const size_t parameters = std::max(before.parameters.size(), after.parameters.size());
+    for (size_t id = 0; id < parameters; ++id) {
+        const bool inBoth = id < before.parameters.size() && id < after.parameters.size();
+        note(!inBoth || before.parameters[id] != after.parameters[id], "parameter " + std::to_string(id));
+    }
+    for (int s = 0; s < 16; ++s) {
+        const StateView::Audio& a = before.audio[s];
+        const StateView::Audio& b = after.audio[s];
+        note(a.frames != b.frames || a.channels != b.channels || a.rate != b.rate || a.firstChannel != b.firstChannel,
+             "audio " + std::to_string(s));
+        note(before.paths[s] != after.paths[s], "path " + std::to_string(s));
+        note(before.folders[s] != after.folders[s], "folder " + std::to_string(s));
+        note(before.random[s] != after.random[s], "random " + std::to_string(s));
+        note(before.names[s] != after.names[s], "name " + std::to_string(s));
+        note(before.colors[s] != after.colors[s], "color " + std::to_string(s));
+    }
+    note(before.presetName != after.presetName, "preset name");
+    note(before.leftColor != after.leftColor, "left colour");
+    for (int n = 0; n < 128; ++n)
+        note(before.noteTable[n] != after.noteTable[n], "note " + std::to_string(n));
+    return changes;
 }
 
 }  // namespace skinthunder::plugintest

@@ -5,7 +5,7 @@
 // every message the processor sends (and passes it on to the real controller), and small
 // helpers for messages, blocks and state.
 
-#include "plugin/MessageProtocol.h"
+#include "plugin/Vst3Messages.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/HostContext.h"
 #include "tools/vst3host/Module.h"
@@ -53,7 +53,9 @@ public:
 
     //--- IConnectionPoint
     Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint*) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint*) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint*) override {
+        return Steinberg::kResultOk;
+    }
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
 
     //--- FUnknown
@@ -137,5 +139,33 @@ struct DirectBlock {
 
 // The note events of "MidiNote" messages in order.
 std::vector<NoteEvent> noteEventsOf(const MessageSpy& spy);
+
+// The engine's state chunk read field by field, as its layout is written down (version,
+// parameter values, each strip's audio, the texts, the random flags, the note table).
+struct StateView {
+    struct Audio {
+        int32_t frames = 0;
+        int32_t channels = 0;
+        int32_t rate = 0;
+        std::vector<float> firstChannel;
+    };
+    int64_t version = 0;
+    std::vector<double> parameters;
+    Audio audio[16];
+    std::string presetName;
+    std::string paths[16];
+    std::string folders[16];
+    int32_t random[16] = {};
+    std::string names[16];
+    std::string colors[16];
+    std::string leftColor;
+    int32_t noteTable[128] = {};
+};
+
+// False when the bytes are not a whole chunk.
+bool parseState(const std::vector<uint8_t>& bytes, StateView& out);
+// The fields that differ, named "path 5", "audio 5", "folder 5", "name 5", "color 5",
+// "random 5", "note 60", "parameter 257", "preset name", "left colour".
+std::vector<std::string> stateChanges(const StateView& before, const StateView& after);
 
 }  // namespace skinthunder::plugintest

@@ -1,7 +1,6 @@
 // The editor's commands to the processor through the host, and the replies that reach the
 // controller before the asking send returns.
 
-#include "engine/Sample.h"
 #include "plugin/Vellumkit3.h"
 #include "tests/plugin/PluginTestHost.h"
 #include "tests/support/SoundFiles.h"
@@ -161,8 +160,8 @@ TEST(ProcessorMessagesTest, NoteAssignmentsAndTheNoteTable) {
     // Answered kResultFalse even when the assignment was made.
     EXPECT_EQ(host.sendRecord(command::kAssignNote, NoteAssignment{60, 3}), kResultFalse);
     EXPECT_EQ(host.sendRecord(command::kAssignNote, NoteAssignment{36, -1}), kResultFalse);
-    for (NoteAssignment bad : {NoteAssignment{128, 3}, NoteAssignment{-1, 3}, NoteAssignment{61, 16},
-                               NoteAssignment{62, -2}})
+    for (NoteAssignment bad :
+         {NoteAssignment{128, 3}, NoteAssignment{-1, 3}, NoteAssignment{61, 16}, NoteAssignment{62, -2}})
         EXPECT_EQ(host.sendRecord(command::kAssignNote, bad), kResultFalse);
     const uint8_t shortRecord[7] = {63, 0, 0, 0, 3, 0, 0};
     EXPECT_EQ(host.sendBinary(command::kAssignNote, shortRecord, 7), kResultFalse);
@@ -346,7 +345,9 @@ TEST(ProcessorMessagesTest, RemoveSampleEndsTheIntCommandsOfItsMessage) {
     EXPECT_EQ(processor->notify(both), kResultOk);
     engine.waitForTask();
     EXPECT_EQ(engine.historySize(), history) << "no random kit ran";
-    EXPECT_EQ(engine.stripSample(2) ? engine.stripSample(2)->hasAudio() : false, false);
+    StateView state;
+    ASSERT_TRUE(parseState(engine.getStateChunk(), state));
+    EXPECT_EQ(state.audio[2].frames, 0) << "strip 3's sound is gone";
     EXPECT_EQ(processor->notify(both), kResultFalse) << "nothing left to remove";
 
     // Alone, "randomall" does start a random kit (which records its history).
@@ -362,7 +363,8 @@ TEST(ProcessorMessagesTest, RemoveSampleEndsTheIntCommandsOfItsMessage) {
     many->getAttributes()->setInt(command::kGetCurrentPresetIndex, 1);
     spy.clear();
     EXPECT_EQ(processor->notify(many), kResultFalse);
-    EXPECT_EQ(spy.commands(), (std::vector<std::string>{command::kSendCurrentPresetIndex, command::kCopyComponentChunk}));
+    EXPECT_EQ(spy.commands(),
+              (std::vector<std::string>{command::kSendCurrentPresetIndex, command::kCopyComponentChunk}));
 
     processor->terminate();
 }

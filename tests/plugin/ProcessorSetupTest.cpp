@@ -95,9 +95,9 @@ TEST(ProcessorSetupTest, AcceptsOnlySixteenMonoOrStereoOutputsAndNoInputs) {
         SCOPED_TRACE(c.name);
         std::vector<SpeakerArrangement> inputs = c.inputs;
         std::vector<SpeakerArrangement> outputs = c.outputs;
-        const tresult result =
-            processor->setBusArrangements(inputs.empty() ? nullptr : inputs.data(), static_cast<int32>(inputs.size()),
-                                          outputs.empty() ? nullptr : outputs.data(), static_cast<int32>(outputs.size()));
+        const tresult result = processor->setBusArrangements(
+            inputs.empty() ? nullptr : inputs.data(), static_cast<int32>(inputs.size()),
+            outputs.empty() ? nullptr : outputs.data(), static_cast<int32>(outputs.size()));
         EXPECT_EQ(result == kResultOk, c.accepted);
         SpeakerArrangement first = 0;
         processor->getBusArrangement(kOutput, 0, first);
@@ -120,10 +120,9 @@ TEST(ProcessorSetupTest, RefusesSixtyFourBitProcessingAndImpossibleSetups) {
 
     ProcessSetup setup{kRealtime, kSample64, 512, 48000.0};
     EXPECT_EQ(processor->setupProcessing(setup), kResultFalse);
-    for (ProcessSetup bad : {ProcessSetup{kRealtime, kSample32, 0, 48000.0},
-                             ProcessSetup{kRealtime, kSample32, 512, 0.0},
-                             ProcessSetup{kRealtime, kSample32, 512, std::nan("")},
-                             ProcessSetup{kRealtime, kSample32, -3, 44100.0}})
+    for (ProcessSetup bad :
+         {ProcessSetup{kRealtime, kSample32, 0, 48000.0}, ProcessSetup{kRealtime, kSample32, 512, 0.0},
+          ProcessSetup{kRealtime, kSample32, 512, std::nan("")}, ProcessSetup{kRealtime, kSample32, -3, 44100.0}})
         EXPECT_EQ(processor->setupProcessing(bad), kResultFalse);
     setup.symbolicSampleSize = kSample32;
     EXPECT_EQ(processor->setupProcessing(setup), kResultOk);

@@ -171,7 +171,7 @@ TEST(ProcessorStateTest, StartupPresetReachesTheControllerWithTheFirstTick) {
         ASSERT_EQ(setStateFrom(source, state), kResultOk);
         MemoryStream stream;
         ASSERT_TRUE(Vst::PresetFile::savePreset(&stream, FUID::fromTUID(source.module->classes()[0].cid.data()),
-                                                  source.instance->component()));
+                                                source.instance->component()));
         int64 size = 0;
         stream.tell(&size);
         presetFile.assign(stream.getData(), stream.getData() + size);
@@ -179,7 +179,8 @@ TEST(ProcessorStateTest, StartupPresetReachesTheControllerWithTheFirstTick) {
     PluginHost host([&](const test::ScopedDataHome& home) {
         const std::string folder = home.settingsFolder() + "/Presets/Default";
         ASSERT_TRUE(std::filesystem::create_directories(folder));
-        ASSERT_TRUE(test::writeBytes(folder + "/userpreset.vstpreset", std::string(presetFile.begin(), presetFile.end())));
+        ASSERT_TRUE(
+            test::writeBytes(folder + "/userpreset.vstpreset", std::string(presetFile.begin(), presetFile.end())));
     });
     ASSERT_TRUE(host.ok()) << host.error;
     EXPECT_EQ(PluginHost::parameterInState(host.state(), 0), 0.375);

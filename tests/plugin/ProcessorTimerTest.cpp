@@ -2,10 +2,13 @@
 
 #include "plugin/Vellumkit3.h"
 #include "tests/plugin/PluginTestHost.h"
+#include "tests/support/HoldGate.h"
+#include "tests/support/SoundFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,14 +23,13 @@ TEST(ProcessorTimerTest, EveryTickSendsScopesAndMeterWithTheirExactLayouts) {
     host.tick();  // whatever start-up left pending
     host.spy.clear();
     host.tick();
-    EXPECT_EQ(host.spy.commands(), (std::vector<std::string>{
-                                       command::kAudioData, command::kScopeData, command::kScopeData,
-                                       command::kScopeData, command::kScopeData, command::kScopeData,
-                                       command::kScopeData, command::kScopeData, command::kScopeData,
-                                       command::kScopeData, command::kScopeData, command::kScopeData,
-                                       command::kScopeData, command::kScopeData, command::kScopeData,
-                                       command::kScopeData, command::kScopeData, command::kMasterVuMeter,
-                                       command::kPlayHead}))
+    EXPECT_EQ(
+        host.spy.commands(),
+        (std::vector<std::string>{command::kAudioData, command::kScopeData, command::kScopeData, command::kScopeData,
+                                  command::kScopeData, command::kScopeData, command::kScopeData, command::kScopeData,
+                                  command::kScopeData, command::kScopeData, command::kScopeData, command::kScopeData,
+                                  command::kScopeData, command::kScopeData, command::kScopeData, command::kScopeData,
+                                  command::kScopeData, command::kMasterVuMeter, command::kPlayHead}))
         << "a quiet tick: no flags, stopped transport; strip 1 has a sample and zoom 1";
     EXPECT_TRUE(host.spy.last(command::kAudioData)->bytes.empty());
 
@@ -107,15 +109,10 @@ TEST(ProcessorTimerTest, FlaggedMessagesComeInTheirOrderAndOnlyOnce) {
 
     host.spy.clear();
     host.tick();
-    std::vector<std::string> expected = {command::kMidiNote,
-                                         command::kSetSampleInfoData,
-                                         command::kUpdateDisplay,
-                                         command::kSetSampleInfoData,
-                                         command::kUpdateSampleDisplay,
-                                         command::kStopSeqPlayBar,
-                                         command::kHostPlaying,
-                                         command::kSyncParam,
-                                         command::kAudioData};
+    std::vector<std::string> expected = {
+        command::kMidiNote,          command::kSetSampleInfoData,   command::kUpdateDisplay,
+        command::kSetSampleInfoData, command::kUpdateSampleDisplay, command::kStopSeqPlayBar,
+        command::kHostPlaying,       command::kSyncParam,           command::kAudioData};
     expected.insert(expected.end(), 16, command::kScopeData);
     expected.insert(expected.end(), {command::kMasterVuMeter, command::kPlayHead, command::kUpdateSeqPlayBar});
     EXPECT_EQ(host.spy.commands(), expected);
@@ -172,6 +169,77 @@ TEST(ProcessorTimerTest, TicksWithoutAPeerDropTheirMessagesAndKeepNoteEvents) {
     processor->terminate();
     processor = nullptr;
     EXPECT_EQ(context.runLoop().timerCount(), 0u);
+}
+
+// The play head is the selected strip's play position over its frames, minus the strip's
+// view position, divided by its zoom (both read in single precision).
+TEST(ProcessorTimerTest, PlayHeadIsTheSelectedStripsPositionInViewUnits) {
+    PluginHost host;
+    ASSERT_TRUE(host.ok() && host.prepare(44100.0, 256)) << host.error;
+    const std::string wav = host.dataHome.dataHome() + "/long.wav";
+    ASSERT_TRUE(test::writeMonoWav(wav, 44100, 10000, [](int i) { return 0.001f * (i % 11); }));
+    ASSERT_EQ(host.sendText(command::kImportCustomWav, {2, 0, wav}), kResultOk);
+    host.instance->inputParameterChanges().addChange(param::kSelectPad, 0, 2.0 / 15.0);
+    host.instance->inputParameterChanges().addChange(param::kResampleMode + 2, 0, 0.0);  // read directly
+    host.instance->inputParameterChanges().addChange(param::kSampleZoom + 2, 0, 0.5);
+    host.instance->inputParameterChanges().addChange(param::kSamplePos + 2, 0, 0.1);
+    ASSERT_TRUE(host.process(256));
+
+    host.instance->inputEvents().addNoteOn(0, 38, 1.0f);  // strip 3
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(host.process(256));
+    host.spy.clear();
+    host.tick();
+    ASSERT_NE(host.spy.last(command::kPlayHead), nullptr);
+    // 768 frames of a 44100 Hz file played at 44100 Hz.
+    const double expected = (768.0 / 10000.0 - static_cast<double>(0.1f)) / static_cast<double>(0.5f);
+    EXPECT_DOUBLE_EQ(host.spy.last(command::kPlayHead)->floatValue, expected);
+}
+
+// The timer runs on the host's main thread: it must never wait while a random kit reads its
+// files on the worker. Here the worker is held inside its file read while ticks run; the
+// flagged display records still go out, and the kit's result follows once it ends.
+TEST(ProcessorTimerTest, TicksNeverWaitForARandomKitThatReadsFiles) {
+    test::ScopedDataHome home;
+    const std::string folder = home.dataHome() + "/kit";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(test::writeMonoWav(folder + "/slow.wav", 44100, 500, [](int i) { return 0.001f * (i % 9); }));
+
+    vst3host::HostContext context;
+    MessageSpy spy;
+    IPtr<Vellumkit3> processor = owned(new Vellumkit3);
+    ASSERT_EQ(processor->initialize(context.unknown()), kResultOk);
+    processor->connect(&spy);
+    const std::vector<uint8_t> select = StripTextRecord{0, 0, folder}.encode();
+    ASSERT_EQ(sendBinaryMessage(processor, context.unknown(), command::kSelectFolder, select.data(),
+                                static_cast<uint32_t>(select.size())),
+              kResultOk);
+
+    test::HoldGate gate;
+    processor->engine().setFileLoadObserver([&gate](const std::string&) { gate.arriveAndWait(); });
+    sendIntMessage(processor, context.unknown(), command::kRandomAll, 1);
+    ASSERT_TRUE(gate.waitForArrival());
+
+    const uint8_t any = 0;
+    ASSERT_EQ(sendBinaryMessage(processor, context.unknown(), command::kNeedUpdateDisplay, &any, 1), kResultOk);
+    spy.clear();
+    context.runLoop().pumpTimers(30);  // three ticks
+    EXPECT_TRUE(gate.isHolding()) << "the ticks ran while the worker was still reading its file";
+    EXPECT_FALSE(gate.openedByWatchdog());
+    EXPECT_EQ(spy.count(command::kUpdateDisplay), 1u);
+    EXPECT_EQ(spy.count(command::kUpdateSampleDisplay), 1u);
+    EXPECT_EQ(spy.count(command::kScopeData), 48u);
+
+    gate.open();
+    processor->engine().waitForTask();
+    processor->engine().setFileLoadObserver(nullptr);
+    spy.clear();
+    context.runLoop().pumpTimers(10);
+    const RecordedMessage* info = spy.last(command::kSetSampleInfoData);
+    ASSERT_NE(info, nullptr) << "the finished kit marks the display";
+    EXPECT_EQ(decodeText(info->bytes.data(), info->bytes.size()), folder + "/slow.wav");
+
+    processor->terminate();
 }
 
 }  // namespace

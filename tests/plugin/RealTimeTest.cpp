@@ -65,11 +65,10 @@ TEST(RealTimeTest, ProcessNeverAllocatesThroughTheRealBundle) {
                 instance.inputEvents().addNoteOn(random.below(600) - 40, pitch, static_cast<float>(random.unit()));
         }
         for (int32_t k = random.below(6); k > 0; --k) {
-            static const int32_t ids[] = {0, 16, 32, 80, 96, 112, 176, 177, 178, 181, 182, 184, 185, 191, 209,
-                                          225, 241, 257, 273, 289, 305, 321, 338, 354, 370, 386, 402, 418};
+            static const int32_t ids[] = {0,   16,  32,  80,  96,  112, 176, 177, 178, 181, 182, 184, 185, 191,
+                                          209, 225, 241, 257, 273, 289, 305, 321, 338, 354, 370, 386, 402, 418};
             const int32_t id = ids[random.below(static_cast<int32_t>(std::size(ids)))] + random.below(16);
-            instance.inputParameterChanges().addChange(static_cast<Vst::ParamID>(id), random.below(64),
-                                                       random.unit());
+            instance.inputParameterChanges().addChange(static_cast<Vst::ParamID>(id), random.below(64), random.unit());
         }
         // Effect parameters of every kind now and then.
         if (block % 7 == 0)

@@ -1,6 +1,9 @@
-// skinthunder-vst3host: loads a VST3 bundle without a window, plays notes into its audio
-// module and writes what comes out as WAV files.
+// skinthunder-vst3host: loads a VST3 bundle, plays notes into its audio module and writes what
+// comes out as WAV files; in editor mode it also opens the plug-in's editor in an X11 window,
+// drives it with pointer and key input through the X server and takes screenshots.
 
+#include "tools/vst3host/EditorScript.h"
+#include "tools/vst3host/EditorWindow.h"
 #include "tools/vst3host/HostContext.h"
 #include "tools/vst3host/Module.h"
 #include "tools/vst3host/PluginInstance.h"
@@ -12,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,6 +25,7 @@ using namespace skinthunder::vst3host;
 
 const char* const usage =
     "usage: skinthunder-vst3host <bundle.vst3 | module.so> --out <file.wav> [options]\n"
+    "       skinthunder-vst3host <bundle.vst3 | module.so> --editor [steps] [--out <file.wav>] [options]\n"
     "  --seconds S     length of the render (default 2)\n"
     "  --rate R        sample rate in Hz (default 44100)\n"
     "  --block N       block size in samples (default 256)\n"
@@ -39,6 +45,9 @@ struct Arguments
 	bool play = false;
 	std::string notes;
 	bool allBuses = false;
+	bool editor = false;
+	EditorWindow::Options editorOptions;
+	std::vector<EditorAction> editorActions;
 };
 
 int fail (const std::string& message)
@@ -110,6 +119,31 @@ bool parseArguments (int argc, char** argv, Arguments& args, std::string& error)
 		{
 			args.allBuses = true;
 		}
+		else if (arg == "--editor")
+		{
+			args.editor = true;
+		}
+		else if (arg == "--no-frame-runloop")
+		{
+			args.editorOptions.offerRunLoop = false;
+		}
+		else if (arg == "--display")
+		{
+			const char* v = value ();
+			if (!v)
+				return error = "--display needs a display name", false;
+			args.editorOptions.display = v;
+		}
+		else if (isEditorActionOption (arg))
+		{
+			const char* v = value ();
+			EditorAction action;
+			if (!v)
+				return error = arg + " needs a value", false;
+			if (!parseEditorAction (arg, v, action, error))
+				return false;
+			args.editorActions.push_back (action);
+		}
 		else if (arg == "--help" || arg == "-h")
 		{
 			return error.clear (), false;
@@ -129,7 +163,9 @@ bool parseArguments (int argc, char** argv, Arguments& args, std::string& error)
 	}
 	if (args.bundle.empty ())
 		return error = "no bundle given", false;
-	if (args.out.empty ())
+	if (!args.editorActions.empty () && !args.editor)
+		return error = "editor steps need --editor", false;
+	if (args.out.empty () && !args.editor)
 		return error = "no output file given (--out)", false;
 	return true;
 }
@@ -152,9 +188,11 @@ int main (int argc, char** argv)
 		if (error.empty ())
 		{
 			std::fputs (usage, stdout);
+			std::fputs (editorUsage, stdout);
 			return 0;
 		}
 		std::fputs (usage, stderr);
+		std::fputs (editorUsage, stderr);
 		return fail (error);
 	}
 
@@ -185,6 +223,19 @@ int main (int argc, char** argv)
 			return fail ("the plug-in has no audio output");
 		instance->transport ().tempo = args.tempo;
 		instance->transport ().playing = args.play;
+
+		std::unique_ptr<EditorWindow> editor;
+		if (args.editor)
+		{
+			editor = EditorWindow::open (instance->controller (), context.runLoop (), args.editorOptions, error);
+			if (!editor)
+				return fail (error);
+			editor->pump (50);
+			if (!runEditorActions (*editor, args.editorActions, stdout, error))
+				return fail (error);
+			if (args.out.empty ())
+				return 0;
+		}
 
 		RenderResult rendered;
 		if (!render (*instance, context.runLoop (), options, rendered, error))

@@ -1,9 +1,12 @@
 // A tiny instrument built on the VST3 layer, for the layer's and the host's tests: one event
 // input, two stereo outputs, a sine voice on the first output, a gain parameter kept in the
 // component state, a 10 ms timer whose ticks go to the controller and are answered back, and
-// an editor view that only takes its frame (and so the frame's run loop).
+// an editor view that takes its frame (and so the frame's run loop) and, when attached, shows
+// a plain X11 child window that counts clicks, records typed text and asks for resizes. Built
+// with SKINTHUNDER_TEST_KIT_EDITOR, the editor is one of the GUI kit instead (TestKitEditor.cpp).
 
 #include "tests/platform/vst3/testplugin/TestPluginIds.h"
+#include "tests/platform/vst3/testplugin/TestViewRecord.h"
 
 #include "platform/vst3/AudioEffect.h"
 #include "platform/vst3/HostRunLoop.h"
@@ -18,8 +21,12 @@
 #include "public.sdk/source/common/pluginview.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -218,13 +225,47 @@ private:
 	double increment = 0.0;
 };
 
-// Takes the host's frame, and with it the frame's run loop, as an editor does.
-class TestView : public CPluginView
+// Appends the character of a keysym to UTF-8 text: Latin-1 keysyms are their own code points,
+// the others that carry a character are 0x1000000 + code point.
+void appendKeysym (std::string& text, KeySym keysym)
+{
+	uint32 c = 0;
+	if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+		c = static_cast<uint32> (keysym);
+	else if (keysym >= 0x1000100 && keysym <= 0x110ffff)
+		c = static_cast<uint32> (keysym - 0x1000000);
+	else
+		return;
+	if (c < 0x80)
+		text += static_cast<char> (c);
+	else if (c < 0x800)
+		text += {static_cast<char> (0xc0 | c >> 6), static_cast<char> (0x80 | (c & 0x3f))};
+	else if (c < 0x10000)
+		text += {static_cast<char> (0xe0 | c >> 12), static_cast<char> (0x80 | (c >> 6 & 0x3f)),
+		         static_cast<char> (0x80 | (c & 0x3f))};
+	else
+		text += {static_cast<char> (0xf0 | c >> 18), static_cast<char> (0x80 | (c >> 12 & 0x3f)),
+		         static_cast<char> (0x80 | (c >> 6 & 0x3f)), static_cast<char> (0x80 | (c & 0x3f))};
+}
+
+// Takes the host's frame, and with it the frame's run loop, as an editor does. Attached to an
+// X11 parent it shows a child window of its own connection, served through the host's run
+// loop: filled with kViewColours[clicks % 3], a left click counts, a key types its character,
+// and "+" asks the host for a window kViewGrowth pixels larger each way.
+class TestView : public CPluginView, public Linux::IEventHandler
 {
 public:
-	TestView () { setRect (ViewRect (0, 0, 200, 100)); }
+	explicit TestView (ViewRecord& record) : record (record)
+	{
+		setRect (ViewRect (0, 0, kViewWidth, kViewHeight));
+	}
 
-	tresult PLUGIN_API isPlatformTypeSupported (FIDString) override { return kResultFalse; }
+	~TestView () override { closeWindow (); }
+
+	tresult PLUGIN_API isPlatformTypeSupported (FIDString type) override
+	{
+		return type && std::strcmp (type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
+	}
 
 	tresult PLUGIN_API setFrame (IPlugFrame* frame) override
 	{
@@ -232,8 +273,109 @@ public:
 		return CPluginView::setFrame (frame);
 	}
 
+	tresult PLUGIN_API attached (void* parent, FIDString type) override
+	{
+		if (display || !parent || isPlatformTypeSupported (type) != kResultTrue)
+			return kResultFalse;
+		display = XOpenDisplay (nullptr);
+		if (!display)
+			return kResultFalse;
+		const Window parentWindow = static_cast<Window> (reinterpret_cast<std::uintptr_t> (parent));
+		window = XCreateSimpleWindow (display, parentWindow, 0, 0, static_cast<unsigned> (rect.getWidth ()),
+		                              static_cast<unsigned> (rect.getHeight ()), 0, 0, kViewColours[0]);
+		XSelectInput (display, window, ExposureMask | ButtonPressMask | KeyPressMask);
+		XMapWindow (display, window);
+		XFlush (display);
+		addHostRunLoopEventHandler (this, ConnectionNumber (display));
+		return CPluginView::attached (parent, type);
+	}
+
+	tresult PLUGIN_API removed () override
+	{
+		closeWindow ();
+		return CPluginView::removed ();
+	}
+
+	tresult PLUGIN_API onSize (ViewRect* newSize) override
+	{
+		if (!newSize)
+			return kInvalidArgument;
+		rect = *newSize;
+		if (display)
+		{
+			XResizeWindow (display, window, static_cast<unsigned> (rect.getWidth ()),
+			               static_cast<unsigned> (rect.getHeight ()));
+			paint ();
+		}
+		return kResultTrue;
+	}
+
+	void PLUGIN_API onFDIsSet (Linux::FileDescriptor) override
+	{
+		while (display && XPending (display))
+		{
+			XEvent event;
+			XNextEvent (display, &event);
+			if (event.type == Expose && event.xexpose.count == 0)
+			{
+				paint ();
+			}
+			else if (event.type == ButtonPress && event.xbutton.button == Button1)
+			{
+				++record.clicks;
+				paint ();
+			}
+			else if (event.type == KeyPress)
+			{
+				char buffer[8];
+				KeySym keysym = NoSymbol;
+				XLookupString (&event.xkey, buffer, sizeof (buffer), &keysym, nullptr);
+				if (keysym == XK_plus && plugFrame)
+				{
+					ViewRect bigger (0, 0, rect.getWidth () + kViewGrowth, rect.getHeight () + kViewGrowth);
+					plugFrame->resizeView (this, &bigger);
+				}
+				else
+				{
+					appendKeysym (record.typed, keysym);
+				}
+			}
+			else if (event.type == MappingNotify)
+			{
+				XRefreshKeyboardMapping (&event.xmapping);
+			}
+		}
+	}
+
+	OBJ_METHODS (TestView, CPluginView)
+	DEFINE_INTERFACES
+		DEF_INTERFACE (Linux::IEventHandler)
+	END_DEFINE_INTERFACES (CPluginView)
+	REFCOUNT_METHODS (CPluginView)
+
 private:
+	void paint ()
+	{
+		XSetWindowBackground (display, window, kViewColours[record.clicks % 3]);
+		XClearWindow (display, window);
+		XFlush (display);
+	}
+
+	void closeWindow ()
+	{
+		if (!display)
+			return;
+		removeHostRunLoopEventHandler (this);
+		XDestroyWindow (display, window);
+		XCloseDisplay (display);
+		display = nullptr;
+		window = 0;
+	}
+
+	ViewRecord& record;
 	HostRunLoopOffer runLoopOffer;
+	Display* display = nullptr;
+	Window window = 0;
 };
 
 // Counts the change notifications of the parameter it watches; they arrive only through the
@@ -293,7 +435,11 @@ public:
 		                     streamer.writeInt64 (lastAckCount) && streamer.writeInt64 (watcher->changes) &&
 		                     streamer.writeInt32 (static_cast<int32> (resources.size ())) &&
 		                     streamer.writeRaw (resources.data (), static_cast<int32> (resources.size ())) ==
-		                         static_cast<int32> (resources.size ());
+		                         static_cast<int32> (resources.size ()) &&
+		                     streamer.writeInt64 (viewRecord.clicks) &&
+		                     streamer.writeInt32 (static_cast<int32> (viewRecord.typed.size ())) &&
+		                     streamer.writeRaw (viewRecord.typed.data (), static_cast<int32> (viewRecord.typed.size ())) ==
+		                         static_cast<int32> (viewRecord.typed.size ());
 		return written ? kResultOk : kResultFalse;
 	}
 
@@ -339,7 +485,13 @@ public:
 	IPlugView* PLUGIN_API createView (FIDString name) override
 	{
 		if (name && std::strcmp (name, Vst::ViewType::kEditor) == 0)
-			return new TestView;
+		{
+#ifdef SKINTHUNDER_TEST_KIT_EDITOR
+			return createKitEditor (this, viewRecord);
+#else
+			return new TestView (viewRecord);
+#endif
+		}
 		return nullptr;
 	}
 
@@ -347,6 +499,7 @@ private:
 	int64 ticksReceived = 0;
 	int64 lastTickCount = 0;
 	int64 lastAckCount = 0;
+	ViewRecord viewRecord;
 	IPtr<ParameterWatcher> watcher = owned (new ParameterWatcher);
 };
 

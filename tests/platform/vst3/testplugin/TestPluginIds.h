@@ -35,6 +35,23 @@ constexpr const char* kEditGainMessage = "EditGain";
 // Controller state, little-endian: int64 ticks received, int64 count of the last tick,
 // int64 answers the processor had received at the last tick, int64 change notifications the
 // gain parameter's dependent received, int32 byte length and the UTF-8 bytes of the module's
-// resources folder. Only the first three counters are read back.
+// resources folder, int64 left clicks the editor view received, int32 byte length and the
+// UTF-8 bytes of the text typed into the view. Only the first three counters are read back.
+
+// The editor view: its size, the colours it fills its X11 window with (0xRRGGBB, chosen by
+// the number of left clicks modulo 3) and how much larger each "+" key asks the window to be.
+constexpr int kViewWidth = 200;
+constexpr int kViewHeight = 100;
+constexpr unsigned long kViewColours[3] = {0x2060c0, 0xe0a020, 0x40b040};
+constexpr int kViewGrowth = 50;
+
+// The editor of the kit-editor build (SkinthunderTestKitSynth): a frame of kKitWidth x
+// kKitHeight filled with kKitBackground, a check box whose every change counts as a click, and
+// a text edit whose committed text is the typed text.
+constexpr int kKitWidth = 240;
+constexpr int kKitHeight = 150;
+constexpr unsigned long kKitBackground = 0x285aa0;
+constexpr int kKitCheckBox[4] = {20, 20, 60, 60};   // left, top, right, bottom
+constexpr int kKitTextEdit[4] = {20, 80, 220, 110};
 
 }  // namespace skinthunder::testplugin

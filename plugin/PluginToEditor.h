@@ -1,57 +1,32 @@
 #pragma once
 
-// What the edit controller asks of an attached editor when the processor reports something.
+// What the plug-in tells an attached editor: what the processor reports (notes, display
+// records, waveform blocks, scopes, meters, transport, presets), delivered by `EditorReports`
+// (plugin/EditorReports.h), which checks every payload's size and range first: strips are
+// 0..15, notes 0..127, sample counts within the scope arrays. Parameter changes reach the
+// editor separately, through `ParameterTarget` (plugin/ParameterTarget.h).
 //
-// The editor implements this interface and attaches itself with
-// `SkinthunderController::setEditor (this)` in its `open`; it detaches with
-// `setEditor (nullptr)` in its `close` (the controller also forgets it in `initialize` and
-// `terminate`). The controller never owns the editor and never calls it while detached.
-// Every call comes on the main thread, from the controller's `notify`.
-//
-// The controller checks every payload's size and range before it calls in here: strips are
-// 0..15, notes 0..127, sample counts within the scope arrays.
-
-#include "engine/DisplayRecords.h"
+// The editor implements this interface and attaches itself through
+// `EditorToPlugin::connectEditor` in its `open`; it detaches in its `close`. The plug-in
+// never owns the editor and never calls it while detached. Every call comes on the main
+// thread: in VST3 from the controller's `notify`, in the native VST2 effect from the
+// editor's own idle call.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "engine/DisplayRecords.h"
+#include "engine/EngineLimits.h"
+
 namespace skinthunder {
 
-// The level of one master meter view: the value it draws (linear amplitude), the peak it
-// holds and the factor by which that peak decays per report.
-struct MeterState {
-    float value = 0.0f;
-    float peakState = 0.0f;
-    float decayFactor = 0.85f;
-};
-
-// One meter report: the peak, scaled by 0.707, replaces a lower held peak; otherwise the held
-// peak decays (and falls to 0 below 1e-30). The meter shows the held peak.
-inline void applyMeterPeak(MeterState& meter, float peak)
-{
-    const float v = peak * 0.707f;
-    if (meter.peakState <= v) {
-        meter.peakState = v;
-    } else {
-        meter.peakState *= meter.decayFactor;
-        if (meter.peakState < 1e-30f)
-            meter.peakState = 0.0f;
-    }
-    meter.value = meter.peakState;
-}
-
-class EditorLink {
+class PluginToEditor {
 public:
-    static constexpr int kStripCount = 16;
-    static constexpr int kNoteCount = 128;
-    static constexpr int kMaxScopeSamples = 16384;
-
     using NoteTable = std::array<int32_t, kNoteCount>;  // MIDI note -> strip, -1 for none
 
-    virtual ~EditorLink() = default;
+    virtual ~PluginToEditor() = default;
 
     // True from the end of the editor's `open` to the start of its `close`. Several reports
     // reach the editor only while it is open.
@@ -72,7 +47,7 @@ public:
     //--- Strip page and waveform ("updateDisplay", "setsampledata", "updateSampleDisplay",
     //--- "setsampleinfodata")
     virtual void refreshStripPage(const DisplayRecord& record) = 0;
-    // The editor's waveform block, which the controller overwrites with the processor's.
+    // The editor's waveform block, which the reports overwrite with the processor's.
     virtual SampleDisplayBlock& sampleDisplayBlock() = 0;
     virtual void redrawWaveformDisplay() = 0;
     // `LoopView::updateHandles`, then the loop view redraws.
@@ -87,9 +62,9 @@ public:
     virtual void addStripScopeData(int32_t strip, const int8_t* samples, int32_t count) = 0;
     // Whether both master meters (0 left, 1 right) exist.
     virtual bool hasMasterMeters() const = 0;
-    virtual MeterState masterMeterState(int32_t channel) const = 0;
-    // Stores the meter's new level and redraws it.
-    virtual void setMasterMeterState(int32_t channel, const MeterState& state) = 0;
+    // One report of a master meter's peak sum since the last one: the meter moves by its
+    // ballistics (controls/MeterBallistics.h) and redraws.
+    virtual void showMasterMeterPeak(int32_t channel, float peak) = 0;
 
     //--- Transport ("playhead", "updateseqplaybar", "stopseqplaybar", "hostplaying")
     virtual double playHeadPosition() const = 0;

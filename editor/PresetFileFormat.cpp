@@ -1,0 +1,239 @@
+#include "editor/PresetFileFormat.h"
+
+#include "editor/PresetTree.h"
+#include "platform/os/FileStatus.h"
+#include "platform/os/FileSystem.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace skinthunder {
+
+namespace {
+
+std::int32_t readInt32(const std::uint8_t* p) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return static_cast<std::int32_t>(v);
+}
+
+std::int64_t readInt64(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return static_cast<std::int64_t>(v);
+}
+
+void appendInt32(std::vector<std::uint8_t>& out, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void appendInt64(std::vector<std::uint8_t>& out, std::int64_t value) {
+    const auto v = static_cast<std::uint64_t>(value);
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void appendText(std::vector<std::uint8_t>& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+constexpr std::size_t kListHeaderSize = 8;
+constexpr std::size_t kEntrySize = 20;
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool decodeClassId(std::string_view text, std::array<std::uint8_t, 16>& out) {
+    if (text.size() != kPresetClassIdLength)
+        return false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const int high = hexValue(text[2 * i]);
+        const int low = hexValue(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        out[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return true;
+}
+
+}  // namespace
+
+const PresetChunkEntry* PresetFileLayout::find(const char (&name)[5]) const {
+    for (const PresetChunkEntry& entry : entries)
+        if (entry.is(name))
+            return &entry;
+    return nullptr;
+}
+
+const char* describe(PresetFileError error) {
+    switch (error) {
+        case PresetFileError::none:
+            return "no error";
+        case PresetFileError::unreadable:
+            return "the file cannot be read";
+        case PresetFileError::notAPresetFile:
+            return "not a VST3 preset file";
+        case PresetFileError::otherPlugin:
+            return "a preset of another plug-in";
+        case PresetFileError::badChunkList:
+            return "damaged chunk list";
+        case PresetFileError::chunkOutsideFile:
+            return "a chunk lies outside the file";
+        case PresetFileError::missingComponentState:
+            return "no component state";
+        case PresetFileError::missingControllerState:
+            return "no controller state";
+    }
+    return "unknown error";
+}
+
+PresetFileError parsePresetFile(const std::uint8_t* data, std::size_t size, PresetFileLayout& out) {
+    out = PresetFileLayout{};
+    if (!data || size < kPresetFileOverhead || std::memcmp(data, "VST3", 4) != 0)
+        return PresetFileError::notAPresetFile;
+
+    // Sizes are compared as signed 64-bit numbers; a file is far below that range.
+    const auto fileSize = static_cast<std::int64_t>(size);
+    const std::int64_t listOffset = readInt64(data + 40);
+    if (listOffset < static_cast<std::int64_t>(kPresetHeaderSize) ||
+        listOffset > fileSize - static_cast<std::int64_t>(kListHeaderSize))
+        return PresetFileError::badChunkList;
+    const std::uint8_t* list = data + listOffset;
+    if (std::memcmp(list, "List", 4) != 0)
+        return PresetFileError::badChunkList;
+    const std::int32_t count = readInt32(list + 4);
+    if (count < 1 || count > kMaxPresetChunkEntries ||
+        count > (fileSize - listOffset - static_cast<std::int64_t>(kListHeaderSize)) /
+                    static_cast<std::int64_t>(kEntrySize))
+        return PresetFileError::badChunkList;
+
+    PresetFileLayout layout;
+    layout.classId.assign(reinterpret_cast<const char*>(data) + 8, kPresetClassIdLength);
+    layout.chunkListOffset = listOffset;
+    layout.entries.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uint8_t* raw = list + kListHeaderSize + kEntrySize * static_cast<std::size_t>(i);
+        PresetChunkEntry entry;
+        std::memcpy(entry.id.data(), raw, 4);
+        entry.offset = readInt64(raw + 4);
+        entry.size = readInt64(raw + 12);
+        // Inside the data area: after the header and before the chunk list.
+        if (entry.offset < static_cast<std::int64_t>(kPresetHeaderSize) || entry.size < 0 ||
+            entry.offset > listOffset || entry.size > listOffset - entry.offset)
+            return PresetFileError::chunkOutsideFile;
+        layout.entries.push_back(entry);
+    }
+
+    const PresetChunkEntry* component = layout.find("Comp");
+    if (!component || component->size == 0 || component->size > INT32_MAX)
+        return PresetFileError::missingComponentState;
+    if (component->size > fileSize - static_cast<std::int64_t>(kPresetFileOverhead))
+        return PresetFileError::chunkOutsideFile;
+    if (!layout.find("Cont"))
+        return PresetFileError::missingControllerState;
+    out = std::move(layout);
+    return PresetFileError::none;
+}
+
+bool presetClassIdMatches(std::string_view fromFile, std::string_view expected, ClassIdMatch match) {
+    if (match == ClassIdMatch::sameText)
+        return fromFile.size() == kPresetClassIdLength && fromFile == expected;
+    std::array<std::uint8_t, 16> a{};
+    std::array<std::uint8_t, 16> b{};
+    return decodeClassId(fromFile, a) && decodeClassId(expected, b) && a == b;
+}
+
+PresetFileError readPresetFile(const std::string& path, std::string_view expectedClassId,
+                               std::vector<std::uint8_t>& componentState) {
+    componentState.clear();
+    // Anything larger cannot hold a valid file: the state's size is an int32.
+    constexpr std::int64_t kLargestFile = std::int64_t{INT32_MAX} + (std::int64_t{1} << 20);
+    const os::FileStatus status = os::fileStatus(path);
+    if (status.kind != os::FileKind::regular || status.size > kLargestFile)
+        return PresetFileError::unreadable;
+    std::string bytes;
+    if (os::readFile(path, bytes) != 0)
+        return PresetFileError::unreadable;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    PresetFileLayout layout;
+    const PresetFileError error = parsePresetFile(data, bytes.size(), layout);
+    if (error != PresetFileError::none)
+        return error;
+    if (!presetClassIdMatches(layout.classId, expectedClassId, ClassIdMatch::sameValue))
+        return PresetFileError::otherPlugin;
+    const PresetChunkEntry& component = *layout.find("Comp");
+    componentState.assign(data + component.offset, data + component.offset + component.size);
+    return PresetFileError::none;
+}
+
+std::vector<std::uint8_t> buildPresetFile(std::string_view classId, const std::uint8_t* state, std::size_t size) {
+    std::vector<std::uint8_t> out;
+    if (!state || size == 0 || size > INT32_MAX || classId.size() != kPresetClassIdLength)
+        return out;
+    const auto n = static_cast<std::int64_t>(size);
+    out.reserve(size + kPresetFileOverhead);
+    appendText(out, "VST3");
+    appendInt32(out, 1);
+    appendText(out, classId);
+    appendInt64(out, n + 80);
+    out.insert(out.end(), state, state + size);
+    appendInt64(out, 3);
+    out.insert(out.end(), kPresetControllerStateSize - 8, 0);
+    appendText(out, "List");
+    appendInt32(out, 2);
+    appendText(out, "Comp");
+    appendInt64(out, static_cast<std::int64_t>(kPresetHeaderSize));
+    appendInt64(out, n);
+    appendText(out, "Cont");
+    appendInt64(out, static_cast<std::int64_t>(kPresetHeaderSize) + n);
+    appendInt64(out, static_cast<std::int64_t>(kPresetControllerStateSize));
+    return out;
+}
+
+std::string presetPathWithExtension(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::string_view after =
+        dot == std::string::npos ? std::string_view(path) : std::string_view(path).substr(dot + 1);
+    if (after == "vstpreset")
+        return path;
+    return path + ".vstpreset";
+}
+
+int savePresetFile(const std::string& path, std::string_view classId, const std::uint8_t* state, std::size_t size,
+                   std::string* savedPath) {
+    if (path.empty())
+        return EINVAL;
+    const std::vector<std::uint8_t> bytes = buildPresetFile(classId, state, size);
+    if (bytes.empty())
+        return EINVAL;
+    const std::string target = presetPathWithExtension(path);
+    if (savedPath)
+        *savedPath = target;
+    return os::replaceFileContents(target, bytes.data(), bytes.size());
+}
+
+int saveDefaultPreset(const std::string& settingsFolder, std::string_view classId, const std::uint8_t* state,
+                      std::size_t size) {
+    if (settingsFolder.empty())
+        return ENOENT;
+    const std::string path = defaultPresetPath(settingsFolder);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    errno = 0;
+    if (!os::makeDirectoryPath(folder))
+        return errno != 0 ? errno : ENOTDIR;
+    return savePresetFile(path, classId, state, size);
+}
+
+}  // namespace skinthunder

@@ -1,0 +1,72 @@
+#include "platform/os/FileStatus.h"
+
+#include <cerrno>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace skinthunder::os {
+
+namespace {
+
+FileStatus fromStat(const struct stat& info) {
+    FileStatus status;
+    if (S_ISREG(info.st_mode))
+        status.kind = FileKind::regular;
+    else if (S_ISDIR(info.st_mode))
+        status.kind = FileKind::directory;
+    else
+        status.kind = FileKind::other;
+    status.size = static_cast<std::int64_t>(info.st_size);
+    status.device = static_cast<std::uint64_t>(info.st_dev);
+    status.inode = static_cast<std::uint64_t>(info.st_ino);
+    return status;
+}
+
+}  // namespace
+
+FileStatus fileStatus(const std::string& path) {
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return {};
+    return fromStat(info);
+}
+
+bool listDirectoryWithStatus(const std::string& folder, std::vector<StatusEntry>& out, FileStatus* self) {
+    out.clear();
+    if (folder.empty())
+        return false;
+    // opendir opens with O_DIRECTORY and O_NONBLOCK: a pipe in the folder's place fails
+    // at once instead of waiting for a writer.
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return false;
+    const int folderFd = ::dirfd(directory);
+    if (self) {
+        struct stat info;
+        *self = ::fstat(folderFd, &info) == 0 ? fromStat(info) : FileStatus{};
+    }
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        const dirent* item = ::readdir(directory);
+        if (!item) {
+            ok = errno == 0;
+            break;
+        }
+        const char* name = item->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        StatusEntry entry;
+        entry.name = name;
+        struct stat info;
+        if (::fstatat(folderFd, name, &info, 0) == 0)
+            entry.status = fromStat(info);
+        out.push_back(std::move(entry));
+    }
+    ::closedir(directory);
+    return ok;
+}
+
+}  // namespace skinthunder::os

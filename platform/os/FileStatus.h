@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a path names, found without opening it: a named pipe or a device in a file's
+// place is reported as FileKind::other and never blocks the caller.
+namespace skinthunder::os {
+
+enum class FileKind { missing, regular, directory, other };
+
+struct FileStatus {
+    FileKind kind = FileKind::missing;
+    std::int64_t size = 0;     // bytes, for regular files
+    std::uint64_t device = 0;  // device and inode tell two names of one folder apart
+    std::uint64_t inode = 0;
+};
+
+// The status of the path, symbolic links followed (a link whose target is missing or
+// unreachable gives FileKind::missing).
+FileStatus fileStatus(const std::string& path);
+
+struct StatusEntry {
+    std::string name;  // without the folder
+    FileStatus status;
+};
+
+// Lists the folder's entries with their status (links followed), in the order the
+// system returns them; "." and ".." are left out. `out` is cleared first. False when
+// the folder cannot be opened or reading it fails part-way (then `out` holds the
+// entries read before the failure). The folder's own device and inode go to `self`
+// when it is given, taken from the opened folder.
+bool listDirectoryWithStatus(const std::string& folder, std::vector<StatusEntry>& out, FileStatus* self = nullptr);
+
+}  // namespace skinthunder::os

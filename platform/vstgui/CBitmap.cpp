@@ -1,0 +1,148 @@
+#include "platform/vstgui/CBitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace VSTGUI {
+namespace {
+
+struct EmbeddedResource {
+    const unsigned char* data;
+    size_t size;
+};
+
+std::map<std::string, EmbeddedResource>& embedded() {
+    static std::map<std::string, EmbeddedResource> resources;
+    return resources;
+}
+
+std::string& resourceFolder() {
+    static std::string folder;
+    return folder;
+}
+
+struct ReadCursor {
+    const unsigned char* data;
+    size_t size;
+    size_t pos;
+};
+
+cairo_status_t readFromMemory(void* closure, unsigned char* out, unsigned int length) {
+    auto* cursor = static_cast<ReadCursor*>(closure);
+    if (length > cursor->size - cursor->pos)
+        return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, cursor->data + cursor->pos, length);
+    cursor->pos += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// A loaded image, or null when cairo could not read one.
+cairo_surface_t* keepIfGood(cairo_surface_t* surface) {
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(surface) <= 0 ||
+        cairo_image_surface_get_height(surface) <= 0) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+bool isPlainName(const std::string& name) {
+    // Resource names are file names: no way out of the resource folder.
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+}  // namespace
+
+void CBitmap::registerEmbeddedResource(const char* name, const unsigned char* data, size_t size) {
+    embedded()[name] = {data, size};
+}
+
+void CBitmap::setResourceFolder(const std::string& folder) {
+    resourceFolder() = folder;
+}
+const std::string& CBitmap::getResourceFolder() {
+    return resourceFolder();
+}
+
+cairo_surface_t* CBitmap::load(const std::string& resourceName) {
+    if (!isPlainName(resourceName))
+        return nullptr;
+    const auto it = embedded().find(resourceName);
+    if (it != embedded().end()) {
+        ReadCursor cursor{it->second.data, it->second.size, 0};
+        if (cairo_surface_t* surface = keepIfGood(cairo_image_surface_create_from_png_stream(readFromMemory, &cursor)))
+            return surface;
+    }
+    if (!resourceFolder().empty()) {
+        const std::string path = resourceFolder() + "/" + resourceName;
+        return keepIfGood(cairo_image_surface_create_from_png(path.c_str()));
+    }
+    return nullptr;
+}
+
+CBitmap::CBitmap(const std::string& resourceName) : name_(resourceName) {
+    if (cairo_surface_t* surface = load(resourceName)) {
+        images_.push_back({surface, 1.0});
+        size_ = {static_cast<CCoord>(cairo_image_surface_get_width(surface)),
+                 static_cast<CCoord>(cairo_image_surface_get_height(surface))};
+    }
+}
+
+CBitmap::CBitmap(const CPoint& size, double scaleFactor) {
+    if (!(scaleFactor > 0))
+        scaleFactor = 1;
+    const int w = static_cast<int>(std::ceil(size.x * scaleFactor));
+    const int h = static_cast<int>(std::ceil(size.y * scaleFactor));
+    if (w > 0 && h > 0) {
+        images_.push_back({cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), scaleFactor});
+        size_ = size;
+    }
+}
+
+CBitmap::CBitmap(cairo_surface_t* surface, double scaleFactor) {
+    if (!(scaleFactor > 0))
+        scaleFactor = 1;
+    if (surface && (surface = keepIfGood(cairo_surface_reference(surface)))) {
+        images_.push_back({surface, scaleFactor});
+        size_ = {cairo_image_surface_get_width(surface) / scaleFactor,
+                 cairo_image_surface_get_height(surface) / scaleFactor};
+    }
+}
+
+CBitmap::~CBitmap() {
+    for (const Image& image : images_)
+        cairo_surface_destroy(image.surface);
+}
+
+bool CBitmap::addScaledImage(const std::string& resourceName, double scaleFactor) {
+    if (!(scaleFactor > 0))
+        return false;
+    cairo_surface_t* surface = load(resourceName);
+    if (!surface)
+        return false;
+    if (images_.empty())
+        size_ = {cairo_image_surface_get_width(surface) / scaleFactor,
+                 cairo_image_surface_get_height(surface) / scaleFactor};
+    images_.push_back({surface, scaleFactor});
+    std::sort(images_.begin(), images_.end(), [](const Image& a, const Image& b) { return a.scale < b.scale; });
+    return true;
+}
+
+cairo_surface_t* CBitmap::getSurface(double scaleFactor, double* chosenScale) const {
+    if (images_.empty())
+        return nullptr;
+    const Image* chosen = &images_.back();
+    for (const Image& image : images_) {
+        if (image.scale >= scaleFactor - 1e-9) {
+            chosen = &image;
+            break;
+        }
+    }
+    if (chosenScale)
+        *chosenScale = chosen->scale;
+    return chosen->surface;
+}
+
+}  // namespace VSTGUI

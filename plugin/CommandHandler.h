@@ -1,0 +1,75 @@
+#pragma once
+
+// The editor's commands to the processor: the whole catalogue of plugin/MessageProtocol.h,
+// each checked and turned into its engine operation, replies sent to the sink before the
+// handler returns. It knows no plug-in format: the VST3 processor hands it the messages of
+// its connection, the native VST2 effect the direct calls of its editor.
+//
+// The two dialects differ only where the formats do:
+//  * Messages (VST3): binary names are tested in a fixed order and the first present one
+//    acts; every present integer name acts, in the handler's order, except that
+//    "removesample" answers at once. What the handler does not answer itself goes to the
+//    format's base handler (`Answer::Unhandled`); "assignatormidi", "changepresetname" and
+//    the integer commands are answered that way or refused, as the protocol fixes.
+//  * DirectCalls (native VST2): one command per call; "assignatormidi", "PlaySound",
+//    "StopSound", "wait4midi", "stopwait4midi" and "getmidiassign" answer success;
+//    "changepresetname" marks the display dirty instead of replying at once; presets arrive
+//    by path ("loadvst3preset", read by the format's preset reader) instead of as a chunk.
+//
+// Main thread only. The pad requests are the one thing the audio thread takes from here.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/SkinthunderSynth.h"
+#include "plugin/MessageChannel.h"
+
+namespace skinthunder {
+
+// The pads the editor pressed or released since the last block: written by the command
+// handler ("PlaySound", "StopSound"), taken by the next block. A second press before the
+// block replaces the first. -1 = none.
+struct PadRequests {
+    std::atomic<int32_t> play{-1};
+    std::atomic<int32_t> stop{-1};
+};
+
+class CommandHandler {
+public:
+    enum class Dialect { Messages, DirectCalls };
+    // Ok and Refused answer the command; Unhandled leaves the answer to the format (the
+    // VST3 base handler, which refuses all but its own text messages).
+    enum class Answer { Ok, Refused, Unhandled };
+
+    CommandHandler(SkinthunderSynth& engine, PadRequests& pads, MessageSink& replies, Dialect dialect);
+
+    CommandHandler(const CommandHandler&) = delete;
+    CommandHandler& operator=(const CommandHandler&) = delete;
+
+    Answer handleBinary(const IncomingMessage& message);
+    Answer handleInt(const IncomingMessage& message);
+
+    // The editor's current preset index, kept across editor windows (not saved).
+    int32_t presetIndex() const { return currentPresetIndex; }
+
+    // DirectCalls: reads a preset file by path into the engine ("loadvst3preset"); without
+    // one that command fails.
+    void setPresetFileReader(std::function<bool(const std::string&)> reader);
+
+private:
+    bool handlePeakRequest(const BinaryPayload& payload, bool atFrame);
+    Answer answer(bool success) const { return success ? Answer::Ok : Answer::Refused; }
+
+    SkinthunderSynth& engine;
+    PadRequests& pads;
+    MessageSink& replies;
+    const Dialect dialect;
+    int32_t currentPresetIndex = 0;
+    std::function<bool(const std::string&)> presetFileReader;
+    std::unique_ptr<SampleDisplayBlock> peakRequest;  // scratch for the peak requests
+};
+
+}  // namespace skinthunder
