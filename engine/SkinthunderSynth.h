@@ -359,6 +359,9 @@ private:
 
     // Effects.
     std::array<std::unique_ptr<StripEffects>, kStripCount> effects;
+    // The effect type of each slot, round(11 x type parameter), kept here only: the
+    // dispatcher runs it and a bypass change resets it. slotBypassed is the bypass state
+    // (value 0.5 or more) last acted on; the slot itself runs only at a value of exactly 0.
     std::array<std::array<int32_t, kStripCount>, kSlotCount> slotType{};
     std::array<std::array<bool, kStripCount>, kSlotCount> slotBypassed{};
     bool tempoChanged = false;

@@ -243,10 +243,8 @@ bool SkinthunderSynth::slotsRun(int32_t strip) const {
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
         if (params[param::kFxBypass + kStripCount * slot + strip] != 0.0)
             continue;
-        // round(11 x value) names an effect (1 .. 11) exactly when 11 x value lies in
-        // [0.5, 11.5): rounding takes halves away from zero.
-        const double scaled = 11.0 * params[param::kFxType + kStripCount * slot + strip];
-        if (scaled >= kNoFx + 0.5 && scaled < kEffectTypeCount - 0.5)
+        const int32_t type = slotType[slot][strip];
+        if (type > kNoFx && type < kEffectTypeCount)
             return true;
     }
     return false;
@@ -256,14 +254,17 @@ void SkinthunderSynth::processEffectSlot(int32_t count, int32_t slot, const std:
     for (int32_t s = 0; s < kStripCount; ++s) {
         if (!onBus[s])
             continue;
-        const Sample* sample = stripSample(s);
-        if (params[param::kFxBypass + 16 * slot + s] != 0.0)
+        if (params[param::kFxBypass + kStripCount * slot + s] != 0.0)
             continue;  // the slot runs only at a bypass value of exactly 0
-        const int32_t type = static_cast<int32_t>(std::lround(11.0 * params[param::kFxType + 16 * slot + s]));
-        const bool idle = sample->voiceCount.load(std::memory_order_relaxed) == 0 || params[param::kMute + s] >= 0.5;
-        const StripEffects::BlockContext context{params, s, outputChannels, currentSampleRate,
-                                                 transportState.tempo, idle};
-        effects[s]->process(type, stripBuffers[s][0].get(), stripBuffers[s][1].get(), count, context);
+        const Sample* sample = stripSample(s);
+        EffectBlock block;
+        block.left = stripBuffers[s][0].get();
+        block.right = stripBuffers[s][1].get();
+        block.count = count;
+        block.channels = outputChannels;
+        block.stripIdle = sample->voiceCount.load(std::memory_order_relaxed) == 0 || params[param::kMute + s] >= 0.5;
+        block.tempo = transportState.tempo;
+        effects[s]->process(slotType[slot][s], block);
     }
 }
 
