@@ -241,7 +241,9 @@ TEST_F(EditorWindowTest, EveryPageShowsWhenItsTabIsClicked) {
         {650, 48, "editor-settings-midi.png", 0, 64, 932, 576},
         {835, 48, "editor-settings-about.png", 0, 64, 932, 576},
     };
-    // A slow machine may still be drawing the first frame; start from what the window settles on.
+    // A slow machine may still be drawing the first frame or waiting for the plug-in's first
+    // reports (the selected strip's column, for one); start from what the window settles on
+    // over more than two of the editor's 100 ms ticks.
     const auto mixerDiffers = [](const Screenshot& a, const Screenshot& b) {
         int differing = 0;
         for (int y = 220; y < 576; ++y)
@@ -250,8 +252,8 @@ TEST_F(EditorWindowTest, EveryPageShowsWhenItsTabIsClicked) {
         return differing;
     };
     Screenshot start = shot("editor-pages-start.png");
-    for (int round = 0; round < 40; ++round) {
-        window->pump(50);
+    for (int round = 0; round < 12; ++round) {
+        window->pump(250);
         const Screenshot again = shot("editor-pages-start.png");
         const bool settled = mixerDiffers(start, again) == 0;
         start = again;
