@@ -30,6 +30,7 @@ public:
     std::unique_ptr<SampleDisplayBlock> block;
     DisplayRecord record{};
     int32_t records = 0;
+    std::vector<double> playHeads;
 
     // The last value each id received.
     std::map<int32_t, float> lastValues() const {
@@ -65,8 +66,8 @@ public:
     void addStripScopeData(int32_t, const int8_t*, int32_t) override {}
     bool hasMasterMeters() const override { return false; }
     void showMasterMeterPeak(int32_t, float) override {}
-    double playHeadPosition() const override { return 0.0; }
-    void setPlayHeadPosition(double) override {}
+    double playHeadPosition() const override { return playHeads.empty() ? 0.0 : playHeads.back(); }
+    void setPlayHeadPosition(double position) override { playHeads.push_back(position); }
     int32_t sequencerStepCount(int32_t) const override { return 16; }
     int32_t sequencerPlayStep(int32_t) const override { return -1; }
     void setSequencerPlayStep(int32_t, int32_t) override {}

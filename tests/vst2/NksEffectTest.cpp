@@ -136,6 +136,41 @@ TEST(NksEffectTest, AfterAStateRestoreTheEditorGetsEveryParameter) {
     EXPECT_EQ(values.at(kPan1), 0.75f);
 }
 
+// The play head follows the selected strip's sample; strip 16 has no built-in sound (0 frames),
+// and selecting it moves the play head nowhere, least of all to a position that is no number.
+TEST(NksEffectTest, ThePlayHeadMovesOnlyOverASampleWithFrames) {
+    constexpr int kSelectPad = 178;  // selected strip round(15 x value)
+    Effect e;
+    EditorRecorder editor;
+    e.effect->attachEditor(&editor, &editor);
+    e.resume();
+    e.process();
+    e.effect->deliverToEditor();
+    editor.playHeads.clear();
+
+    e.setParameter(kSelectPad, 1.0f);
+    e.process();
+    e.effect->deliverToEditor();
+    EXPECT_TRUE(editor.playHeads.empty()) << editor.playHeads.front();
+
+    e.setParameter(kSelectPad, 0.0f);
+    uint8_t note[4] = {0x90, 36, 100, 0};
+    VstMidiEvent event{};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof event;
+    std::memcpy(event.midiData, note, 4);
+    VstEvents list{};
+    list.numEvents = 1;
+    list.events[0] = reinterpret_cast<VstEvent*>(&event);
+    e.dispatch(effProcessEvents, 0, 0, &list);
+    for (int block = 0; block < 4; ++block)
+        e.process();
+    e.effect->deliverToEditor();
+    ASSERT_FALSE(editor.playHeads.empty());
+    // Strip 1's sound is 4096 frames at 28000 Hz: 1024 frames at 44100 Hz play 650.2 of them.
+    EXPECT_NEAR(editor.playHeads.back(), 1024.0 * 28000.0 / 44100.0 / 4096.0, 0.002);
+}
+
 // handleMessage: kind 2 carries a named payload of `number` bytes, kind 1 a named value; any
 // other kind, a missing name or a payload that cannot be read is refused.
 TEST(NksEffectTest, CommandsAreDirectCallsOfTheirKind) {
