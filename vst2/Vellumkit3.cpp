@@ -181,9 +181,10 @@ void Vellumkit3::attachEditor(PluginToEditor* editor, ParameterTarget* parameter
 
 void Vellumkit3::deliverToEditor() {
     core.reports().tick();
+    // A value still waiting for the audio thread is newer than the engine's.
     changedForEditor.take([this](int32_t id) {
         if (editorParameters)
-            deliverParameterChange(*editorParameters, id, engine().parameter(id));
+            deliverParameterChange(*editorParameters, id, getParameter(id));
     });
 }
 
