@@ -42,8 +42,6 @@ public:
     // (`close`, AEffEditor's: tears the window down and releases `frame`.)
     // The editor's own work of an idle call while its window is open.
     virtual void onIdle() {}
-    // A host's change of a parameter, handed on by the effect (main thread).
-    virtual void setParameter(int32_t /*index*/, float /*value*/) {}
 
     //--- AEffEditor
     bool getRect(ERect** out) override;

@@ -3,6 +3,7 @@
 // direct calls, and preset files are read by the effect itself.
 
 #include "editor/PresetFileFormat.h"
+#include "plugin/MessageProtocol.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/vst2/EditorRecorder.h"
@@ -231,6 +232,32 @@ TEST(NksEffectTest, APadCommandPlaysItsStripAtTheNextBlock) {
             EXPECT_FALSE(e.sounds(c)) << c;
         }
     }
+}
+
+// A pad whose strip no note plays previews the strip's file; the file is read on the main
+// thread, at the host's next idle call, whether or not the editor's window is open.
+TEST(NksEffectTest, APadWithoutANotePreviewsItsFileAtTheHostsNextIdleCall) {
+    Effect e;
+    const std::string wav = e.home.dataHome() + "/tone.wav";
+    ASSERT_TRUE(test::writeMonoWav(wav, 44100, 20000, [](int) { return 0.5f; }));
+    const std::vector<uint8_t> load = StripTextRecord{0, 0, wav}.encode();
+    ASSERT_TRUE(e.data("importcustomwav3", load.data(), static_cast<int64_t>(load.size())));
+    const int32_t unassign[2] = {36, -1};  // note 36 plays no strip: strip 1 has no note
+    ASSERT_TRUE(e.data("assignatormidi", unassign, sizeof unassign));
+    e.resume();
+    const auto anySound = [&] {
+        for (int c = 0; c < 32; ++c)
+            if (e.sounds(c))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(e.integer("PlaySound", 0));
+    e.process();
+    e.process();
+    EXPECT_FALSE(anySound()) << "the audio thread reads no file";
+    e.dispatch(effIdle);
+    e.process();
+    EXPECT_TRUE(anySound());
 }
 
 // "loadvst3preset" reads the file here: the state is restored, the trace goes to standard
