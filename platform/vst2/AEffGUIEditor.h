@@ -16,13 +16,15 @@
 // rate the host idles.
 //
 // The editor reaches its host through the effect: edit brackets (`beginEdit`, `endEdit`), a
-// window size request (`sizeWindow`) and the host's name. Everything here runs on the host's
-// main thread.
+// window size request (`sizeWindow`) and the host's name. It is a kit object too, so that file
+// selectors and timers can notify it; the effect owns it and deletes it (AudioEffect), so its
+// reference count is not what ends it. Everything here runs on the host's main thread.
 
 #include <cstdint>
 #include <string>
 
 #include "platform/vst2/AEffEditor.h"
+#include "platform/vstgui/CBaseObject.h"
 #include "platform/vstgui/IPlatformFrame.h"
 #include "platform/vstgui/VSTGUIEditorInterface.h"
 
@@ -30,7 +32,7 @@ class AudioEffectX;
 
 namespace VSTGUI {
 
-class AEffGUIEditor : public AEffEditor, public VSTGUIEditorInterface {
+class AEffGUIEditor : public AEffEditor, public VSTGUIEditorInterface, public CBaseObject {
 public:
     // `effect` may be null (an editor without a plug-in); it must outlive the editor.
     explicit AEffGUIEditor(AudioEffectX* effect);
