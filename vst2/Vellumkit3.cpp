@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/SkinthunderEditor.h"
 #include "platform/vst2/HostText.h"
+#include "vst2/EffectEditorLink.h"
 #include "vst2/NksVendorCalls.h"
 
 namespace skinthunder::nks {
@@ -46,6 +48,8 @@ Vellumkit3::Vellumkit3(audioMasterCallback audioMaster) : AudioEffectX(audioMast
     isSynth();
     engine().setOutputChannels(2);
     core.commands().setPresetFileReader([this](const std::string& path) { return readPresetFile(path); });
+    // The editor announces itself to the host (effFlagsHasEditor); the effect owns it.
+    setEditor(new SkinthunderEditor(this, std::make_unique<EffectEditorLink>(this)));
 }
 
 Vellumkit3::~Vellumkit3() {

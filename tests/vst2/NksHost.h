@@ -16,7 +16,12 @@
 namespace skinthunder::nkstest {
 
 struct Loaded {
-    explicit Loaded(const std::string& entry = std::string()) {
+    // Loads at once, or (with Later) when the test calls `load`, after it has prepared the
+    // settings folder.
+    struct Later {};
+    explicit Loaded(const std::string& entry = std::string()) { load(entry); }
+    explicit Loaded(Later) {}
+    void load(const std::string& entry = std::string()) {
         module = vst2host::Module::load(SKINTHUNDER_NKS_BINARY, error, entry);
         if (module)
             plugin = vst2host::Plugin::create(*module, host, error);

@@ -31,7 +31,7 @@ TEST(NksIdentityTest, TheHostSeesTheInstrumentItDeclares) {
     EXPECT_EQ(e.numOutputs, kOutputCount);
     EXPECT_EQ(e.numParams, kParameterCount);
     EXPECT_EQ(e.numPrograms, 1);
-    EXPECT_EQ(e.flags, kFlagsWithoutEditor);
+    EXPECT_EQ(e.flags, kFlags);
     EXPECT_EQ(e.ioRatio, 1.0f);
     EXPECT_EQ(e.initialDelay, 0);
 
@@ -41,6 +41,15 @@ TEST(NksIdentityTest, TheHostSeesTheInstrumentItDeclares) {
     EXPECT_EQ(plugin.dispatch(effGetVendorVersion), 1101);
     EXPECT_EQ(plugin.dispatch(effGetVstVersion), 2400);
     EXPECT_EQ(plugin.dispatch(effGetPlugCategory), kPlugCategSynth);
+
+    ERect* rect = nullptr;
+    ASSERT_EQ(plugin.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, 576);
+    EXPECT_EQ(rect->right, 932);
+    EXPECT_EQ(plugin.dispatch(effEditGetRect, 0, 0, nullptr), 0);
 }
 
 TEST(NksIdentityTest, BothEntryNamesGiveTheEffectAndAHostWithoutVersionGetsNone) {
@@ -285,6 +294,7 @@ TEST(NksIdentityTest, EveryOpcodeRespectsTheBufferItIsGiven) {
         EXPECT_EQ(plugin.dispatch(opcode, 0, 0, nullptr), 0) << "a null buffer is refused: " << opcode;
     }
     for (VstInt32 opcode = 0; opcode <= kVstLastEffectOpcode + 5; ++opcode) {
+        // Opening the editor is the editor tests' (an X server and a real parent window).
         if (opcode == effClose || opcode == effEditOpen)
             continue;
         for (VstInt32 index : {0, -1, 31, 1 << 20}) {
@@ -294,8 +304,7 @@ TEST(NksIdentityTest, EveryOpcodeRespectsTheBufferItIsGiven) {
             plugin.dispatch(opcode, index, -1, nullptr, -1.0f);
         }
     }
-    int window = 1;
-    EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, &window), 0) << "no editor yet";
+    EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, nullptr), 0) << "no parent window";
     EXPECT_EQ(plugin.effect()->uniqueID, kUniqueId);
     EXPECT_EQ(plugin.textOf(effGetEffectName), "Tallowgong");
 }

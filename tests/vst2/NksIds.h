@@ -11,8 +11,8 @@ namespace skinthunder::nkstest {
 constexpr VstInt32 kUniqueId = 1449945906;
 constexpr int kParameterCount = 1184;
 constexpr int kOutputCount = 32;
-// Replacing (0x10), program chunks (0x20) and synth (0x100).
-constexpr VstInt32 kFlagsWithoutEditor = 0x130;
+// Editor (0x1), replacing (0x10), program chunks (0x20) and synth (0x100).
+constexpr VstInt32 kFlags = 0x131;
 
 // Parameter ids used by the tests.
 constexpr int kVolume1 = 0;
