@@ -1,5 +1,7 @@
 #include "tests/vst2/HostWindow.h"
 
+#include "tools/vst3host/XTestInput.h"
+
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -58,6 +60,17 @@ void HostWindow::idleFor(const std::function<void()>& idle, double milliseconds)
         idle();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < end);
+}
+
+bool HostWindow::click(int x, int y, const std::function<void()>& idle) {
+    const auto settle = [&] { idleFor(idle, 20); };
+    vst3host::XTestInput input(display, window, settle);
+    if (!input.available() || !input.movePointer(x, y))
+        return false;
+    settle();
+    const bool clicked = input.button(1, true) && (settle(), input.button(1, false));
+    settle();
+    return clicked;
 }
 
 bool HostWindow::screenshot(vst3host::Screenshot& image, std::string& error) {

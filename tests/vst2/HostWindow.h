@@ -30,6 +30,9 @@ public:
 
     // Calls `idle` every 5 ms for `milliseconds` of real time.
     static void idleFor(const std::function<void()>& idle, double milliseconds);
+    // A left click at (x, y) of the window made by the X server (XTEST), as a user's;
+    // `idle` runs between its steps so the plug-in sees each. False without XTEST.
+    bool click(int x, int y, const std::function<void()>& idle);
     bool screenshot(vst3host::Screenshot& image, std::string& error);
 
 private:

@@ -11,6 +11,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -124,6 +125,27 @@ TEST(NksEditorWindowTest, TheEditorOpensIdlesShowsAndClosesTenTimes) {
     // The last opening stays open: closing the effect closes its editor first.
     ASSERT_EQ(s.dispatch(effEditOpen, 0, 0, s.window->parentPointer()), 1);
     s.idle(50);
+}
+
+// The images the other deliverables read from their bundle are compiled into this one: the
+// settings view, opened with the burger button, shows its close button's ring, not the "X"
+// text a missing image leaves.
+TEST(NksEditorWindowTest, TheSettingsViewShowsItsCloseButtonImage) {
+    Session s;
+    ASSERT_TRUE(s.ok()) << s.loaded.error << s.error;
+    ASSERT_EQ(s.dispatch(effEditOpen, 0, 0, s.window->parentPointer()), 1);
+    s.idle(100);
+    ASSERT_TRUE(s.window->click(913, 17, [&] { s.dispatch(effEditIdle); }));
+    s.idle(100);
+    const vst3host::Screenshot image = s.shot("nks-editor-settings.png");
+    // quit.png (24 x 24) at (902, 6): its light grey ring left and top, dark inside.
+    const auto brightness = [&](int x, int y) {
+        const uint32_t p = image.at(x, y);
+        return std::min({(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff});
+    };
+    EXPECT_GT(brightness(903, 18), 120u) << "the ring's left side";
+    EXPECT_GT(brightness(914, 7), 120u) << "the ring's top";
+    EXPECT_LT(brightness(906, 18), 80u) << "inside the ring";
 }
 
 // A zoom of 1.5 stored in the settings file: the editor asks the host for 1398 x 864 as it
