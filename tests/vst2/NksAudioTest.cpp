@@ -83,11 +83,14 @@ TEST(NksAudioTest, NotesSoundOnTheOutputsOfTheirStripsFromTheirFrames) {
 }
 
 // A note's place in time does not depend on how the host cuts its blocks: the same note 97
-// frames later sounds exactly 97 frames later, whether blocks are 64 frames or one host block
-// is longer than the effect was prepared for (rendered in pieces, the note in a later piece).
+// frames later sounds 97 frames later, whether blocks are 64 frames or one host block is longer
+// than the effect was prepared for (rendered in pieces, the note in a later piece). The strips'
+// pan smoothers glide up from 0 over the first 20 ms or so after the effect is prepared, so a
+// note in that time is a little quieter the earlier it comes; a note after it is the same
+// sound, sample for sample, wherever it falls and however the blocks are cut.
 TEST(NksAudioTest, NotesStartAtTheirFramesWhateverTheBlocksAndInsideLongHostBlocks) {
     constexpr int kShift = 97;
-    constexpr int kFrames = 3000;
+    constexpr int kFrames = 6000;
     const auto renderNote = [&](int frame, bool oneLongBlock, std::vector<float>& left) {
         Loaded loaded;
         ASSERT_TRUE(loaded.ok()) << loaded.error;
@@ -115,7 +118,12 @@ TEST(NksAudioTest, NotesStartAtTheirFramesWhateverTheBlocksAndInsideLongHostBloc
                 << "every frame of output " << c + 1 << " is written";
         left.assign(plugin.output(0), plugin.output(0) + kFrames);
     };
-    std::vector<float> early, late, longEarly, longLate;
+    // `later` is `earlier` delayed by `delay` frames, exactly.
+    const auto isDelayedCopy = [](const std::vector<float>& earlier, const std::vector<float>& later, int delay) {
+        return std::all_of(later.begin(), later.begin() + delay, [](float x) { return x == 0.0f; }) &&
+               std::equal(earlier.begin(), earlier.end() - delay, later.begin() + delay);
+    };
+    std::vector<float> early, late, longEarly, longLate, settled, settledLate, longSettledLate;
     renderNote(200, false, early);
     renderNote(200 + kShift, false, late);
     renderNote(200, true, longEarly);
@@ -125,7 +133,76 @@ TEST(NksAudioTest, NotesStartAtTheirFramesWhateverTheBlocksAndInsideLongHostBloc
     EXPECT_EQ(firstSound(late), start + kShift);
     EXPECT_EQ(firstSound(longEarly), start);
     EXPECT_EQ(firstSound(longLate), start + 1500 + kShift) << "in the seventh piece of the host's block";
+    EXPECT_EQ(longEarly, early) << "the same blocks' worth of sound, cut differently";
+
+    renderNote(1100, false, settled);
+    renderNote(1100 + kShift, false, settledLate);
+    renderNote(1100 + 2 * kShift, true, longSettledLate);
+    ASSERT_GT(firstSound(settled), 0);
+    EXPECT_TRUE(isDelayedCopy(settled, settledLate, kShift));
+    EXPECT_TRUE(isDelayedCopy(settled, longSettledLate, 2 * kShift)) << "in the fifth piece of the host's block";
 }
+
+#if defined(SKINTHUNDER_VST3_BINARY)
+// The VST3 deliverable's VST2 entry and this effect run the same engine behind two formats'
+// glue: the same notes and values in the same blocks give the same samples on every output. A
+// note's frame inside its block, its velocity (heard in full at velocity sensitivity 1), a
+// note-off or a note-on of velocity 0, a strip's bus that either glue handles differently shows
+// here, wherever the blocks fall (the notes sit before, on and after block boundaries, and inside
+// the start-up glide of the strips' pan smoothers too). This effect's parameter index is the
+// id; the other entry lists only the ids in use, found here by their titles.
+TEST(NksAudioTest, TheOtherDeliverablesVst2EntryRendersTheSameSamples) {
+    const std::vector<TimedMidi> notes{{5, {0x90, 36, 127}},   {63, {0x90, 37, 1}},    {64, {0x90, 38, 64}},
+                                       {333, {0x90, 40, 100}}, {700, {0x80, 36, 0}},   {701, {0x90, 42, 99}},
+                                       {1500, {0x90, 42, 0}},  {2222, {0x90, 45, 77}}, {2223, {0x90, 46, 126}}};
+    RenderOptions options;
+    options.frames = 8000;
+    options.blockSizes = {64, 17, 333, 1};
+    const struct {
+        const char* title;
+        VstInt32 id;
+        float value;
+    } values[] = {{"VeloSens", kVeloSens, 1.0f},
+                  {"Out index 1", kOutIndex1, busValue(2)},
+                  {"Out index 3", kOutIndex1 + 2, busValue(5)}};
+    const auto renderWith = [&](const std::string& binary, bool indexIsId, RenderResult& result) {
+        test::ScopedDataHome home;
+        Host host;
+        std::string error;
+        std::unique_ptr<Module> module = Module::load(binary, error);
+        ASSERT_NE(module, nullptr) << error;
+        std::unique_ptr<Plugin> plugin = Plugin::create(*module, host, error);
+        ASSERT_NE(plugin, nullptr) << error;
+        plugin->open();
+        for (const auto& v : values) {
+            VstInt32 index = v.id;
+            if (!indexIsId) {
+                const VstInt32 count = plugin->effect()->numParams;
+                index = 0;
+                while (index < count && plugin->textOf(effGetParamName, index) != v.title)
+                    ++index;
+                ASSERT_LT(index, count) << v.title;
+            }
+            plugin->setParameter(index, v.value);
+            ASSERT_EQ(plugin->getParameter(index), v.value) << v.title;
+        }
+        ASSERT_TRUE(render(*plugin, notes, options, result, error)) << error;
+        plugin.reset();
+    };
+    RenderResult native, wrapped;
+    renderWith(SKINTHUNDER_NKS_BINARY, true, native);
+    renderWith(SKINTHUNDER_VST3_BINARY, false, wrapped);
+    ASSERT_EQ(native.channels.size(), 32u);
+    ASSERT_EQ(wrapped.channels.size(), 32u);
+    for (int channel : {0, 4, 10})
+        EXPECT_GT(*std::max_element(native.channels[static_cast<size_t>(channel)].begin(),
+                                    native.channels[static_cast<size_t>(channel)].end()),
+                  0.01f)
+            << "output " << channel + 1 << " sounds";
+    for (size_t c = 0; c < native.channels.size(); ++c)
+        EXPECT_EQ(native.channels[c], wrapped.channels[c]) << "output " << c + 1;
+}
+#endif
 
 // Note-on with velocity 0 stops the note exactly as a note-off does; without either the note
 // rings on.

@@ -18,5 +18,6 @@ constexpr VstInt32 kFlags = 0x131;
 constexpr int kVolume1 = 0;
 constexpr int kPan1 = 32;
 constexpr int kOutIndex1 = 112;  // strip k's output bus: round(15 x value)
+constexpr int kVeloSens = 182;   // velocity sensitivity: 1 hears the velocity in full
 
 }  // namespace skinthunder::nkstest
