@@ -73,14 +73,15 @@ void BM_Nks_Idle(benchmark::State& state) {
 }
 BENCHMARK(BM_Nks_Idle)->Unit(benchmark::kMicrosecond);
 
-// The kit retriggered every 200 blocks.
+// The kit retriggered every 12 blocks (3072 frames), so all 15 sounds play in every timed
+// block: the shortest lasts about 3200 frames at its rate.
 void BM_Nks_KitPlaying(benchmark::State& state) {
     Loaded loaded;
     Plugin& plugin = *loaded.plugin;
     const std::vector<MidiEventSpec> notes = routeKit(plugin);
     int64_t block = 0;
     for (auto _ : state) {
-        if (block++ % 200 == 0)
+        if (block++ % 12 == 0)
             plugin.sendEvents(notes);
         plugin.process(kBlock);
     }
@@ -88,7 +89,8 @@ void BM_Nks_KitPlaying(benchmark::State& state) {
 }
 BENCHMARK(BM_Nks_KitPlaying)->Unit(benchmark::kMicrosecond);
 
-// One host block of 1024 frames, rendered as four pieces of 256 with its notes placed in them.
+// One host block of 1024 frames, rendered as four pieces of 256 with its notes placed in them;
+// the kit retriggered every 3 host blocks, so it plays throughout as above.
 void BM_Nks_LongHostBlock(benchmark::State& state) {
     constexpr VstInt32 kHostBlock = 1024;
     Loaded loaded(kHostBlock);
@@ -98,7 +100,7 @@ void BM_Nks_LongHostBlock(benchmark::State& state) {
         notes[i].deltaFrames = static_cast<VstInt32>(i) * 60;
     int64_t block = 0;
     for (auto _ : state) {
-        if (block++ % 50 == 0)
+        if (block++ % 3 == 0)
             plugin.sendEvents(notes);
         plugin.process(kHostBlock);
     }

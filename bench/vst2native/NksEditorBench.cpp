@@ -52,7 +52,8 @@ void BM_NksEditor_IdleNothingPending(benchmark::State& state) {
 }
 BENCHMARK(BM_NksEditor_IdleNothingPending)->Unit(benchmark::kMicrosecond);
 
-// The kit playing: each iteration renders one block (not timed) and idles the editor.
+// The kit playing: each iteration renders one block (not timed) and idles the editor. The kit
+// is retriggered every 12 blocks, so all its sounds play in every block (scopes, meters, pads).
 void BM_NksEditor_IdleAfterABlockOfTheKit(benchmark::State& state) {
     OpenEditor e;
     VstMidiEvent events[16]{};
@@ -71,7 +72,7 @@ void BM_NksEditor_IdleAfterABlockOfTheKit(benchmark::State& state) {
     int64_t block = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (block++ % 100 == 0)
+        if (block++ % 12 == 0)
             e.dispatch(effProcessEvents, 0, 0, list);
         e.process();
         state.ResumeTiming();
