@@ -98,9 +98,16 @@ TEST(GuiEditorBaseTest, TheEditorOpensInTheHostsWindowShowsAndClosesAgainAndAgai
         SCOPED_TRACE(round);
         ASSERT_EQ(s.dispatch(effEditOpen, 0, 0, s.window->parentPointer()), 1);
         EXPECT_EQ(s.dispatch(effEditOpen, 0, 0, s.window->parentPointer()), 0) << "already open";
-        s.idle(60);
+        const int idlesBefore = s.effect->paintingEditor().idles;
+        // Idled until it shows its colour: a loaded machine may take a while to draw it.
         vst3host::Screenshot image;
-        ASSERT_TRUE(s.window->screenshot(image, s.error)) << s.error;
+        for (int wait = 0; wait < 80; ++wait) {
+            s.idle(50);
+            ASSERT_TRUE(s.window->screenshot(image, s.error)) << s.error;
+            if ((image.at(kWidth / 2, kHeight / 2) & 0xFFFFFF) == kColour)
+                break;
+        }
+        EXPECT_GT(s.effect->paintingEditor().idles, idlesBefore) << "the open editor does its idle work";
         EXPECT_EQ(image.at(kWidth / 2, kHeight / 2) & 0xFFFFFF, kColour);
         EXPECT_EQ(image.at(3, kHeight - 3) & 0xFFFFFF, kColour);
         EXPECT_EQ(s.dispatch(effEditClose), 1);
@@ -110,7 +117,6 @@ TEST(GuiEditorBaseTest, TheEditorOpensInTheHostsWindowShowsAndClosesAgainAndAgai
         EXPECT_EQ(RunLoop::getCurrent() != nullptr, true) << "the editor's run loop stays while it exists";
     }
     EXPECT_EQ(s.effect->paintingEditor().opens, 10);
-    EXPECT_GT(s.effect->paintingEditor().idles, 10 * 5);
     EXPECT_EQ(s.dispatch(effEditOpen, 0, 0, nullptr), 0) << "no parent window";
 }
 

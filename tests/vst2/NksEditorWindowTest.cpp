@@ -89,6 +89,32 @@ struct Session {
         }
         return image;
     }
+    // Idles until two screenshots 50 ms apart are the same drawn window (more than one colour):
+    // a loaded machine may still be drawing. Gives up after about four seconds.
+    vst3host::Screenshot settledShot(const std::string& file) {
+        vst3host::Screenshot last = shot("");
+        for (int round = 0; round < 80; ++round) {
+            idle(50);
+            vst3host::Screenshot again = shot("");
+            const bool settled = again.pixels == last.pixels && distinctColours(again) > 1;
+            last = std::move(again);
+            if (settled)
+                break;
+        }
+        if (!file.empty()) {
+            EXPECT_TRUE(last.writePng(screenshotPath(file), error)) << error;
+        }
+        return last;
+    }
+    // Idles until the editor's window is gone from the host's (at most two colours left).
+    vst3host::Screenshot emptiedShot() {
+        vst3host::Screenshot image = shot("");
+        for (int round = 0; round < 80 && distinctColours(image) > 2; ++round) {
+            idle(50);
+            image = shot("");
+        }
+        return image;
+    }
     ERect rect() {
         ERect* out = nullptr;
         dispatch(effEditGetRect, 0, 0, &out);
@@ -110,7 +136,7 @@ TEST(NksEditorWindowTest, TheEditorOpensIdlesShowsAndClosesTenTimes) {
         SCOPED_TRACE(round);
         ASSERT_EQ(s.dispatch(effEditOpen, 0, 0, s.window->parentPointer()), 1);
         s.idle(120);
-        const vst3host::Screenshot image = s.shot(round == 0 ? "nks-editor.png" : "");
+        const vst3host::Screenshot image = s.settledShot(round == 0 ? "nks-editor.png" : "");
         ASSERT_EQ(image.width, 932);
         ASSERT_EQ(image.height, 576);
         EXPECT_GT(distinctColours(image), 500u) << "a drawn window, not a blank one";
@@ -118,8 +144,7 @@ TEST(NksEditorWindowTest, TheEditorOpensIdlesShowsAndClosesTenTimes) {
         for (auto [x, y] : {std::pair{914, 300}, {925, 450}, {5, 520}})
             EXPECT_LE(channelDistance(image.at(x, y), background.at(x, y)), 2) << x << "," << y;
         EXPECT_EQ(s.dispatch(effEditClose), 1);
-        s.idle(20);
-        const vst3host::Screenshot closed = s.shot("");
+        const vst3host::Screenshot closed = s.emptiedShot();
         EXPECT_LE(distinctColours(closed), 2u) << "the editor's window is gone";
     }
     // The last opening stays open: closing the effect closes its editor first.
@@ -136,8 +161,7 @@ TEST(NksEditorWindowTest, TheSettingsViewShowsItsCloseButtonImage) {
     ASSERT_EQ(s.dispatch(effEditOpen, 0, 0, s.window->parentPointer()), 1);
     s.idle(100);
     ASSERT_TRUE(s.window->click(913, 17, [&] { s.dispatch(effEditIdle); }));
-    s.idle(100);
-    const vst3host::Screenshot image = s.shot("nks-editor-settings.png");
+    const vst3host::Screenshot image = s.settledShot("nks-editor-settings.png");
     // quit.png (24 x 24) at (902, 6): its light grey ring left and top, dark inside.
     const auto brightness = [&](int x, int y) {
         const uint32_t p = image.at(x, y);
@@ -161,8 +185,7 @@ TEST(NksEditorWindowTest, AStoredZoomOpensTheWindowThroughTheHostsSizeCall) {
     EXPECT_EQ(rect.bottom, 864);
     EXPECT_EQ(rect.right, 1398);
     s.window->resize(1398, 864);
-    s.idle(150);
-    const vst3host::Screenshot image = s.shot("nks-editor-zoom-1.5.png");
+    const vst3host::Screenshot image = s.settledShot("nks-editor-zoom-1.5.png");
     ASSERT_EQ(image.width, 1398);
     EXPECT_GT(distinctColours(image), 500u);
     Image background("background_x1.5.png");
