@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -259,6 +260,66 @@ TEST(NksAudioTest, EveryRateAndOddBlockSizesGiveCleanSound) {
         EXPECT_GE(firstSound(result.channels[30]), 14 * 7) << "strip 15 on outputs 31 and 32";
         EXPECT_LE(firstSound(result.channels[30]), 14 * 7 + 4);
     }
+}
+
+// Whatever a host's event list holds, only well-formed note messages play: a null list, a
+// negative count, null entries, other event types, data bytes over 127 and notes no strip
+// answers to (their note-offs included) pass without a sound and without harm; a good note in a
+// list with a null entry still plays.
+TEST(NksAudioTest, MalformedEventsAreIgnoredAndGoodNotesAmongThemStillPlay) {
+    Loaded loaded;
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    Plugin& plugin = *loaded.plugin;
+    plugin.prepare(44100.0, 256);
+    plugin.resume();
+    const auto midi = [](uint8_t status, uint8_t data1, uint8_t data2, VstInt32 type = kVstMidiType) {
+        VstMidiEvent event{};
+        event.type = type;
+        event.byteSize = sizeof(VstMidiEvent);
+        event.midiData[0] = static_cast<char>(status);
+        event.midiData[1] = static_cast<char>(data1);
+        event.midiData[2] = static_cast<char>(data2);
+        return event;
+    };
+    // A list of up to 8 entries; null where `events` has no entry.
+    struct List {
+        std::array<uint8_t, sizeof(VstEvents) + 8 * sizeof(VstEvent*)> bytes{};
+        VstEvents* get() { return reinterpret_cast<VstEvents*>(bytes.data()); }
+    };
+    const auto listOf = [](List& list, std::vector<VstMidiEvent*> events, VstInt32 count) {
+        list.get()->numEvents = count;
+        for (size_t i = 0; i < events.size(); ++i)
+            list.get()->events[i] = reinterpret_cast<VstEvent*>(events[i]);
+        return list.get();
+    };
+    const auto soundingOutputs = [&] {
+        plugin.process(256);
+        int sounding = 0;
+        for (int c = 0; c < kOutputCount; ++c)
+            sounding += firstSound(plugin.output(c), 256) >= 0;
+        return sounding;
+    };
+
+    VstMidiEvent bigNote = midi(0x90, 200, 100);  // note number over 127
+    VstMidiEvent loudNote = midi(0x90, 36, 200);  // velocity over 127
+    VstMidiEvent sysex = midi(0x90, 36, 100, kVstSysExType);
+    VstMidiEvent unmappedOn = midi(0x90, 5, 100);  // no strip plays note 5
+    VstMidiEvent unmappedOff = midi(0x80, 5, 0);
+    VstMidiEvent unmappedZero = midi(0x90, 127, 0);  // a note-off of note 127, unmapped
+    VstMidiEvent good = midi(0x90, 36, 100);
+    good.deltaFrames = 10;
+    List a, b, c;
+    plugin.dispatch(effProcessEvents, 0, 0, nullptr);
+    plugin.dispatch(effProcessEvents, 0, 0, listOf(a, {&good}, -1));
+    plugin.dispatch(effProcessEvents, 0, 0,
+                    listOf(b, {nullptr, &bigNote, &loudNote, &sysex, &unmappedOn, &unmappedOff, &unmappedZero}, 7));
+    EXPECT_EQ(soundingOutputs(), 0);
+    plugin.dispatch(effProcessEvents, 0, 0, listOf(c, {nullptr, &good}, 2));
+    plugin.process(256);
+    const int first = firstSound(plugin.output(0), 256);
+    EXPECT_GE(first, 10) << "the good note from its frame";
+    EXPECT_LE(first, 14);
+    EXPECT_EQ(firstSound(plugin.output(2), 256), -1);
 }
 
 // Before the host resumes the effect, and after it suspends it, whatever the host's buffers
