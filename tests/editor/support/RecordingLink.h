@@ -134,10 +134,11 @@ private:
 inline void PrintTo(const RecordingLink::Command& command, std::ostream* out) {
     *out << command.text;
     if (!command.bytes.empty()) {
-        *out << " [";
-        for (uint8_t byte : command.bytes)
+        *out << " (" << command.bytes.size() << " bytes) [";
+        const size_t shown = command.bytes.size() > 96 ? 96 : command.bytes.size();
+        for (uint8_t byte : std::vector<uint8_t>(command.bytes.begin(), command.bytes.begin() + shown))
             *out << (byte >= 32 && byte < 127 ? std::string(1, static_cast<char>(byte)) : "\\" + std::to_string(byte));
-        *out << "]";
+        *out << (shown < command.bytes.size() ? "...]" : "]");
     }
 }
 
