@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -84,6 +85,10 @@ TEST_F(GestureCommandTest, ASampleChosenInTheDialogIsImported) {
     const std::string small = makeFile("kick.wav", 1000);
     const std::string limit = makeFile("limit.wav", 8388608);
     const std::string over = makeFile("over.wav", 8388609);
+    // Sparse: 4 GiB and 1000 bytes, whose size in 32 bits would read as 1000.
+    const std::string huge = makeFile("huge.wav", (off_t{1} << 32) + 1000);
+    const std::string pipe = files.file("pipe.wav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         std::string chosen;
         double setFolder;  // parameter 1178
@@ -97,7 +102,10 @@ TEST_F(GestureCommandTest, ASampleChosenInTheDialogIsImported) {
         {limit, 0.0, true, {binaryCommand("importcustomwav3", stripText(2, 0, limit))}, ""},
         {over, 0.0, true, {}, "SAMPLE TOO LARGE (8 MB MAX)"},
         {small, 0.0, false, {binaryCommand("importcustomwav3", stripText(2, 0, small))}, "ERROR CAN'T LOAD SAMPLE"},
+        {huge, 0.0, true, {}, "SAMPLE TOO LARGE (8 MB MAX)"},
         {files.path(), 0.0, true, {}, "ERROR CAN'T LOAD SAMPLE"},  // a folder in a file's place
+        // A pipe is never opened (a reader would wait for a writer that never comes).
+        {pipe, 0.0, true, {}, "ERROR CAN'T LOAD SAMPLE"},
     };
     for (const Case& c : cases) {
         link->values[1178] = c.setFolder;
@@ -214,13 +222,42 @@ TEST_F(GestureCommandTest, DropsOnStrips) {
          {binaryCommand("selectfolder", stripText(0, 1, folder)), import(0, 0, sample)}},
     };
     // clang-format on
-    for (const Case& c : cases) {
+    // A name that a shell would run as a command travels as the bytes it is.
+    const std::string shellish = makeFile("x;touch pwned;`touch pwned2`$(touch pwned3).wav", 100);
+    VSTGUI::DataPackage shellishPackage;
+    shellishPackage.addFilePath(shellish);
+    const std::string shellishPreset = files.file("p;touch pwned4;.vstpreset");
+    std::ofstream(shellishPreset, std::ios::binary)
+        .write(reinterpret_cast<const char*>(presetBytes.data()), static_cast<std::streamsize>(presetBytes.size()));
+    VSTGUI::DataPackage shellishPresetPackage;
+    shellishPresetPackage.addFilePath(shellishPreset);
+    const Case more[] = {
+        {"a name with shell syntax", shellishPackage, strip2, 0, 0.0, {import(1, 0, shellish)}},
+        {"a preset named so",
+         shellishPresetPackage,
+         strip2,
+         0,
+         0.0,
+         {binaryCommand("LoadVST3Preset", state),
+          binaryCommand("setpresetnamefrompath", textWithZero(shellishPreset))}},
+    };
+    std::vector<const Case*> all;
+    for (const Case& c : cases)
+        all.push_back(&c);
+    for (const Case& c : more)
+        all.push_back(&c);
+    for (const Case* each : all) {
+        const Case& c = *each;
         link->values[1178] = c.setFolder;
         link->calls.clear();
         VSTGUI::DragOperation answer = VSTGUI::DragOperation::None;
         EXPECT_TRUE(drop(c.data, c.where, c.modifiers, &answer)) << c.what;
         EXPECT_EQ(answer, VSTGUI::DragOperation::Copy) << c.what << ": the source never moves what it gave";
         EXPECT_EQ(link->commands(), c.expected) << c.what;
+    }
+    for (const char* name : {"pwned", "pwned2", "pwned3", "pwned4"}) {
+        EXPECT_FALSE(std::filesystem::exists(name)) << name;
+        EXPECT_FALSE(std::filesystem::exists(files.file(name))) << name;
     }
 }
 
