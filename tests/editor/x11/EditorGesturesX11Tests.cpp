@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +23,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "plugin/MessageProtocol.h"
 #include "plugin/Vst3Messages.h"
+#include "tests/plugin/PluginTestHost.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/EditorWindow.h"
 #include "tools/vst3host/FUnknownHelpers.h"
@@ -53,10 +58,13 @@ void PrintTo(const Sent& sent, std::ostream* out) {
     *out << sent.text;
     if (sent.bytes.empty())
         return;
-    *out << " [";
-    for (uint8_t byte : sent.bytes)
+    *out << " (" << sent.bytes.size() << " bytes) [";
+    const size_t shown = std::min<size_t>(sent.bytes.size(), 96);
+    for (size_t i = 0; i < shown; ++i) {
+        const uint8_t byte = sent.bytes[i];
         *out << (byte >= 32 && byte < 127 ? std::string(1, static_cast<char>(byte)) : "\\" + std::to_string(byte));
-    *out << "]";
+    }
+    *out << (shown < sent.bytes.size() ? "...]" : "]");
 }
 
 void appendLe(Bytes& out, uint32_t value) {
@@ -456,6 +464,113 @@ TEST_F(EditorGesturesTest, AFileDraggedFromAnotherProgramLandsOnItsStrip) {
     ASSERT_TRUE(instance->getComponentState(state));
     EXPECT_NE(std::search(state.begin(), state.end(), sample.begin(), sample.end()), state.end());
     shot("editor-after-drop-on-strip-3.png");
+}
+
+// The file dialog a person answers: a stand-in "zenity" first on PATH that prints the path the
+// test chose (and nothing when it chose none), as the dialog prints the path the person picked.
+class StandInDialog {
+public:
+    StandInDialog() {
+        const std::string program = bin.file("zenity");
+        std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$SKINTHUNDER_TEST_DIALOG_ANSWER\"\n";
+        ::chmod(program.c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        previousPath = path ? path : "";
+        ::setenv("PATH", (bin.path() + ":" + previousPath).c_str(), 1);
+    }
+    ~StandInDialog() {
+        ::setenv("PATH", previousPath.c_str(), 1);
+        ::unsetenv("SKINTHUNDER_TEST_DIALOG_ANSWER");
+    }
+    void answer(const std::string& path) { ::setenv("SKINTHUNDER_TEST_DIALOG_ANSWER", path.c_str(), 1); }
+
+private:
+    TempDir bin;
+    std::string previousPath;
+};
+
+Bytes fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The preset file of a state, byte by byte: "VST3", version 1, the class id, the list offset
+// N + 80, the state, the controller block (3 and 24 zeros), the chunk list.
+Bytes presetFileOf(const Bytes& state) {
+    const uint64_t n = state.size();
+    Bytes out = {'V', 'S', 'T', '3', 1, 0, 0, 0};
+    const std::string id = "565354736B6E74536B696E7468756E64";
+    out.insert(out.end(), id.begin(), id.end());
+    const auto le64 = [&](uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    le64(n + 80);
+    out.insert(out.end(), state.begin(), state.end());
+    le64(3);
+    out.insert(out.end(), 24, 0);
+    for (const char* tag : {"List"})
+        out.insert(out.end(), tag, tag + 4);
+    out.insert(out.end(), {2, 0, 0, 0});
+    out.insert(out.end(), {'C', 'o', 'm', 'p'});
+    le64(48);
+    le64(n);
+    out.insert(out.end(), {'C', 'o', 'n', 't'});
+    le64(48 + n);
+    le64(32);
+    return out;
+}
+
+// Save As through the dialog writes the processor's state as a preset file byte for byte; a
+// strip renamed afterwards comes back when the file is loaded through the load button, and
+// the preset is named after the file.
+TEST_F(EditorGesturesTest, APresetSavedAndLoadedThroughTheWindowRoundTrips) {
+    StandInDialog dialog;
+    const std::string chosen = files.file("Dusty Kit");  // the extension is added
+    const std::string saved = chosen + ".vstpreset";
+    std::vector<char> before;
+    ASSERT_TRUE(instance->getComponentState(before));
+
+    dialog.answer(chosen);
+    window->click(440, 49);  // the preset bar's save button
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(saved) && std::chrono::steady_clock::now() < deadline)
+        window->pump(20);
+    window->pump(50);
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_TRUE(fileBytes(saved) == presetFileOf(Bytes(before.begin(), before.end())))
+        << "the processor's state as a preset file, byte for byte";
+
+    // Strip 1 renamed: the processor's state moves away from the file's.
+    window->doubleClick(inStrip(0, 27, 8).first, inStrip(0, 27, 8).second);
+    window->type("Snare");
+    window->key("Return");
+    window->pump(60);
+    std::vector<char> renamed;
+    ASSERT_TRUE(instance->getComponentState(renamed));
+    plugintest::StateView original, changed, loaded;
+    ASSERT_TRUE(plugintest::parseState(Bytes(before.begin(), before.end()), original));
+    ASSERT_TRUE(plugintest::parseState(Bytes(renamed.begin(), renamed.end()), changed));
+    EXPECT_EQ(plugintest::stateChanges(original, changed), (std::vector<std::string>{"name 0"}));
+
+    recorder.log.clear();
+    dialog.answer(saved);
+    window->click(413, 49);  // the load button
+    const auto loadDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (recorder.gestures().empty() && std::chrono::steady_clock::now() < loadDeadline)
+        window->pump(20);
+    window->pump(100);
+    EXPECT_EQ(recorder.gestures(),
+              (Log{{"binary LoadVST3Preset", Bytes(before.begin(), before.end())},
+                   {"binary setpresetnamefrompath", Bytes(saved.c_str(), saved.c_str() + saved.size() + 1)},
+                   // The preset's note table is asked for once the processor holds it.
+                   intSent("getmidiassign", 1)}));
+    std::vector<char> after;
+    ASSERT_TRUE(instance->getComponentState(after));
+    ASSERT_TRUE(plugintest::parseState(Bytes(after.begin(), after.end()), loaded));
+    EXPECT_EQ(plugintest::stateChanges(original, loaded), (std::vector<std::string>{"preset name"}));
+    EXPECT_EQ(loaded.presetName, "Dusty Kit");
+    shot("editor-preset-loaded.png");
 }
 
 }  // namespace
