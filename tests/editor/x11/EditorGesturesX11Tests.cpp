@@ -260,6 +260,26 @@ protected:
         return image;
     }
 
+    // A drag from another program dropped at a window point; false when the drop was refused
+    // or not finished. `source` keeps the target's answers.
+    bool dragAndDrop(XdndSource& source, std::pair<int, int> point, const std::string& action = "XdndActionCopy") {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        const unsigned long target = dropWindow(display);
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, target, DefaultRootWindow(display), point.first, point.second, &rootX, &rootY,
+                              &child);
+        XCloseDisplay(display);
+        if (!target)
+            return false;
+        source.enter(target);
+        if (!source.position(target, rootX, rootY, action))
+            return false;
+        return source.drop(target) && source.lastFinished.accepted;
+    }
+
     // The plug-in's own window inside the host's: the one that takes drops.
     unsigned long dropWindow(Display* display) const {
         const Atom aware = XInternAtom(display, "XdndAware", False);
@@ -571,6 +591,99 @@ TEST_F(EditorGesturesTest, APresetSavedAndLoadedThroughTheWindowRoundTrips) {
     EXPECT_EQ(plugintest::stateChanges(original, loaded), (std::vector<std::string>{"preset name"}));
     EXPECT_EQ(loaded.presetName, "Dusty Kit");
     shot("editor-preset-loaded.png");
+}
+
+// A folder and an XML text naming a file, dragged from other programs onto strips.
+TEST_F(EditorGesturesTest, FoldersAndXmlTextsDraggedOntoStrips) {
+    const std::string sample = files.file("clap.wav");
+    writeWav(sample);
+    const std::string folder = files.file("Claps");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> offered;
+        int strip;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"a folder", {{"text/uri-list", "file://" + folder + "\r\n"}}, 9, {stripText("selectfolder", 9, 1, folder)}},
+        {"an XML text",
+         {{"text/plain", "<?xml version=\"1.0\"?><item><filename>" + sample + "</filename></item>"}},
+         15,
+         {stripText("importcustomwav3", 15, 0, sample)}},
+        {"an XML text with a relative path",
+         {{"text/plain", "<?xml version=\"1.0\"?><item><filename>clap.wav</filename></item>"}},
+         15,
+         {}},
+    };
+    for (const Case& c : cases) {
+        XdndSource source([this](double ms) { window->pump(ms); });
+        source.offer(c.offered);
+        recorder.log.clear();
+        EXPECT_TRUE(dragAndDrop(source, inStrip(c.strip, 27, 200))) << c.what;
+        EXPECT_EQ(source.lastFinished.action, "XdndActionCopy") << c.what;
+        window->pump(60);
+        EXPECT_EQ(recorder.gestures(), c.expected) << c.what;
+    }
+}
+
+// The load button of strip 3 and then the folder button of the strip page, answered in the
+// file dialog: the processor loads a sample, refuses a file that is none (the window says so), and
+// a file over 8 MB never reaches it.
+TEST_F(EditorGesturesTest, SamplesAndFoldersChosenInTheFileDialog) {
+    StandInDialog dialog;
+    const std::string sample = files.file("tom.wav");
+    writeWav(sample);
+    const std::string notASample = files.file("notes.wav");
+    std::ofstream(notASample) << "these are no samples";
+    const std::string tooLarge = files.file("long.wav");
+    std::ofstream(tooLarge).close();
+    std::filesystem::resize_file(tooLarge, 8388609);
+    const std::string folder = files.file("Toms");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const auto loadButton = inStrip(2, 27, 313);
+    const auto messageCentre = std::pair{466, 288};  // the message box (356, 238)-(576, 338)
+
+    struct Case {
+        std::string answer;
+        Log expected;
+        bool message;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {sample, {stripText("importcustomwav3", 2, 0, sample)}, false, nullptr},
+        {notASample, {stripText("importcustomwav3", 2, 0, notASample)}, true, "editor-sample-refused.png"},
+        {tooLarge, {}, true, "editor-sample-too-large.png"},
+        {"", {}, false, nullptr},  // cancelled
+    };
+    for (const Case& c : cases) {
+        const Screenshot before = shot("editor-before-dialog.png");
+        dialog.answer(c.answer);
+        recorder.log.clear();
+        click(loadButton);
+        // The dialog program runs on its own; the window hears of its answer through the run loop.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (recorder.gestures().empty() && std::chrono::steady_clock::now() < deadline && !c.expected.empty())
+            window->pump(20);
+        window->pump(c.expected.empty() ? 300 : 60);
+        EXPECT_EQ(recorder.gestures(), c.expected) << c.answer;
+        if (c.screenshot) {
+            const Screenshot shown = shot(c.screenshot);
+            EXPECT_NE(before.at(messageCentre.first, messageCentre.second),
+                      shown.at(messageCentre.first, messageCentre.second))
+                << c.answer << ": the message shows";
+            click({700, 100});  // a click anywhere puts it away
+        }
+    }
+
+    dialog.answer(folder);
+    click({820, 21});  // STRIP INFO
+    recorder.log.clear();
+    click({767, 95});  // its folder button, for strip 3, which the clicks above selected
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (recorder.gestures().empty() && std::chrono::steady_clock::now() < deadline)
+        window->pump(20);
+    EXPECT_EQ(recorder.gestures(), (Log{stripText("selectfolder", 2, 0, folder)}));
 }
 
 }  // namespace
