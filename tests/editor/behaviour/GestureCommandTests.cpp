@@ -157,12 +157,17 @@ TEST_F(GestureCommandTest, RenamesSendTheNamesTyped) {
         Commands expected;
     };
     const std::string presetName = std::string("a b c") + std::string(19, '\0');
+    const std::string cutPreset = std::string("abcdefghijklmnopqrstuvw") + '\0';
     const Case cases[] = {
         {inStrip(3, 27, 8), "Kicks!", {binaryCommand("changestripname", stripText(3, 0, "Kicks"))}},
         // "é" does not fit the fifth byte whole: the name ends before it.
         {inStrip(0, 27, 8), "Hat\xC3\xA9", {binaryCommand("changestripname", stripText(0, 0, "Hat\xC3\xA9"))}},
         {inStrip(0, 27, 8), "Hats\xC3\xA9", {binaryCommand("changestripname", stripText(0, 0, "Hats"))}},
         {CPoint(226, 49), "a/b:c", {binaryCommand("changepresetname", Bytes(presetName.begin(), presetName.end()))}},
+        // 23 bytes and a two-byte "é": the name ends before it, padded to 24.
+        {CPoint(226, 49),
+         "abcdefghijklmnopqrstuvw\xC3\xA9",
+         {binaryCommand("changepresetname", Bytes(cutPreset.begin(), cutPreset.end()))}},
     };
     for (const Case& c : cases) {
         doubleClick(c.where);
