@@ -394,6 +394,40 @@ TEST_F(EditorGesturesTest, EachGestureSendsItsCommandsByteForByte) {
     }
 }
 
+// Solo through the host: a click soloes strip 3 alone (every solo off first, then its own);
+// a second click turns it off. Each is one whole edit that the host records.
+TEST_F(EditorGesturesTest, SoloClicksReachTheHostAsEdits) {
+    using Kind = ComponentHandler::Edit::Kind;
+    const auto performed = [this] {
+        std::vector<std::string> out;
+        for (const ComponentHandler::Edit& edit : instance->componentHandler().edits())
+            if (edit.id >= 96 && edit.id < 112) {
+                if (edit.kind == Kind::Perform)
+                    out.push_back(std::to_string(edit.id) + "=" + std::to_string(static_cast<int>(edit.value)));
+                else
+                    out.push_back(edit.kind == Kind::Begin ? "begin" : "end");
+            }
+        return out;
+    };
+    std::vector<std::string> exclusive;
+    for (int id = 96; id < 112; ++id)
+        exclusive.insert(exclusive.end(), {"begin", std::to_string(id) + "=0", "end"});
+    exclusive.insert(exclusive.end(), {"begin", "98=1", "end"});
+
+    instance->componentHandler().clear();
+    click(inStrip(2, 36, 336));
+    EXPECT_EQ(performed(), exclusive);
+    EXPECT_EQ(instance->controller()->getParamNormalized(98), 1.0);
+    EXPECT_TRUE(recorder.gestures().empty()) << "solo is a parameter, never a command";
+
+    // A second click on the only solo turns every solo off.
+    instance->componentHandler().clear();
+    click(inStrip(2, 36, 336));
+    exclusive.back() = "end";
+    exclusive[exclusive.size() - 2] = "98=0";
+    EXPECT_EQ(performed(), exclusive);
+}
+
 // MIDI learn ends with the first note the processor hears: the window asks for the new table
 // and ends the wait, and the processor plays strip 4 for that note from then on.
 TEST_F(EditorGesturesTest, MidiLearnEndsWithTheFirstNoteThroughTheProcessor) {
