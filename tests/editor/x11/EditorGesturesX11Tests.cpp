@@ -366,6 +366,14 @@ TEST_F(EditorGesturesTest, EachGestureSendsItsCommandsByteForByte) {
              click(menuEntry(menuAt, 6));
          },
          {intSent("removesample", 3)}},
+        {"Random Sample in strip 4's menu, with the keyboard",
+         [&] {
+             click(menuAt, 3);
+             for (int i = 0; i < 3; ++i)  // folder, load, random: the title and separators are skipped
+                 window->key("Down");
+             window->key("Return");
+         },
+         {intSent("randomsample", 3)}},
         {"Auto Name All Strips in the global menu",
          [&] {
              click({300, 120}, 3);
