@@ -193,6 +193,8 @@ void SkinthunderEditor::renamePreset() {
     where.top += 2;
     where.right -= 2;
     CTextEdit* edit = makeRenameEdit(where, -1, display->getPresetName(), nullptr, kWhiteCColor, this);
+    edit->setHoriAlign(kLeftText);  // where the display shows the name, clear of the frame
+    edit->setTextInset(CPoint(3, 0));
     views_.presetRename = {edit, current->beginModalViewSession(edit)};
     if (!views_.presetRename.session)
         views_.presetRename = {};

@@ -206,7 +206,14 @@ protected:
     Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> controllerPoint;
     Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> processorPoint;
 
+    // The settings file the plug-in finds at its start; none by default.
+    virtual std::string settings() const { return ""; }
+
     void SetUp() override {
+        if (!settings().empty()) {
+            std::filesystem::create_directories(home.settingsFolder());
+            std::ofstream(home.settingsFolder() + "/Skinthunder.conf") << settings();
+        }
         std::string error;
         module = Module::load(SKINTHUNDER_PLUGIN_BUNDLE, error, context.unknown());
         ASSERT_TRUE(module) << error;
@@ -726,6 +733,56 @@ TEST_F(EditorGesturesTest, SamplesAndFoldersChosenInTheFileDialog) {
     while (recorder.gestures().empty() && std::chrono::steady_clock::now() < deadline)
         window->pump(20);
     EXPECT_EQ(recorder.gestures(), (Log{stripText("selectfolder", 2, 0, folder)}));
+}
+
+// The window at twice its size: a person double-clicks a strip's name and the preset's name
+// where they see them, and the edits open over them.
+class EditorGesturesAtZoomTwoTest : public EditorGesturesTest {
+protected:
+    std::string settings() const override { return "[PluginUI]\nresize=2.000000\n"; }
+};
+
+TEST_F(EditorGesturesAtZoomTwoTest, RenamesOpenOverTheirNames) {
+    ASSERT_EQ(window->width(), 1864);
+    const std::string presetName = std::string("Kit B") + std::string(19, '\0');
+    struct Case {
+        const char* what;
+        int x, y;  // where the name is seen, in window pixels
+        const char* typed;
+        const char* screenshot;
+        Log expected;
+    };
+    const Case cases[] = {
+        // Strip 4's name label: (32 + 3 x 54, 220) and below in the window's base size.
+        {"strip 4",
+         2 * 221,
+         2 * 228,
+         "Toms",
+         "editor-zoom-2-strip-rename.png",
+         {stripText("changestripname", 3, 0, "Toms")}},
+        {"the preset",
+         2 * 226,
+         2 * 49,
+         "Kit B",
+         "editor-zoom-2-preset-rename.png",
+         {{"binary changepresetname", Bytes(presetName.begin(), presetName.end())}}},
+    };
+    for (const Case& c : cases) {
+        const Screenshot before = shot("editor-zoom-2-before-rename.png");
+        window->doubleClick(c.x, c.y);
+        window->type(c.typed);
+        const Screenshot editing = shot(c.screenshot);
+        // The typed name shows where the person clicked: the edit covers the name there.
+        int changed = 0;
+        for (int y = c.y - 12; y < c.y + 12; ++y)
+            for (int x = c.x - 40; x < c.x + 40; ++x)
+                changed += before.at(x, y) != editing.at(x, y);
+        EXPECT_GT(changed, 200) << c.what;
+        recorder.log.clear();
+        window->key("Return");
+        window->pump(60);
+        EXPECT_EQ(recorder.gestures(), c.expected) << c.what;
+    }
 }
 
 }  // namespace
