@@ -218,5 +218,37 @@ TEST_F(ContextMenuTest, TheColourEditorAppliesAtOnceAndXRestores) {
     EXPECT_EQ(editor->leftColor(), CColor(0, 0, 255, 255));
 }
 
+// A right click on the waveform opens its one-entry menu where the click was, only while the
+// strip page shows the waveform and neither Shift nor Ctrl is held.
+TEST_F(ContextMenuTest, TheWaveformsMenuOpensOnAPlainRightClick) {
+    const CPoint where(700, 100);
+    struct Case {
+        const char* what;
+        int32_t buttons;
+        double stripTab;  // parameter 435, strip 1's page
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a right click", VSTGUI::kRButton, 0.0, true},
+        {"with Shift", VSTGUI::kRButton | VSTGUI::kShift, 0.0, false},
+        {"with Ctrl", VSTGUI::kRButton | VSTGUI::kControl, 0.0, false},
+        {"a left click", VSTGUI::kLButton, 0.0, false},
+        {"on the STRIP FX page", VSTGUI::kRButton, 0.5, false},
+    };
+    for (const Case& c : cases) {
+        link->values[435] = c.stripTab;
+        click(where, c.buttons);
+        VSTGUI::COptionMenu* menu = editor->views().waveformMenu;
+        const bool open = menu && menu->isPopupOpen();
+        EXPECT_EQ(open, c.opens) << c.what;
+        if (!open)
+            continue;
+        EXPECT_EQ(titles(*menu), Titles{"Show in explorer"});
+        EXPECT_EQ(menu->getViewSize().getTopLeft(), where) << "the menu pops up where the click was";
+        key(VSTGUI::VKEY_ESCAPE);
+    }
+    EXPECT_TRUE(link->commands().empty());
+}
+
 }  // namespace
 }  // namespace skinthunder::test
