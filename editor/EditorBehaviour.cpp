@@ -18,7 +18,7 @@ bool SkinthunderEditor::hasSampleBrowser() const {
     return false;
 }
 
-int32_t SkinthunderEditor::sampleBrowserKeyDown(const VstKeyCode& /*key*/) {
+int32_t SkinthunderEditor::sampleBrowserKeyDown(const VSTGUI::VstKeyCode& /*key*/) {
     return -1;
 }
 

@@ -238,11 +238,11 @@ void SkinthunderEditor::onTextEditPlatformControlLostFocus(CTextEdit* edit) {
 
 //--- Keys ------------------------------------------------------------------------------------
 
-int32_t SkinthunderEditor::onKeyDown(const VstKeyCode& code, CFrame* /*frame*/) {
+int32_t SkinthunderEditor::onKeyDown(const VSTGUI::VstKeyCode& code, CFrame* /*frame*/) {
     return browserKeys_ ? sampleBrowserKeyDown(code) : -1;
 }
 
-int32_t SkinthunderEditor::onKeyUp(const VstKeyCode& /*code*/, CFrame* /*frame*/) {
+int32_t SkinthunderEditor::onKeyUp(const VSTGUI::VstKeyCode& /*code*/, CFrame* /*frame*/) {
     return browserKeys_ ? 1 : -1;
 }
 

@@ -15,7 +15,6 @@
 #include "engine/settings/SettingsFolder.h"
 #include "plugin/EditorToPlugin.h"
 #include "plugin/MessageProtocol.h"
-#include "plugin/PluginIds.h"
 #include "platform/os/FileStatus.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CNewFileSelector.h"
@@ -45,8 +44,8 @@ bool SkinthunderEditor::freshComponentState() {
 bool SkinthunderEditor::savePresetFile(const std::string& path) {
     if (path.empty())
         return false;
-    if (!freshComponentState() ||
-        skinthunder::savePresetFile(path, kProcessorClassIdText, componentState_.data(), componentState_.size()) != 0) {
+    if (!freshComponentState() || skinthunder::savePresetFile(path, kSkinthunderPresetClassId, componentState_.data(),
+                                                              componentState_.size()) != 0) {
         showMessage(kCannotSavePreset);
         return false;
     }
@@ -54,28 +53,23 @@ bool SkinthunderEditor::savePresetFile(const std::string& path) {
 }
 
 void SkinthunderEditor::saveAsDefaultPreset() {
-    if (!freshComponentState() || saveDefaultPreset(getSettingsFolder(), kProcessorClassIdText, componentState_.data(),
-                                                    componentState_.size()) != 0)
+    if (!freshComponentState() || saveDefaultPreset(getSettingsFolder(), kSkinthunderPresetClassId,
+                                                    componentState_.data(), componentState_.size()) != 0)
         showMessage(kCannotSavePreset);
 }
 
+#if !defined(SKINTHUNDER_EDITOR_VST2)
+// The native VST2 effect reads preset files itself (SkinthunderEditorVst2.cpp).
 bool SkinthunderEditor::loadPresetFile(const std::string& path) {
     if (path.empty())
         return false;
-#if defined(SKINTHUNDER_EDITOR_VST2)
-    // The native VST2 effect reads the file itself.
-    const std::vector<uint8_t> text = encodeTerminatedText(path);
-    if (!link_->sendBinaryMessage(command::kLoadPresetFile, text.data(), static_cast<uint32_t>(text.size())))
-        return false;
-#else
     // Checked whole before anything reaches the engine: a damaged file changes nothing.
     std::vector<uint8_t> state;
-    if (readPresetFile(path, kProcessorClassIdText, state) != PresetFileError::none)
+    if (readPresetFile(path, kSkinthunderPresetClassId, state) != PresetFileError::none)
         return false;
     if (!link_->sendBinaryMessage(command::kLoadPreset, state.data(), static_cast<uint32_t>(state.size())))
         return false;
     const std::vector<uint8_t> text = encodeTerminatedText(path);
-#endif
     link_->sendBinaryMessage(command::kSetPresetNameFromPath, text.data(), static_cast<uint32_t>(text.size()));
     if (PresetDisplay* display = views_.presetDisplay) {
         display->setPresetPath(path);
@@ -83,6 +77,7 @@ bool SkinthunderEditor::loadPresetFile(const std::string& path) {
     }
     return true;
 }
+#endif
 
 //--- The preset menu and the arrows --------------------------------------------------------
 
