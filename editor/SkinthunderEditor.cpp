@@ -135,6 +135,7 @@ bool PLUGIN_API SkinthunderEditor::open(void* parent, const PlatformType& platfo
     buildWindow(settings);
 
     newFrame->addView(views_.mainContainer);
+    buildPresetMenu();
     newFrame->registerMouseObserver(this);
     newFrame->registerKeyboardHook(this);
     // A window the platform cannot make (no display, a parent that is gone) is no open editor:
@@ -150,8 +151,8 @@ bool PLUGIN_API SkinthunderEditor::open(void* parent, const PlatformType& platfo
     requestDisplayUpdate();
     if (zoom_ != 1.0)
         setZoom(zoom_);
-    link_->sendIntMessage(command::kGetMidiAssign, 1);
-    link_->sendIntMessage(command::kGetCurrentPresetIndex, 1);
+    requestMidiAssign();
+    requestCurrentPresetIndex();
     setKnobDragRange(readParam(param::kKnobSpeed));
     return true;
 }
