@@ -1,14 +1,13 @@
 // The editor's behaviour behind the window's controls: the parts built here are the ones the
 // window needs to work as built (the random kit's undo and redo, all strips to trigger or
-// gate, the colour reset, the solo buttons and strip selection by click, the SAMPLES page's
-// area). The rest are entry points that the window's controls and the kit already reach and
-// that do nothing yet: presets and the preset file, the strip and global menus with the colour
-// editors, sample import and folder choice, drops, renames, keys and the sample browser.
+// gate, the colour reset, the solo buttons and strip selection by click). The rest are entry
+// points that the window's controls and the kit already reach and that do nothing yet:
+// presets and the preset file, the strip and global menus with the colour editors, sample
+// import and folder choice, drops, renames and keys.
 
 #include <cmath>
 
 #include "controls/MuteButton.h"
-#include "controls/VScrollBar.h"
 #include "editor/SettingsView2.h"
 #include "editor/SkinthunderEditor.h"
 #include "engine/ParameterIds.h"
@@ -105,34 +104,12 @@ void SkinthunderEditor::saveAsDefaultPreset() {}
 void SkinthunderEditor::resetToFactorySettings() {}
 void SkinthunderEditor::showPresetMenu() {}
 void SkinthunderEditor::onPresetMenuItem(CControl* /*menu*/) {}
-void SkinthunderEditor::openManual() {}
 void SkinthunderEditor::chooseSampleFile(int32_t /*strip*/) {}
 void SkinthunderEditor::chooseRandomFolder(int32_t /*strip*/) {}
 bool SkinthunderEditor::importSample(const std::string& /*path*/, int32_t /*strip*/, bool /*setFolder*/) {
     return false;
 }
-void SkinthunderEditor::addSampleFolder(const std::string& /*path*/) {}
-void SkinthunderEditor::stopSampleScan() {}
-void SkinthunderEditor::saveBrowserSettings() {}
-void SkinthunderEditor::showInExplorer(const std::string& /*path*/) {}
 void SkinthunderEditor::closeColorEditor(int32_t /*index*/) {}
-
-// The SAMPLES page: the browser's black area and its scroll bar; the tree view comes with the
-// sample browser.
-void SkinthunderEditor::buildSampleBrowser(CViewContainer& page) {
-    auto* area = new CViewContainer(CRect(4, -16, 434, 184));
-    area->setBackgroundColor(kBlackCColor);
-    page.addView(area);
-
-    auto* scroll = new VScrollBar(CRect(420, 0, 431, 200), nullptr, 0);
-    scroll->setThumbRect(CRect(0, 2, 10, 50));
-    scroll->setThumbWidth(10);
-    scroll->setFrameColor(CColor(28, 172, 245, 255));
-    scroll->setThumbColor(CColor(28, 172, 245, 255));
-    scroll->setTransparency(true);
-    page.addView(scroll);
-    views_.browserScrollBar = scroll;
-}
 
 //--- Drops, renames, keys ----------------------------------------------------------------------
 

@@ -24,8 +24,9 @@
 //   SkinthunderEditorEdits.cpp   parameter edits from controls, the value tooltip
 //   SkinthunderEditorReports.cpp what the plug-in reports, shown in the window; colours
 //   StripPageRefresh.cpp         the display record shown in the window
+//   SkinthunderEditorBrowser.cpp the sample browser's operations, the file manager, the manual
 //   EditorBehaviour.cpp          the entry points of the editor's behaviour (control actions,
-//                                presets, menus, drops, keys, the sample browser)
+//                                presets, menus, drops, keys)
 //   MasterPage, StripPage, MixerStrips, SampleRows, SettingsView2: the window's parts.
 
 #include <array>
@@ -248,12 +249,24 @@ public:
     void chooseSampleFile(int32_t strip);
     void chooseRandomFolder(int32_t strip);
     bool importSample(const std::string& path, int32_t strip, bool setFolder);
+    //--- The sample browser and the desktop (SkinthunderEditorBrowser.cpp)
+    // Adds a folder to the sample browser and scans it; nothing for a path that is no folder
+    // or while a scan runs.
     void addSampleFolder(const std::string& path);
     void buildSampleBrowser(VSTGUI::CViewContainer& page);
+    // The browser's "Add Folder": a folder selector whose choice `addSampleFolder` takes.
+    void chooseSampleFolderToAdd();
     // Stops a running folder scan of the sample browser and waits for it (before anything of
     // the window goes); writes the browser's open folders to the settings file.
     void stopSampleScan();
     void saveBrowserSettings();
+    // The timer's part of the browser: what a running scan found joins the tree.
+    void onBrowserTick();
+    // A key for the sample browser (the keyboard hook forwards them while the browser has
+    // the keyboard): 1 taken, -1 not (also without a browser).
+    int32_t sampleBrowserKey(const VSTGUI::VstKeyCode& key);
+    // Shows a file or folder in the file manager (an empty path: the selected strip's
+    // sample); nothing for a path that does not exist.
     void showInExplorer(const std::string& path);
     void showPresetMenu();
     void onPresetMenuItem(VSTGUI::CControl* menu);
