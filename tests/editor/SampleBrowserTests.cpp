@@ -16,8 +16,12 @@
 #include "controls/VScrollBar.h"
 #include "editor/SampleCache.h"
 #include "plugin/MessageProtocol.h"
+#include "platform/os/Shell.h"
+#include "platform/vstgui/CNewFileSelector.h"
 #include "platform/vstgui/COptionMenu.h"
+#include "tests/editor/CommaDecimalLocale.h"
 #include "tests/editor/support/SampleBrowserFixture.h"
+#include "tests/support/FakePrograms.h"
 
 namespace skinthunder::test {
 namespace {
@@ -29,6 +33,23 @@ using Names = std::vector<std::string>;
 std::string screenshot(const std::string& name) {
     std::filesystem::create_directories(SKINTHUNDER_SCREENSHOT_DIR);
     return std::string(SKINTHUNDER_SCREENSHOT_DIR) + "/" + name;
+}
+
+// Whether the text holds the line (the whole line, whatever ends it).
+bool hasLine(const std::string& text, const std::string& line) {
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string piece = text.substr(start, end - start);
+        if (!piece.empty() && piece.back() == '\r')
+            piece.pop_back();
+        if (piece == line)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 std::vector<uint8_t> fileBytes(const std::string& path) {
@@ -313,6 +334,302 @@ TEST_F(SampleBrowserTest, TheWheelAndTheScrollBarStopExactlyAtBothEnds) {
     EXPECT_EQ(tree().getSelection()->name, "s112");
     // Row 13 ends at 14 x 16 = 224: two notches bring its end to 184, inside the area.
     EXPECT_EQ(tree().getViewSize().top, -40);
+}
+
+// The titles of the context menu's entries, in order.
+Names menuTitles(const VSTGUI::COptionMenu& menu) {
+    Names titles;
+    for (const VSTGUI::CMenuItem* item : menu.getItems())
+        titles.push_back(item->getTitle());
+    return titles;
+}
+
+// A folder dialog that stays open until the test answers it.
+struct FolderDialog final : VSTGUI::IFileSelectorBackend {
+    static inline std::vector<Request> requests;
+    static inline Done answer;
+    bool start(const Request& request, Done done) override {
+        requests.push_back(request);
+        answer = std::move(done);
+        return true;
+    }
+    void cancel() override { answer = nullptr; }
+};
+
+class SampleBrowserMenuTest : public SampleBrowserTest {
+protected:
+    void SetUp() override {
+        SampleBrowserTest::SetUp();
+        FolderDialog::requests.clear();
+        FolderDialog::answer = nullptr;
+        VSTGUI::CNewFileSelector::setBackendFactory([] { return std::make_unique<FolderDialog>(); });
+    }
+    void TearDown() override {
+        SampleBrowserTest::TearDown();
+        VSTGUI::CNewFileSelector::setBackendFactory(nullptr);
+        FolderDialog::answer = nullptr;
+    }
+
+    VSTGUI::COptionMenu& menu() { return *tree().getContextMenu(); }
+    // A right click on the row (or below the rows), as a user opens the menu.
+    void openMenuAt(int64_t row) {
+        click(rowPoint(row, 100), VSTGUI::kRButton);
+        ASSERT_TRUE(menu().isPopupOpen());
+    }
+    // Chooses an entry of the open menu with the keyboard: Down to it, then Return.
+    void choose(const std::string& title) {
+        int32_t steps = 0;
+        bool found = false;
+        for (const VSTGUI::CMenuItem* item : menu().getItems()) {
+            if (!item->isSelectable())
+                continue;
+            ++steps;
+            if (item->getTitle() == title) {
+                found = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(found) << title;
+        VSTGUI::VstKeyCode down;
+        down.virt = VSTGUI::VKEY_DOWN;
+        for (int32_t i = 0; i < steps; ++i)
+            window().keyDown(down);
+        VSTGUI::VstKeyCode enter;
+        enter.virt = VSTGUI::VKEY_RETURN;
+        window().keyDown(enter);
+        EXPECT_FALSE(menu().isPopupOpen());
+    }
+};
+
+// The menu offers what fits the row under the pointer, and each entry does what it says.
+TEST_F(SampleBrowserMenuTest, TheMenuFitsTheRowAndEachEntryActs) {
+    makeFixtureTree();
+    const std::string extra = home.dataHome() + "/Extra";
+    makeFolder(extra);
+    makeFile(extra + "/fine.wav");
+    makeFile(extra + "/huge.wav", 9000000);
+    FakePrograms fakes;
+    fakes.add("dbus-send");
+    openOnSamplesPage();
+    finishScan();
+
+    openMenuAt(rowOf("Kicks"));
+    EXPECT_EQ(menuTitles(menu()), (Names{"Rescan Kicks", "Remove Kicks", "Show In Explorer", "-", "Add Folder",
+                                         "Remove Dead Samples", "Rescan All"}));
+    choose("Remove Dead Samples");
+    EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Snares", "top"}));
+
+    openMenuAt(rowOf("top"));
+    EXPECT_EQ(menuTitles(menu()), (Names{"Show In Explorer", "-", "Add Folder", "Remove Dead Samples", "Rescan All"}));
+    choose("Show In Explorer");
+    ASSERT_TRUE(fakes.waitForRuns("dbus-send", 1));
+    ASSERT_EQ(fakes.runs("dbus-send").size(), 1u);
+    EXPECT_EQ(fakes.runs("dbus-send")[0].back(), "string:");
+    EXPECT_EQ(fakes.runs("dbus-send")[0][7], "array:string:" + os::fileUri(samples + "/top.wav"));
+
+    openMenuAt(10);  // below the rows
+    EXPECT_EQ(menuTitles(menu()), (Names{"Add Folder", "Remove Dead Samples", "Rescan All"}));
+    choose("Add Folder");
+    ASSERT_EQ(FolderDialog::requests.size(), 1u);
+    EXPECT_EQ(FolderDialog::requests[0].style, VSTGUI::IFileSelectorBackend::Style::kSelectDirectory);
+    EXPECT_EQ(FolderDialog::requests[0].title, "Select SAMPLES Folder to ADD");
+    EXPECT_FALSE(FolderDialog::requests[0].multiple);
+    ASSERT_TRUE(FolderDialog::answer);
+    FolderDialog::answer({extra});
+    EXPECT_TRUE(tree().model().busy());
+    finishScan();
+    // An added folder leaves out files of 8 MiB or more.
+    EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Snares", "top", "Extra"}));
+    click(rowPoint(rowOf("Extra"), 5));
+    EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Snares", "top", "Extra", "fine"}));
+
+    openMenuAt(rowOf("Kicks"));
+    choose("Remove Kicks");
+    EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Snares", "top", "Extra", "fine"}));
+    std::vector<uint8_t> expected;
+    serializeTreeItem(tree().model().root(), expected);
+    EXPECT_EQ(fileBytes(cacheFile()), expected);
+
+    // Rescan All deletes the cache at once, scans the Samples folder again and keeps the
+    // folder the user added.
+    openMenuAt(rowOf("top"));
+    choose("Rescan All");
+    EXPECT_FALSE(std::filesystem::exists(cacheFile()));
+    EXPECT_TRUE(tree().model().busy());
+    finishScan();
+    EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Snares", "top", "Extra", "fine"}));
+    expected.clear();
+    serializeTreeItem(tree().model().root(), expected);
+    EXPECT_EQ(fileBytes(cacheFile()), expected);
+
+    openMenuAt(rowOf("Extra"));
+    makeFile(extra + "/more.wav");
+    choose("Rescan Extra");
+    finishScan();
+    EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Snares", "top", "Extra", "fine", "more"}));
+}
+
+// Records what is dropped on it.
+struct DropRecorder final : VSTGUI::IDropTarget {
+    std::vector<VSTGUI::DataPackage> drops;
+    std::vector<VSTGUI::DragOperation> answers;
+    VSTGUI::DragOperation onDragEnter(const VSTGUI::DragEventData&) override { return VSTGUI::DragOperation::Copy; }
+    VSTGUI::DragOperation onDragMove(const VSTGUI::DragEventData&) override { return VSTGUI::DragOperation::Copy; }
+    void onDragLeave(const VSTGUI::DragEventData&) override {}
+    bool onDrop(const VSTGUI::DragEventData& data) override {
+        drops.push_back(*data.data);
+        return true;
+    }
+};
+
+// A press on a row and a move of more than 16 pixels starts a drag of the row's path, which
+// carries it like a desktop drag of that file or folder; a smaller move is no drag.
+TEST_F(SampleBrowserTest, ADragOutOfTheBrowserCarriesThePath) {
+    makeFixtureTree();
+    openOnSamplesPage();
+    finishScan();
+    click(rowPoint(rowOf("Kicks"), 5));
+
+    // Where strip 3's pad is, a target of our own takes the drop.
+    DropRecorder recorder;
+    auto* target = new VSTGUI::CView(CRect(140, 474, 188, 522));
+    target->setDropTarget(&recorder);
+    frame()->addView(target);
+
+    struct Case {
+        const char* row;
+        Names paths;
+    };
+    for (const Case& c : {Case{"kick1", {samples + "/Kicks/kick1.wav"}}, Case{"Deep", {samples + "/Kicks/Deep"}}}) {
+        recorder.drops.clear();
+        const CPoint start = rowPoint(rowOf(c.row), 100);
+        window().mouseDown(start, VSTGUI::kLButton);
+        window().mouseMoved(CPoint(start.x + 10, start.y + 16), VSTGUI::kLButton);  // not yet
+        EXPECT_FALSE(frame()->isDragging());
+        window().mouseMoved(CPoint(start.x + 10, start.y + 17), VSTGUI::kLButton);
+        EXPECT_TRUE(frame()->isDragging()) << c.row;
+        EXPECT_TRUE(tree().isOwnDragActive());
+        window().mouseMoved(CPoint(160, 490), VSTGUI::kLButton);
+        window().mouseUp(CPoint(164, 498), VSTGUI::kLButton);
+        EXPECT_FALSE(frame()->isDragging());
+        ASSERT_EQ(recorder.drops.size(), 1u) << c.row;
+        Names paths;
+        for (const auto& item : recorder.drops[0].items()) {
+            EXPECT_EQ(item.type, VSTGUI::DataPackage::Type::FilePath);
+            paths.push_back(item.data);
+        }
+        EXPECT_EQ(paths, c.paths);
+        // The drop handler tells the browser's own drag from others by its data, once.
+        EXPECT_TRUE(tree().takeOwnDrag(&recorder.drops[0]));
+        EXPECT_FALSE(tree().takeOwnDrag(&recorder.drops[0]));
+        // The next press ends any own drag left over.
+        window().mouseDown(rowPoint(rowOf("top"), 100), VSTGUI::kLButton);
+        window().mouseUp(rowPoint(rowOf("top"), 100), VSTGUI::kLButton);
+        EXPECT_FALSE(tree().isOwnDragActive());
+    }
+    // A desktop drag of the same path is not the browser's.
+    VSTGUI::DataPackage other;
+    other.addFilePath(samples + "/Kicks/kick1.wav");
+    EXPECT_FALSE(tree().takeOwnDrag(&other));
+}
+
+// A cache at open shows the tree at once, without a scan; a damaged one means a scan.
+TEST_F(SampleBrowserTest, TheCacheAtOpenShowsTheTreeAtOnceUnlessDamaged) {
+    makeFixtureTree();
+    TreeItem root(kSampleBrowserRootName, true);
+    auto folder = std::make_unique<TreeItem>("Stored", true);
+    folder->path = "/stored/kit";
+    auto file = std::make_unique<TreeItem>("clap", false);
+    file->path = "/stored/kit/clap.wav";
+    folder->addChild(std::move(file));
+    root.addChild(std::move(folder));
+    std::vector<uint8_t> bytes;
+    serializeTreeItem(root, bytes);
+    makeFolder(home.settingsFolder() + "/Caches");
+    {
+        std::ofstream(cacheFile(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    writeSettings("[Settings]\nexpandedfoldernames=Stored,SAMPLE BROWSER,\n");
+    openOnSamplesPage();
+    EXPECT_FALSE(tree().model().busy());
+    EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Stored", "clap"}));
+    editor->close();
+    EXPECT_EQ(fileBytes(cacheFile()), bytes) << "reading the cache does not write it";
+
+    // Cut short by one byte: refused whole, and the Samples folder is scanned instead.
+    bytes.pop_back();
+    {
+        std::ofstream(cacheFile(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    openOnSamplesPage();
+    EXPECT_TRUE(tree().model().busy());
+    EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER"}));
+    finishScan();
+    EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Snares", "top"}));
+    std::vector<uint8_t> rewritten;
+    serializeTreeItem(tree().model().root(), rewritten);
+    EXPECT_EQ(fileBytes(cacheFile()), rewritten);
+}
+
+// Closing the window while a scan runs stops the scan and waits for it: nothing of the scan
+// outlives the window, a scan cut short writes no cache, and the next window scans again.
+TEST_F(SampleBrowserTest, ClosingDuringAScanStopsItAndWritesNoCache) {
+    // Big enough that the scan is still at work when the window closes right after opening.
+    for (int f = 0; f < 100; ++f) {
+        const std::string folder = samples + "/f" + std::to_string(100 + f) + "/sub";
+        makeFolder(folder);
+        for (int i = 0; i < 150; ++i)
+            makeFile(folder + "/s" + std::to_string(i) + ".wav");
+    }
+    for (int round = 0; round < 3; ++round) {
+        openOnSamplesPage();
+        EXPECT_TRUE(tree().model().busy());
+        editor->close();
+        // The results reach the tree and the cache only through the timer, which never ran.
+        EXPECT_FALSE(std::filesystem::exists(cacheFile())) << round;
+    }
+    // Closed after some of the tree has joined: the cache is there only when the scan had
+    // ended by then, and then it holds the whole tree.
+    openOnSamplesPage();
+    tick();
+    const bool ended = !tree().model().busy();
+    editor->close();
+    EXPECT_EQ(std::filesystem::exists(cacheFile()), ended);
+
+    if (!ended) {
+        openOnSamplesPage();
+        finishScan();
+        editor->close();
+    }
+    openOnSamplesPage();
+    EXPECT_FALSE(tree().model().busy()) << "the cache of the finished scan is read";
+    EXPECT_EQ(rowNames().size(), 101u);
+}
+
+// The open folders go to the settings file at close (each name followed by ",", sub-folders
+// before their folder, the root last) and are opened again by the next window; the zoom beside
+// them is written and read back with a decimal point under a comma-decimal locale.
+TEST_F(SampleBrowserTest, OpenFoldersAndZoomComeBackWithTheNextWindow) {
+    makeFixtureTree();
+    CommaDecimalLocale comma;
+    openOnSamplesPage();
+    finishScan();
+    click(rowPoint(rowOf("Kicks"), 5));
+    click(rowPoint(rowOf("Deep"), 14 + 5));
+    editor->close();
+    EXPECT_TRUE(hasLine(settingsText(), "expandedfoldernames=Deep,Kicks,SAMPLE BROWSER,")) << settingsText();
+    EXPECT_TRUE(hasLine(settingsText(), "resize=1.000000")) << settingsText();
+
+    writeSettings("[PluginUI]\nresize=1.250000\n[Settings]\nexpandedfoldernames=Deep,Kicks,SAMPLE BROWSER,\n");
+    openOnSamplesPage();
+    EXPECT_DOUBLE_EQ(editor->getZoom(), 1.25);
+    EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Deep", "k", "kick1", "kick2", "Snares", "top"}));
+    editor->close();
+    EXPECT_TRUE(hasLine(settingsText(), "resize=1.250000")) << settingsText();
+    if (!comma.active())
+        GTEST_SKIP() << "no comma-decimal locale available; the rest ran in the C locale";
 }
 }  // namespace
 }  // namespace skinthunder::test
