@@ -262,9 +262,14 @@ public:
     void saveBrowserSettings();
     // The timer's part of the browser: what a running scan found joins the tree.
     void onBrowserTick();
-    // A key for the sample browser (the keyboard hook forwards them while the browser has
-    // the keyboard): 1 taken, -1 not (also without a browser).
-    int32_t sampleBrowserKey(const VSTGUI::VstKeyCode& key);
+    // Whether the window has the sample browser (its tree view).
+    bool hasSampleBrowser() const;
+    // A key pressed while the browser has the keyboard (the keyboard hook forwards it):
+    // 1 when the browser took it, -1 when not (also without a browser).
+    int32_t sampleBrowserKeyDown(const VSTGUI::VstKeyCode& key);
+    // A drag has ended (dropped anywhere, or gone from the window): clears the browser's mark
+    // of a drag it started itself and answers whether it was set.
+    bool endSampleBrowserDrag();
     // Shows a file or folder in the file manager (an empty path: the selected strip's
     // sample); nothing for a path that does not exist.
     void showInExplorer(const std::string& path);

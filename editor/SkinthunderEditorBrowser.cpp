@@ -105,8 +105,16 @@ void SkinthunderEditor::onBrowserTick() {
     os::finishFileManagerRequests();
 }
 
-int32_t SkinthunderEditor::sampleBrowserKey(const VstKeyCode& key) {
+bool SkinthunderEditor::hasSampleBrowser() const {
+    return views_.sampleBrowser != nullptr;
+}
+
+int32_t SkinthunderEditor::sampleBrowserKeyDown(const VstKeyCode& key) {
     return views_.sampleBrowser ? views_.sampleBrowser->onBrowserKey(key) : -1;
+}
+
+bool SkinthunderEditor::endSampleBrowserDrag() {
+    return views_.sampleBrowser && views_.sampleBrowser->endOwnDrag();
 }
 
 void SkinthunderEditor::saveBrowserSettings() {

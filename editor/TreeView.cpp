@@ -305,6 +305,12 @@ bool TreeView::takeOwnDrag(const DataPackage* data) {
     return own;
 }
 
+bool TreeView::endOwnDrag() {
+    const bool own = ownDrag_;
+    ownDrag_ = false;
+    return own;
+}
+
 void TreeView::toggle(TreeItem& folder) {
     if (folder.expanded && &folder != &model_->root())
         model_->collapse(folder);

@@ -94,6 +94,8 @@ public:
     // For the drop handler: whether `data` is the drag this browser started (its single path)
     // while it is under way. Clears the mark in every case.
     bool takeOwnDrag(const VSTGUI::DataPackage* data);
+    // Any drag has ended: clears the mark and answers whether it was set.
+    bool endOwnDrag();
 
     //--- The context menu
     // Fills the menu for the item under the pointer (or none).

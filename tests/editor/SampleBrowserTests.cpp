@@ -221,7 +221,7 @@ TEST_F(SampleBrowserTest, KeysMoveSelectOpenRemoveAndRescan) {
     for (const Case& c : cases) {
         link->values[param::kAutoPlayPreview] = c.autoplay;
         link->calls.clear();
-        EXPECT_EQ(editor->sampleBrowserKey(c.key), c.answer) << int(c.key.virt) << " " << c.key.character;
+        EXPECT_EQ(editor->sampleBrowserKeyDown(c.key), c.answer) << int(c.key.virt) << " " << c.key.character;
         ASSERT_NE(tree().getSelection(), nullptr);
         EXPECT_EQ(tree().getSelection()->name, c.selected) << int(c.key.virt);
         Names previews;
@@ -233,21 +233,21 @@ TEST_F(SampleBrowserTest, KeysMoveSelectOpenRemoveAndRescan) {
     link->values[param::kAutoPlayPreview] = 0;
 
     // Left and Right on the selected folder; on a file they do nothing.
-    EXPECT_EQ(editor->sampleBrowserKey(key(VSTGUI::VKEY_LEFT)), 1);
+    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_LEFT)), 1);
     EXPECT_EQ(rowNames().size(), 10u);
     click(rowPoint(rowOf("Snares"), 100));
-    EXPECT_EQ(editor->sampleBrowserKey(key(VSTGUI::VKEY_LEFT)), 1);
+    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_LEFT)), 1);
     EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Deep", "kick1", "kick2", "Snares", "top"}));
-    EXPECT_EQ(editor->sampleBrowserKey(key(VSTGUI::VKEY_RIGHT)), 1);
+    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_RIGHT)), 1);
     EXPECT_EQ(rowOf("snare"), 8);
 
     // "r" on a file does nothing; on a folder it rescans that folder.
     click(rowPoint(rowOf("kick2"), 100));
-    EXPECT_EQ(editor->sampleBrowserKey(key(0, 0, 'r')), -1);
+    EXPECT_EQ(editor->sampleBrowserKeyDown(key(0, 0, 'r')), -1);
     EXPECT_FALSE(tree().model().busy());
     click(rowPoint(rowOf("Snares"), 100));
     makeFile(samples + "/Snares/new.wav");
-    EXPECT_EQ(editor->sampleBrowserKey(key(0, 0, 'r')), -1);
+    EXPECT_EQ(editor->sampleBrowserKeyDown(key(0, 0, 'r')), -1);
     EXPECT_TRUE(tree().model().busy());
     finishScan();
     // The rescan leaves out files of 8 MiB or more, as every rescan of a single folder.
@@ -256,7 +256,7 @@ TEST_F(SampleBrowserTest, KeysMoveSelectOpenRemoveAndRescan) {
 
     // Delete removes the selection (a file as well) and writes the cache.
     click(rowPoint(rowOf("top"), 100));
-    EXPECT_EQ(editor->sampleBrowserKey(key(VSTGUI::VKEY_DELETE)), -1);
+    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_DELETE)), -1);
     EXPECT_EQ(rowNames(),
               (Names{"SAMPLE BROWSER", "Kicks", "Deep", "kick1", "kick2", "Snares", "edge", "new", "snare"}));
     EXPECT_EQ(tree().getSelection(), nullptr);
@@ -264,10 +264,10 @@ TEST_F(SampleBrowserTest, KeysMoveSelectOpenRemoveAndRescan) {
     serializeTreeItem(tree().model().root(), expected);
     EXPECT_EQ(fileBytes(cacheFile()), expected);
     click(rowPoint(rowOf("Kicks"), 100));
-    EXPECT_EQ(editor->sampleBrowserKey(key(VSTGUI::VKEY_DELETE)), -1);
+    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_DELETE)), -1);
     EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Snares", "edge", "new", "snare"}));
     // Nothing is selected now: Delete does nothing.
-    EXPECT_EQ(editor->sampleBrowserKey(key(VSTGUI::VKEY_DELETE)), -1);
+    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_DELETE)), -1);
     EXPECT_EQ(rowNames().size(), 5u);
 }
 
@@ -330,7 +330,7 @@ TEST_F(SampleBrowserTest, TheWheelAndTheScrollBarStopExactlyAtBothEnds) {
     VSTGUI::VstKeyCode pageDown;
     pageDown.virt = VSTGUI::VKEY_PAGEDOWN;
     for (int i = 0; i < 3; ++i)
-        editor->sampleBrowserKey(pageDown);
+        editor->sampleBrowserKeyDown(pageDown);
     EXPECT_EQ(tree().getSelection()->name, "s112");
     // Row 13 ends at 14 x 16 = 224: two notches bring its end to 184, inside the area.
     EXPECT_EQ(tree().getViewSize().top, -40);
@@ -527,6 +527,17 @@ TEST_F(SampleBrowserTest, ADragOutOfTheBrowserCarriesThePath) {
         window().mouseUp(rowPoint(rowOf("top"), 100), VSTGUI::kLButton);
         EXPECT_FALSE(tree().isOwnDragActive());
     }
+    // The editor's end of any drag clears the mark of the browser's own, once.
+    EXPECT_TRUE(editor->hasSampleBrowser());
+    const CPoint start = rowPoint(rowOf("kick1"), 100);
+    window().mouseDown(start, VSTGUI::kLButton);
+    window().mouseMoved(CPoint(start.x, start.y + 20), VSTGUI::kLButton);
+    ASSERT_TRUE(tree().isOwnDragActive());
+    window().mouseMoved(CPoint(600, 300), VSTGUI::kLButton);
+    window().mouseUp(CPoint(600, 300), VSTGUI::kLButton);
+    EXPECT_TRUE(editor->endSampleBrowserDrag());
+    EXPECT_FALSE(tree().isOwnDragActive());
+    EXPECT_FALSE(editor->endSampleBrowserDrag());
     // A desktop drag of the same path is not the browser's.
     VSTGUI::DataPackage other;
     other.addFilePath(samples + "/Kicks/kick1.wav");
