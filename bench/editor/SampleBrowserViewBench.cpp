@@ -7,13 +7,10 @@
 // - BM_TickWhileScanning: the editor's timer tick while a scan of the whole folder runs on its
 //   own thread (a new scan starts, untimed, whenever one has ended). The tick attaches what the
 //   scan has finished and never waits for the rest; "busyTicks" counts the ticks that met a
-//   running scan, "longestTickUs" is the slowest single tick (the one that attaches a finished
-//   scan's tree and writes the cache).
+//   running scan.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -168,7 +165,6 @@ void BM_TickWhileScanning(benchmark::State& state) {
         return;
     }
     int64_t busyTicks = 0, scans = 0;
-    double longest = 0;
     for (auto _ : state) {
         if (!s.tree().model().busy()) {
             state.PauseTiming();
@@ -177,15 +173,11 @@ void BM_TickWhileScanning(benchmark::State& state) {
             state.ResumeTiming();
         }
         busyTicks += s.tree().model().busy();
-        const auto start = std::chrono::steady_clock::now();
         s.tick();
-        longest = std::max(longest,
-                           std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     s.finishScan();
     state.counters["busyTicks"] = static_cast<double>(busyTicks);
     state.counters["scans"] = static_cast<double>(scans);
-    state.counters["longestTickUs"] = longest;
 }
 BENCHMARK(BM_TickWhileScanning)->Unit(benchmark::kMicrosecond);
 
