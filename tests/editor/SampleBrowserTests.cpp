@@ -249,6 +249,10 @@ TEST_F(SampleBrowserTest, KeysMoveSelectOpenRemoveAndRescan) {
     makeFile(samples + "/Snares/new.wav");
     EXPECT_EQ(editor->sampleBrowserKeyDown(key(0, 0, 'r')), -1);
     EXPECT_TRUE(tree().model().busy());
+    // While its scan runs, the folder is not removed: the scan still fills it.
+    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_DELETE)), -1);
+    EXPECT_EQ(rowOf("Snares"), 5);
+    EXPECT_EQ(tree().getSelection()->name, "Snares");
     finishScan();
     // The rescan leaves out files of 8 MiB or more, as every rescan of a single folder.
     EXPECT_EQ(rowNames(),
