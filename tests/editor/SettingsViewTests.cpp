@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,18 @@ TEST_F(SettingsViewTest, TheViewSizeMenuEditsNoParameter) {
     key(VSTGUI::VKEY_RETURN);
     EXPECT_TRUE(link->edits().empty());
     EXPECT_EQ(editor->views().settingsView->getViewSizeLabel()->getText(), "100%") << "no host frame agreed";
+}
+
+// The label's text: the zoom in whole percent, cut towards zero; a zoom that is no number
+// shows 100%.
+TEST(SettingsView2, ViewSizeTexts) {
+    struct Case {
+        double zoom;
+        const char* text;
+    };
+    for (const Case& c : {Case{0.75, "75%"}, Case{1.0, "100%"}, Case{1.25, "125%"}, Case{2.0, "200%"},
+                          Case{0.999, "99%"}, Case{1.7549, "175%"}, Case{std::nan(""), "100%"}})
+        EXPECT_EQ(SettingsView2::zoomText(c.zoom), c.text) << c.zoom;
 }
 
 // The GLOBAL page's buttons: all strips to trigger (0.5) or to gate (0), each strip's play mode
