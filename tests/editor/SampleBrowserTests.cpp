@@ -548,6 +548,24 @@ TEST_F(SampleBrowserTest, ADragOutOfTheBrowserCarriesThePath) {
     EXPECT_FALSE(tree().takeOwnDrag(&other));
 }
 
+// Where the Caches folder cannot be made (a file has its name), the browser scans, shows and
+// edits its tree all the same; nothing is written in the file's place.
+TEST_F(SampleBrowserTest, WithoutACachesFolderTheBrowserWorksWithoutACache) {
+    makeFixtureTree();
+    const std::string caches = home.settingsFolder() + "/Caches";
+    makeFile(caches, 3);
+    openOnSamplesPage();
+    finishScan();
+    EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Snares", "top"}));
+    click(rowPoint(rowOf("top"), 100));
+    VSTGUI::VstKeyCode remove;
+    remove.virt = VSTGUI::VKEY_DELETE;
+    EXPECT_EQ(editor->sampleBrowserKeyDown(remove), -1);
+    EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Snares"}));
+    editor->close();
+    EXPECT_EQ(fileBytes(caches).size(), 3u);
+}
+
 // A cache at open shows the tree at once, without a scan; a damaged one means a scan.
 TEST_F(SampleBrowserTest, TheCacheAtOpenShowsTheTreeAtOnceUnlessDamaged) {
     makeFixtureTree();
