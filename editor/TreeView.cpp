@@ -328,8 +328,11 @@ void TreeView::moveSelectionUp(bool preview, int32_t steps) {
     cursorRow_ = cursor;
     if (TreeItem* item = model_->rowItem(cursor)) {
         select(item);
-        // Up until the row shows below the page's top edge (one row into the area).
-        while (top() + static_cast<double>(cursor) * kRowHeight < kRowHeight && scrollOneStep(false)) {
+        // A row above the page's top edge (the area's first row lies above the page, behind
+        // the hidden root) takes one wheel notch per step moved.
+        if (top() + static_cast<double>(cursor) * kRowHeight < kRowHeight) {
+            for (int32_t i = 0; i < steps; ++i)
+                scrollOneStep(false);
         }
     }
     invalid();
@@ -347,7 +350,10 @@ void TreeView::moveSelectionDown(bool preview, int32_t steps) {
     cursorRow_ = cursor;
     if (TreeItem* item = model_->rowItem(cursor)) {
         select(item);
-        while (top() + static_cast<double>(cursor + 1) * kRowHeight > viewport_ && scrollOneStep(true)) {
+        // A row that leaves the area's bottom takes one wheel notch per step moved.
+        if (top() + static_cast<double>(cursor + 1) * kRowHeight > viewport_) {
+            for (int32_t i = 0; i < steps; ++i)
+                scrollOneStep(true);
         }
     }
     invalid();

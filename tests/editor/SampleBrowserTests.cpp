@@ -325,7 +325,8 @@ TEST_F(SampleBrowserTest, TheWheelAndTheScrollBarStopExactlyAtBothEnds) {
     EXPECT_EQ(tree().getViewSize().top, -337);
 
     // Page Down from the first row: the selection moves four rows at a time, and the tree
-    // follows once a selected row would leave the area.
+    // moves four notches once a selected row leaves the area; Page Up likewise once a row
+    // lies above the page.
     window().wheel(inside, 1.f);
     for (int i = 0; i < 20; ++i)
         window().wheel(inside, 1.f);
@@ -336,8 +337,17 @@ TEST_F(SampleBrowserTest, TheWheelAndTheScrollBarStopExactlyAtBothEnds) {
     for (int i = 0; i < 3; ++i)
         editor->sampleBrowserKeyDown(pageDown);
     EXPECT_EQ(tree().getSelection()->name, "s112");
-    // Row 13 ends at 14 x 16 = 224: two notches bring its end to 184, inside the area.
-    EXPECT_EQ(tree().getViewSize().top, -40);
+    // Row 13 ends at 14 x 16 = 224, below the area's 200: four notches of 20.
+    EXPECT_EQ(tree().getViewSize().top, -80);
+    VSTGUI::VstKeyCode pageUp;
+    pageUp.virt = VSTGUI::VKEY_PAGEUP;
+    editor->sampleBrowserKeyDown(pageUp);
+    EXPECT_EQ(tree().getSelection()->name, "s108");
+    EXPECT_EQ(tree().getViewSize().top, -80) << "row 9 starts at 144 - 80 = 64, on the page";
+    editor->sampleBrowserKeyDown(pageUp);
+    EXPECT_EQ(tree().getSelection()->name, "s104");
+    // Row 5 starts at 80 - 80 = 0, above the page's edge at 16: four notches back to the top.
+    EXPECT_EQ(tree().getViewSize().top, 0);
 }
 
 // The titles of the context menu's entries, in order.
