@@ -8,6 +8,8 @@
 //   own thread (a new scan starts, untimed, whenever one has ended). The tick attaches what the
 //   scan has finished and never waits for the rest; "busyTicks" counts the ticks that met a
 //   running scan.
+// - BM_StopScanAtClose: what closing the window waits for while a scan runs (the scan stopped
+//   and its thread joined).
 
 #include <benchmark/benchmark.h>
 
@@ -180,5 +182,25 @@ void BM_TickWhileScanning(benchmark::State& state) {
     state.counters["scans"] = static_cast<double>(scans);
 }
 BENCHMARK(BM_TickWhileScanning)->Unit(benchmark::kMicrosecond);
+
+// What closing the window waits for when a scan runs: the scan is asked to stop and its thread
+// joined (each scan started, untimed, 2 ms before).
+void BM_StopScanAtClose(benchmark::State& state) {
+    BrowserSession& s = session();
+    if (!s.ready) {
+        state.SkipWithError("the editor did not open on its sample browser");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.tree().rescanAllSamples();
+        ::usleep(2000);  // a whole scan takes tens of milliseconds (BM_ScanTenThousandFiles)
+        state.ResumeTiming();
+        s.tree().stopScan();
+    }
+    s.tree().rescanAllSamples();
+    s.finishScan();
+}
+BENCHMARK(BM_StopScanAtClose)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
