@@ -189,12 +189,17 @@ void TreeView::syncScrollBar() {
     CRect rect = scrollBar_->getThumbRect();
     rect.right = rect.left * 2 + scrollBar_->getThumbWidth();
     rect.bottom = rect.top + thumb;
-    scrollBar_->setThumbRect(rect);
+    // The bar is redrawn only for a change: its rectangle reaches below the page, and a
+    // redraw there repaints the strips under it for nothing.
+    const bool resized = rect != scrollBar_->getThumbRect();
+    if (resized)
+        scrollBar_->setThumbRect(rect);
     // The scroll position: 0 at the top, 1 with the end at the area's bottom. A tree that
     // fits the area has no position to scroll to.
     const double span = viewport - getViewSize().getHeight();
-    const double position = span < 0 ? std::clamp(top() / span, 0.0, 1.0) : 0.0;
-    scrollBar_->setValue(static_cast<float>(position));
+    const auto position = static_cast<float>(span < 0 ? std::clamp(top() / span, 0.0, 1.0) : 0.0);
+    if (resized || position != scrollBar_->getValue())
+        scrollBar_->setValue(position);  // also places the thumb
 }
 
 void TreeView::forgetRemovedItems() {
