@@ -94,9 +94,11 @@ CMouseEventResult SkinthunderEditor::onMouseDown(CFrame* /*frame*/, const CPoint
 void SkinthunderEditor::previousPreset() {}
 void SkinthunderEditor::nextPreset() {}
 void SkinthunderEditor::savePresetAs() {}
+#if !defined(SKINTHUNDER_EDITOR_VST2)
 bool SkinthunderEditor::loadPresetFile(const std::string& /*path*/) {
     return false;
 }
+#endif
 bool SkinthunderEditor::savePresetFile(const std::string& /*path*/) {
     return false;
 }
@@ -130,11 +132,11 @@ bool SkinthunderEditor::onDrop(const DragEventData& /*data*/) {
 
 void SkinthunderEditor::onTextEditPlatformControlLostFocus(CTextEdit* /*edit*/) {}
 
-int32_t SkinthunderEditor::onKeyDown(const VstKeyCode& /*code*/, CFrame* /*frame*/) {
+int32_t SkinthunderEditor::onKeyDown(const VSTGUI::VstKeyCode& /*code*/, CFrame* /*frame*/) {
     return -1;
 }
 
-int32_t SkinthunderEditor::onKeyUp(const VstKeyCode& /*code*/, CFrame* /*frame*/) {
+int32_t SkinthunderEditor::onKeyUp(const VSTGUI::VstKeyCode& /*code*/, CFrame* /*frame*/) {
     return -1;
 }
 

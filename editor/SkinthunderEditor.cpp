@@ -57,12 +57,18 @@ void dropSelector(CNewFileSelector*& selector) {
 
 //--- Construction and destruction -----------------------------------------------------------
 
+#if defined(SKINTHUNDER_EDITOR_VST2)
+SkinthunderEditor::SkinthunderEditor(AudioEffectX* effect, std::unique_ptr<EditorToPlugin> link)
+    : EditorViewBase(effect), link_(std::move(link)), edits_(link_.get()), block_(std::make_unique<SampleDisplayBlock>()) {
+    rect = ERect{0, 0, static_cast<VstInt16>(kEditorBaseHeight), static_cast<VstInt16>(kEditorBaseWidth)};
+#else
 SkinthunderEditor::SkinthunderEditor(Steinberg::Vst::EditController* controller, std::unique_ptr<EditorToPlugin> link,
                                      Steinberg::ViewRect* size)
     : EditorViewBase(controller, size),
       link_(std::move(link)),
       edits_(link_.get()),
       block_(std::make_unique<SampleDisplayBlock>()) {
+#endif
     stripColours_.fill(kWhiteCColor);
     noteTable_.fill(-1);
     std::memset(block_.get(), 0, sizeof(SampleDisplayBlock));

@@ -9,7 +9,8 @@
 // processor reports) and `ParameterTarget` (parameter changes). The controls reach it through
 // `ControlsToEditor`. Everything runs on the host's main thread.
 //
-// Life: created by the controller for the view name "editor"; each time the host attaches the
+// Life: created by the controller for the view name "editor" (in the native VST2 deliverable by
+// the effect, whose host opens, idles and closes it through the effect); each time the host attaches the
 // view, `open` builds a new window (at the base size 932 x 576, then zoomed to the stored zoom
 // factor) and connects to the plug-in; `close` writes the window's settings, disconnects, takes
 // every hook the editor put on the frame back and releases the window. The host may attach the
@@ -21,6 +22,9 @@
 //   SkinthunderEditorZoom.cpp    zoom, the resize grip and the host size rules
 //   SkinthunderEditorVst3.cpp    what only the VST3 base has: the host's size calls, the
 //                                resize request
+//   SkinthunderEditorVst2.cpp    what only the VST2 base has: the resize request through the
+//                                host's window size call, the idle call, preset files loaded
+//                                by the effect
 //   SkinthunderEditorEdits.cpp   parameter edits from controls, the value tooltip
 //   SkinthunderEditorReports.cpp what the plug-in reports, shown in the window; colours
 //   StripPageRefresh.cpp         the display record shown in the window
@@ -73,8 +77,13 @@ class SkinthunderEditor : public EditorViewBase,
 public:
     // `link` is the editor's way to the plug-in (never null; a link without a plug-in reads 0
     // and sends nothing). `size` is the initial view rectangle (932 x 576).
+#if defined(SKINTHUNDER_EDITOR_VST2)
+    // The native VST2 effect makes its editor itself and owns it; the rectangle is 932 x 576.
+    SkinthunderEditor(AudioEffectX* effect, std::unique_ptr<EditorToPlugin> link);
+#else
     SkinthunderEditor(Steinberg::Vst::EditController* controller, std::unique_ptr<EditorToPlugin> link,
                       Steinberg::ViewRect* size);
+#endif
     ~SkinthunderEditor() override;
 
     SkinthunderEditor(const SkinthunderEditor&) = delete;
@@ -93,6 +102,9 @@ public:
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
     using EditorViewBase::onKeyDown;
     using EditorViewBase::onKeyUp;
+#else
+    //--- The host's idle call, which does the tick's work: the plug-in's reports
+    void onIdle() override;
 #endif
 
     // The kit's messages: a file selector's end and the tick.

@@ -109,7 +109,7 @@ bool SkinthunderEditor::hasSampleBrowser() const {
     return views_.sampleBrowser != nullptr;
 }
 
-int32_t SkinthunderEditor::sampleBrowserKeyDown(const VstKeyCode& key) {
+int32_t SkinthunderEditor::sampleBrowserKeyDown(const VSTGUI::VstKeyCode& key) {
     return views_.sampleBrowser ? views_.sampleBrowser->onBrowserKey(key) : -1;
 }
 

@@ -575,11 +575,11 @@ bool TreeView::onWheel(const CPoint& where, const CMouseWheelAxis& axis, const f
     return true;
 }
 
-int32_t TreeView::onKeyDown(VstKeyCode& key) {
+int32_t TreeView::onKeyDown(VSTGUI::VstKeyCode& key) {
     return onBrowserKey(key);
 }
 
-int32_t TreeView::onBrowserKey(const VstKeyCode& key) {
+int32_t TreeView::onBrowserKey(const VSTGUI::VstKeyCode& key) {
     forgetRemovedItems();
     const bool preview = key.modifier == MODIFIER_CONTROL || readParam(param::kAutoPlayPreview) >= 0.5;
     switch (key.virt) {

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,25 @@ protected:
         EXPECT_TRUE(image.writePng(screenshotPath(file), error)) << error;
         return image;
     }
+    // A slow machine may still be drawing the first frame or waiting for the plug-in's first
+    // reports (the selected strip's column, for one): what the window settles on over more
+    // than two of the editor's 100 ms ticks, within three seconds. The scopes and meters at
+    // the top keep moving; everything from the mixer down (y >= 200) comes to rest.
+    Screenshot settledShot(const std::string& file) {
+        Screenshot image = shot(file);
+        const size_t mixerStart = 200 * static_cast<size_t>(image.width);
+        for (int round = 0; round < 12; ++round) {
+            window->pump(250);
+            Screenshot again = shot(file);
+            const bool settled =
+                again.pixels.size() == image.pixels.size() &&
+                std::equal(again.pixels.begin() + mixerStart, again.pixels.end(), image.pixels.begin() + mixerStart);
+            image = std::move(again);
+            if (settled)
+                break;
+        }
+        return image;
+    }
 };
 
 TEST_F(EditorWindowTest, OpensAt932By576ShowingTheWindowOnOurBackground) {
@@ -200,7 +220,7 @@ TEST_F(EditorWindowTest, AKnobDragReachesTheHostAsOneEdit) {
 TEST_F(EditorWindowTest, AHostParameterChangeRedrawsItsKnob) {
     load();
     openEditor();
-    const Screenshot before = shot("editor-before-change.png");
+    const Screenshot before = settledShot("editor-before-change.png");
     instance->controller()->setParamNormalized(1, 0.0);
     window->pump(100);
     const Screenshot after = shot("editor-after-change.png");
@@ -241,9 +261,6 @@ TEST_F(EditorWindowTest, EveryPageShowsWhenItsTabIsClicked) {
         {650, 48, "editor-settings-midi.png", 0, 64, 932, 576},
         {835, 48, "editor-settings-about.png", 0, 64, 932, 576},
     };
-    // A slow machine may still be drawing the first frame or waiting for the plug-in's first
-    // reports (the selected strip's column, for one); start from what the window settles on
-    // over more than two of the editor's 100 ms ticks.
     const auto mixerDiffers = [](const Screenshot& a, const Screenshot& b) {
         int differing = 0;
         for (int y = 220; y < 576; ++y)
@@ -251,15 +268,7 @@ TEST_F(EditorWindowTest, EveryPageShowsWhenItsTabIsClicked) {
                 differing += a.at(x, y) != b.at(x, y);
         return differing;
     };
-    Screenshot start = shot("editor-pages-start.png");
-    for (int round = 0; round < 12; ++round) {
-        window->pump(250);
-        const Screenshot again = shot("editor-pages-start.png");
-        const bool settled = mixerDiffers(start, again) == 0;
-        start = again;
-        if (settled)
-            break;
-    }
+    const Screenshot start = settledShot("editor-pages-start.png");
     Screenshot before = start;
     for (const Page& page : pages) {
         ASSERT_TRUE(window->click(page.x, page.y));
