@@ -42,6 +42,7 @@ class SettingsView2;
 class SimpleDisplay;
 class StatusBar;
 class TabView;
+class TreeView;
 class UnitContainer;
 class VScrollBar;
 class Vumeter;
@@ -87,6 +88,7 @@ struct EditorViews {
     Oscilloscope* masterScope = nullptr;
     VSTGUI::CViewContainer* samplesPage = nullptr;
     VScrollBar* browserScrollBar = nullptr;
+    TreeView* sampleBrowser = nullptr;
 
     // The strip panel.
     TabView* stripTabView = nullptr;

@@ -269,8 +269,10 @@ CMessageResult SkinthunderEditor::notify(CBaseObject* sender, const char* messag
             return kMessageNotified;
         }
     }
-    if (message && std::strcmp(message, CVSTGUITimer::kMsgTimer) == 0)
+    if (message && std::strcmp(message, CVSTGUITimer::kMsgTimer) == 0) {
         link_->idle();
+        onBrowserTick();
+    }
     return EditorViewBase::notify(sender, message);
 }
 

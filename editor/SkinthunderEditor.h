@@ -34,7 +34,7 @@
 //   SkinthunderEditorDrops.cpp   drops of files, folders, presets and XML text
 //   SkinthunderEditorPresets.cpp preset files, the preset menu and the preset arrows
 //   SkinthunderEditorMenus.cpp   the strip and global menus, colour editors and clipboard
-//   EditorBehaviour.cpp          the entry points of the sample browser and settings view
+//   SkinthunderEditorBrowser.cpp the sample browser's operations, the file manager, the manual
 //   MasterPage, StripPage, MixerStrips, SampleRows, SettingsView2: the window's parts.
 
 #include <array>
@@ -322,24 +322,31 @@ public:
         return learnStrip_;
     }
 
-    //--- The sample browser and the settings view (EditorBehaviour.cpp): entry points the
-    //--- window's controls and the strip actions reach.
+    //--- The sample browser, the manual and the desktop (SkinthunderEditorBrowser.cpp)
     void openManual();
+    // Adds a folder to the sample browser and scans it; nothing for a path that is no folder
+    // or while a scan runs.
     void addSampleFolder(const std::string& path);
     void buildSampleBrowser(VSTGUI::CViewContainer& page);
+    // The browser's "Add Folder": a folder selector whose choice `addSampleFolder` takes.
+    void chooseSampleFolderToAdd();
     // Stops a running folder scan of the sample browser and waits for it (before anything of
     // the window goes); writes the browser's open folders to the settings file.
     void stopSampleScan();
     void saveBrowserSettings();
-    void showInExplorer(const std::string& path);
+    // The timer's part of the browser: what a running scan found joins the tree.
+    void onBrowserTick();
     // Whether the window has the sample browser (its tree view).
     bool hasSampleBrowser() const;
-    // A key pressed while the browser has the keyboard (after a left click on the SAMPLES
-    // page): 1 when the browser took it, -1 when not.
+    // A key pressed while the browser has the keyboard (the keyboard hook forwards it):
+    // 1 when the browser took it, -1 when not (also without a browser).
     int32_t sampleBrowserKeyDown(const VSTGUI::VstKeyCode& key);
     // A drag has ended (dropped anywhere, or gone from the window): clears the browser's mark
     // of a drag it started itself and answers whether it was set.
     bool endSampleBrowserDrag();
+    // Shows a file or folder in the file manager (an empty path: the selected strip's
+    // sample); nothing for a path that does not exist.
+    void showInExplorer(const std::string& path);
 
 private:
     // Steps of `open` and `close`.

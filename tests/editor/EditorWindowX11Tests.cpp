@@ -113,23 +113,12 @@ protected:
         EXPECT_TRUE(image.writePng(screenshotPath(file), error)) << error;
         return image;
     }
-    // A slow machine may still be drawing the first frame or waiting for the plug-in's first
-    // reports (the selected strip's column, for one): what the window settles on over more
-    // than two of the editor's 100 ms ticks, within three seconds. The scopes and meters at
-    // the top keep moving; everything from the mixer down (y >= 200) comes to rest.
+    // The scopes and meters at the top keep moving; everything from the mixer down comes to rest.
     Screenshot settledShot(const std::string& file) {
-        Screenshot image = shot(file);
-        const size_t mixerStart = 200 * static_cast<size_t>(image.width);
-        for (int round = 0; round < 12; ++round) {
-            window->pump(250);
-            Screenshot again = shot(file);
-            const bool settled =
-                again.pixels.size() == image.pixels.size() &&
-                std::equal(again.pixels.begin() + mixerStart, again.pixels.end(), image.pixels.begin() + mixerStart);
-            image = std::move(again);
-            if (settled)
-                break;
-        }
+        Screenshot image;
+        std::string error;
+        EXPECT_TRUE(window->settledScreenshot(image, error, 200)) << error;
+        EXPECT_TRUE(image.writePng(screenshotPath(file), error)) << error;
         return image;
     }
 };

@@ -259,10 +259,11 @@ protected:
     }
     bool click(std::pair<int, int> p, int button = 1) { return window->click(p.first, p.second, button); }
 
+    // What the window shows once it has stopped changing (no audio runs here).
     Screenshot shot(const std::string& file) {
         Screenshot image;
         std::string error;
-        EXPECT_TRUE(window->screenshot(image, error)) << error;
+        EXPECT_TRUE(window->settledScreenshot(image, error)) << error;
         EXPECT_TRUE(image.writePng(screenshotPath(file), error)) << error;
         return image;
     }
