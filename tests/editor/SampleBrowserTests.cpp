@@ -278,6 +278,25 @@ TEST_F(SampleBrowserTest, KeysMoveSelectOpenRemoveAndRescan) {
 // A long tree scrolls by 20 pixels a wheel notch and stops exactly where its end meets the
 // area's bottom, and at its top; the scroll bar follows, and moving the scroll bar moves the
 // tree.
+// Keys pressed in the window reach the browser through the editor's keyboard hook once the
+// browser was clicked, and no longer after a click elsewhere.
+TEST_F(SampleBrowserTest, WindowKeysReachTheBrowserOnlyAfterAClickOnIt) {
+    makeFixtureTree();
+    openOnSamplesPage();
+    finishScan();
+    click(rowPoint(rowOf("Kicks"), 5));
+    click(rowPoint(rowOf("kick1"), 100));
+    VSTGUI::VstKeyCode down;
+    down.virt = VSTGUI::VKEY_DOWN;
+    EXPECT_TRUE(frame()->platformOnKeyDown(down));
+    ASSERT_NE(tree().getSelection(), nullptr);
+    EXPECT_EQ(tree().getSelection()->name, "kick2");
+
+    click(CPoint(8, 570));  // the window's bottom left corner, below the row labels
+    EXPECT_FALSE(frame()->platformOnKeyDown(down));
+    EXPECT_EQ(tree().getSelection()->name, "kick2");
+}
+
 TEST_F(SampleBrowserTest, TheWheelAndTheScrollBarStopExactlyAtBothEnds) {
     for (int i = 0; i < 40; ++i)
         makeFile(samples + "/s" + std::to_string(100 + i) + ".wav");
