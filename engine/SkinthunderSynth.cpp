@@ -105,7 +105,6 @@ SkinthunderSynth::SkinthunderSynth() {
         voice = std::make_unique<Voice>(*this, interpolators);
     sampleView = std::make_unique<SampleDisplayBlock>();
     *sampleView = SampleDisplayBlock{};
-    pendingStateValues = std::make_unique<double[]>(param::kCount);
 
     // The process's locale is the host's: on Linux paths are already UTF-8 bytes, so the
     // engine does not switch the locale (that would change the host's number formatting).
@@ -188,6 +187,8 @@ SkinthunderSynth::~SkinthunderSynth() {
 }
 
 void SkinthunderSynth::prepare(double sampleRate, int32_t maxBlockSize) {
+    // No audio runs here: a restored state's waiting side effects are done first.
+    takeHandedOverParameters();
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
         sampleRate = 44100.0;
     maxBlockSize = std::max<int32_t>(maxBlockSize, 1);
@@ -230,7 +231,16 @@ bool SkinthunderSynth::applyParameter(int32_t id, double value) {
     if (previous == value)
         return false;
     params.set(id, value);
+    actOnParameter(id, value, previous);
+    return true;
+}
 
+bool SkinthunderSynth::actsOnAudioThread(int32_t id) {
+    return id == param::kTune || id == param::kTuneRange || inRange(id, param::kFxType, kSlotCount) ||
+           inRange(id, param::kFxBypass, kSlotCount) || (id >= param::kRev3Dry && id < param::kPhaserDepth + 16);
+}
+
+void SkinthunderSynth::actOnParameter(int32_t id, double value, double previous) {
     AudioSectionTracker::Scope section(audioSections);
     if (id == param::kTune) {
         for (auto& voice : voices)
@@ -276,7 +286,6 @@ bool SkinthunderSynth::applyParameter(int32_t id, double value) {
         if (effects[strip]->applyParameter(id, value, previous))
             crossfadeArmed[strip] = true;
     }
-    return true;
 }
 
 void SkinthunderSynth::applySlotChange(int32_t strip, int32_t type) {
@@ -372,18 +381,16 @@ void SkinthunderSynth::setStripRandom(int32_t strip, int32_t on) {
 }
 
 void SkinthunderSynth::beginBlock() {
-    AudioSectionTracker::Scope section(audioSections);
-    applyPendingState();
+    takeHandedOverParameters();
 }
 
-void SkinthunderSynth::applyPendingState() {
-    int32_t expected = 1;
-    if (!pendingStateStatus.compare_exchange_strong(expected, 2, std::memory_order_acq_rel))
-        return;
-    for (int32_t id = 0; id < pendingStateCount; ++id)
-        applyParameter(id, pendingStateValues[id]);
-    pendingStateStatus.store(0, std::memory_order_release);
-    flags.paramsRestored = true;
+void SkinthunderSynth::takeHandedOverParameters() {
+    // Each id moves from the value last acted on to the value it holds now, the newest.
+    handover.take([this](int32_t id, double previous) {
+        const double value = params[id];
+        if (value != previous)
+            actOnParameter(id, value, previous);
+    });
 }
 
 void SkinthunderSynth::runMainThreadTasks() {

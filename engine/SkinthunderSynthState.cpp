@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <thread>
 
 #include "engine/Sample.h"
 #include "engine/SkinthunderSynth.h"
@@ -56,10 +56,14 @@ bool parseChunk(const uint8_t* bytes, int32_t size, ParsedChunk& out) {
         return false;
     if (!reader.getInt64(count) || count < 0 || count > param::kCount)
         return false;
+    // Parameter values are normalised: a value outside 0..1 is taken at the nearest end, and
+    // a value that is not a number makes the whole chunk invalid.
     out.params.resize(static_cast<size_t>(count));
-    for (double& value : out.params)
-        if (!reader.getDouble(value))
+    for (double& value : out.params) {
+        if (!reader.getDouble(value) || !std::isfinite(value))
             return false;
+        value = std::clamp(value, 0.0, 1.0);
+    }
 
     for (StripAudio& strip : out.audio) {
         if (!reader.getInt32(strip.frames) || strip.frames < 0 ||
@@ -262,28 +266,32 @@ bool SkinthunderSynth::setStateChunk(const uint8_t* bytes, int32_t size) {
 }
 
 void SkinthunderSynth::applyStoredParameters(const double* values, int32_t count) {
+    count = std::clamp(count, 0, static_cast<int32_t>(param::kCount));
     if (!processing.load(std::memory_order_acquire)) {
+        // No audio runs: what an earlier state handed to a block that never came is done
+        // first, so this state's changes start from it.
+        takeHandedOverParameters();
         for (int32_t id = 0; id < count; ++id)
             applyParameter(id, values[id]);
-        // Whoever restored the state learns that every parameter may have moved, so the
-        // controller and the host can be brought in line.
-        flags.paramsRestored = true;
-        return;
-    }
-    // Audio runs: the audio thread applies the values at its next block. A state still
-    // waiting there is replaced by this one; one being applied right now is let finish.
-    for (;;) {
-        int32_t status = pendingStateStatus.load(std::memory_order_acquire);
-        if (status == 2) {
-            std::this_thread::yield();
-            continue;
+    } else {
+        // Audio runs: every value is stored now; the audio thread does the side effects
+        // that are its own at its next block.
+        ParameterHandover::Writer writer(handover);
+        for (int32_t id = 0; id < count; ++id) {
+            const double previous = params[id];
+            const double value = values[id];
+            if (!std::isfinite(value) || value == previous)
+                continue;
+            params.set(id, value);
+            if (actsOnAudioThread(id))
+                writer.mark(id, previous);
+            else
+                actOnParameter(id, value, previous);
         }
-        if (pendingStateStatus.compare_exchange_weak(status, 3, std::memory_order_acq_rel))
-            break;
     }
-    std::copy(values, values + count, pendingStateValues.get());
-    pendingStateCount = count;
-    pendingStateStatus.store(1, std::memory_order_release);
+    // Whoever restored the state learns that every parameter may have moved, so the
+    // controller and the host can be brought in line.
+    flags.paramsRestored = true;
 }
 
 SkinthunderSynth::ResolvedPath SkinthunderSynth::resolveSamplePath(const std::string& path) const {
