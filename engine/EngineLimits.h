@@ -10,4 +10,11 @@ constexpr int kBusCount = 16;        // stereo output buses
 constexpr int kNoteCount = 128;      // MIDI notes, entries of the note table
 constexpr int kParameterIdCount = 1184;  // parameter ids 0..1183 (some ids have no parameter)
 
+// The most audio one strip's sample holds: 2^24 sample values (frames x channels), 64 MiB
+// of floats; 6 min 20 s of mono or 3 min 10 s of stereo at 44.1 kHz. Every PCM or ADPCM
+// file of up to 8 MB fits. Larger sounds are refused when loaded and when a state brings
+// them, so every state the engine holds can be saved and restored (the 16 strips' audio
+// stays below 1.1 GB, well inside a chunk's int32 size).
+constexpr long long kMaxSampleValues = 1LL << 24;
+
 }  // namespace skinthunder

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/Sample.h"
+#include "engine/StateChunk.h"
 #include "engine/StripEffects.h"
 #include "engine/Voice.h"
 #include "engine/effects/FadeTable.h"
@@ -371,7 +372,7 @@ void SkinthunderSynth::setOutputChannels(int32_t count) {
 
 void SkinthunderSynth::setPresetName(const std::string& name) {
     std::lock_guard<std::mutex> lock(stripMutex);
-    preset = name;
+    preset = name.substr(0, static_cast<size_t>(kMaxStateTextBytes));  // what a state can carry
 }
 
 void SkinthunderSynth::setStripRandom(int32_t strip, int32_t on) {

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 #include "engine/Sample.h"
@@ -12,6 +11,7 @@
 #include "engine/StateChunk.h"
 #include "engine/settings/SettingsFolder.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/RegularFile.h"
 
 namespace skinthunder {
 
@@ -20,6 +20,10 @@ namespace {
 constexpr int64_t kChunkVersion = 7;
 constexpr int64_t kOldestReadableVersion = 6;
 constexpr const char* kProcessorClassId = "565354736B6E74536B696E7468756E64";
+
+// A preset file holds one state chunk besides its header, chunk list and the controller's
+// 32 bytes; the slack leaves room for whatever else a writer adds.
+constexpr int64_t kMaxPresetFileSize = kMaxStateChunkSize + (int64_t{1} << 20);
 
 // One strip's audio inside a chunk, pointing into the chunk's bytes.
 struct StripAudio {
@@ -75,30 +79,33 @@ bool parseChunk(const uint8_t* bytes, int32_t size, ParsedChunk& out) {
             return false;
         if (!reader.getInt32(strip.rate) || strip.rate <= 0)
             return false;
-        if (static_cast<int64_t>(strip.frames) * strip.channels > std::numeric_limits<int32_t>::max())
-            return false;
+        if (static_cast<int64_t>(strip.frames) * strip.channels > kMaxSampleValues)
+            return false;  // more audio than a sample may hold
         if (!reader.getFloats(strip.frames * strip.channels, strip.data))
             return false;
     }
 
-    if (!reader.getText(out.presetName))
+    const auto text = [&reader](std::string& value) {
+        return reader.getText(value) && value.size() <= static_cast<size_t>(kMaxStateTextBytes);
+    };
+    if (!text(out.presetName))
         return false;
     for (std::string& path : out.paths)
-        if (!reader.getText(path))
+        if (!text(path))
             return false;
     for (std::string& folder : out.folders)
-        if (!reader.getText(folder))
+        if (!text(folder))
             return false;
     for (int32_t& flag : out.random)
         if (!reader.getInt32(flag))
             return false;
     for (std::string& name : out.names)
-        if (!reader.getText(name))
+        if (!text(name))
             return false;
     for (std::string& colour : out.colors)
-        if (!reader.getText(colour))
+        if (!text(colour))
             return false;
-    if (!reader.getText(out.leftColor))
+    if (!text(out.leftColor))
         return false;
     if (out.version > 6) {
         for (int32_t& entry : out.noteTable)
@@ -314,17 +321,17 @@ void SkinthunderSynth::loadStartupPreset() {
 }
 
 bool SkinthunderSynth::restorePresetFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Only a regular file is read, opened without waiting on a pipe or a device; a file
+    // larger than any valid preset is skipped before a byte is read.
+    const os::RegularFile file(path);
+    if (!file.isOpen())
         return false;
-    file.seekg(0, std::ios::end);
-    const std::streamoff fileSize = file.tellg();
-    if (fileSize < 48)
+    const int64_t fileSize = file.size();
+    if (fileSize < 48 || fileSize > kMaxPresetFileSize)
         return false;
-    file.seekg(0);
 
     char header[48];
-    if (!file.read(header, sizeof header))
+    if (!file.readAt(0, header, sizeof header))
         return false;
     if (std::memcmp(header, "VST3", 4) != 0 || std::memcmp(header + 8, kProcessorClassId, 32) != 0)
         return false;
@@ -333,9 +340,8 @@ bool SkinthunderSynth::restorePresetFile(const std::string& path) {
     if (listOffset < 0 || listOffset > fileSize - 8)
         return false;
 
-    file.seekg(listOffset);
     char listHeader[8];
-    if (!file.read(listHeader, sizeof listHeader))
+    if (!file.readAt(listOffset, listHeader, sizeof listHeader))
         return false;
     int32_t entries = 0;
     std::memcpy(&entries, listHeader + 4, sizeof entries);
@@ -349,10 +355,12 @@ bool SkinthunderSynth::restorePresetFile(const std::string& path) {
         int64_t size;
     };
     std::vector<Entry> list(static_cast<size_t>(entries));
+    int64_t at = listOffset + 8;
     for (Entry& entry : list) {
         char raw[kEntrySize];
-        if (!file.read(raw, sizeof raw))
+        if (!file.readAt(at, raw, sizeof raw))
             return false;
+        at += kEntrySize;
         std::memcpy(entry.id, raw, 4);
         std::memcpy(&entry.offset, raw + 4, 8);
         std::memcpy(&entry.size, raw + 12, 8);
@@ -365,11 +373,10 @@ bool SkinthunderSynth::restorePresetFile(const std::string& path) {
     for (const Entry& entry : list) {
         if (std::memcmp(entry.id, "Comp", 4) != 0)
             continue;  // the controller's own block ("Cont") is not the engine's
-        if (entry.size > std::numeric_limits<int32_t>::max())
+        if (entry.size > kMaxStateChunkSize)
             return false;
         data.resize(static_cast<size_t>(entry.size));
-        file.seekg(entry.offset);
-        if (!file.read(reinterpret_cast<char*>(data.data()), entry.size))
+        if (!file.readAt(entry.offset, data.data(), data.size()))
             return false;
         result = setStateChunk(data.data(), static_cast<int32_t>(data.size()));
     }

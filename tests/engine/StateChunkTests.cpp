@@ -3,6 +3,7 @@
 // hand-over while audio runs, and the start-up preset read from a preset file.
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "engine/Voice.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/PipeTrap.h"
 
 namespace skinthunder::test {
 namespace {
@@ -573,6 +575,47 @@ TEST_F(StateChunk, InvalidChunksAreRefusedWithoutAnyChange) {
     EXPECT_EQ(target.retiredSampleCount(), 0u);
 }
 
+// The documented limits of a state: a strip's audio and each text. Just over either, the
+// chunk is refused; at the text limit it is taken.
+TEST_F(StateChunk, AudioOrTextsBeyondTheLimitsAreRefused) {
+    auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+    const std::vector<uint8_t> before = engine->getStateChunk();
+
+    ChunkModel longText = *m;
+    longText.colors[4] = std::string((1 << 17) + 1, 'c');
+    std::vector<uint8_t> bytes = serialize(longText);
+    EXPECT_FALSE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(engine->getStateChunk(), before);
+
+    ChunkModel bigAudio = *m;
+    bigAudio.audio[3].channels = 2;
+    bigAudio.audio[3].frames = (1 << 23) + 1;  // 2^24 + 2 values
+    bigAudio.audio[3].data.assign(2 * static_cast<size_t>(bigAudio.audio[3].frames), 0.125f);
+    bytes = serialize(bigAudio);
+    bigAudio = ChunkModel{};
+    EXPECT_FALSE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    bytes.clear();
+    bytes.shrink_to_fit();
+    EXPECT_EQ(engine->getStateChunk(), before);
+
+    ChunkModel atLimit = *m;
+    atLimit.colors[4] = std::string(1 << 17, 'c');
+    bytes = serialize(atLimit);
+    ASSERT_TRUE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(engine->stripColor(4).size(), size_t{1} << 17);
+
+    // The engine never takes a colour it could not write back into a restorable state.
+    engine->storeStripColor(4, std::string((1 << 17) + 1, 'd'));
+    engine->storeLeftColor(std::string((1 << 17) + 1, 'd'));
+    EXPECT_EQ(engine->stripColor(4).size(), size_t{1} << 17);
+    EXPECT_EQ(engine->leftColor(), m->left);
+    engine->setPresetName(std::string((1 << 17) + 9, 'p'));
+    EXPECT_EQ(engine->presetName().size(), size_t{1} << 17);
+    const std::vector<uint8_t> own = engine->getStateChunk();
+    EXPECT_TRUE(engine->setStateChunk(own.data(), static_cast<int32_t>(own.size())));
+}
+
 // ---- stored paths --------------------------------------------------------------------------
 
 TEST_F(StateChunk, PathsOfAnotherMachineAreRescuedUnderTheSettingsFolder) {
@@ -827,6 +870,52 @@ TEST_F(StartupPreset, WithoutAPresetFolderTheDefaultsStay) {
     SkinthunderSynth second;
     EXPECT_EQ(second.presetName(), "Default");
     EXPECT_FALSE(second.flags.paramsRestored.load());
+}
+
+// Whatever sits at the preset paths, construction never waits on it: a pipe or a folder
+// in the user preset's place leaves the factory preset to load, and a pipe in the factory
+// preset's place is no preset at all.
+TEST_F(StartupPreset, PipesAndFoldersAtThePresetPathsNeverHoldConstruction) {
+    const std::string folder = defaultFolder();
+    {
+        PipeTrap user(folder + "/userpreset.vstpreset");
+        ASSERT_TRUE(user.ok());
+        ASSERT_TRUE(
+            writeBytes(folder + "/factorypreset.vstpreset", presetFile({{"Comp", chunkWithName("Factory", 0.4)}})));
+        SkinthunderSynth engine;
+        EXPECT_EQ(engine.presetName(), "Factory");
+        EXPECT_FALSE(engine.restorePresetFile(user.path()));
+        EXPECT_FALSE(user.releasedAReader());
+    }
+    ASSERT_TRUE(fs::create_directory(folder + "/userpreset.vstpreset"));
+    {
+        SkinthunderSynth engine;
+        EXPECT_EQ(engine.presetName(), "Factory");
+    }
+    ASSERT_TRUE(fs::remove(folder + "/factorypreset.vstpreset"));
+    PipeTrap factory(folder + "/factorypreset.vstpreset");
+    ASSERT_TRUE(factory.ok());
+    SkinthunderSynth engine;
+    EXPECT_EQ(engine.presetName(), "Default");
+    EXPECT_FALSE(engine.flags.paramsRestored.load());
+    EXPECT_FALSE(factory.releasedAReader());
+}
+
+// A start-up preset larger than any valid state (every chunk fits an int32 size) is
+// skipped before it is read, although its header and chunk list are sound.
+TEST_F(StartupPreset, APresetFileLargerThanAnyStateIsSkipped) {
+    const std::string path = defaultFolder() + "/factorypreset.vstpreset";
+    ASSERT_TRUE(writeBytes(path, presetFile({{"Comp", chunkWithName("Huge", 0.4)}})));
+    {
+        SkinthunderSynth engine;
+        ASSERT_EQ(engine.presetName(), "Huge") << "sound as it stands";
+    }
+    // A sparse tail: 2 GiB that take no room on the disk.
+    ASSERT_EQ(::truncate(path.c_str(), (off_t{1} << 31) + 1), 0);
+    SkinthunderSynth engine;
+    EXPECT_EQ(engine.presetName(), "Default");
+    EXPECT_FALSE(engine.flags.paramsRestored.load());
+    EXPECT_FALSE(engine.restorePresetFile(path));
 }
 
 TEST_F(StartupPreset, RestorePresetFileRefusesDamagedFiles) {
