@@ -1,7 +1,8 @@
 #!/bin/sh
 # The main job: installs what is missing, builds everything in build/, renders the demo
 # beat through the real plug-in (build/Skinthunder.vst3 in the headless host) to
-# build/demo.wav and installs the plug-in for local hosts in ~/.vst3.
+# build/demo.wav and installs the plug-in for local hosts: the bundle in ~/.vst3, and its VST2
+# entry for VST2 hosts in ~/.vst.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/build.sh build
@@ -14,3 +15,11 @@ mkdir -p "$VST3_DIR"
 rm -rf "$VST3_DIR/Skinthunder.vst3"
 cp -R build/Skinthunder.vst3 "$VST3_DIR/Skinthunder.vst3"
 echo "Plug-in installed to $VST3_DIR/Skinthunder.vst3"
+
+# VST2 hosts scan ~/.vst for shared libraries. The bundle's binary carries the VST2 entry; a
+# link to the installed copy keeps one binary, which finds its bundle's resources from there.
+VST2_DIR="${HOME}/.vst"
+mkdir -p "$VST2_DIR"
+rm -f "$VST2_DIR/Skinthunder.so"
+ln -s "$VST3_DIR/Skinthunder.vst3/Contents/$(uname -m)-linux/Skinthunder.so" "$VST2_DIR/Skinthunder.so"
+echo "VST2 plug-in installed to $VST2_DIR/Skinthunder.so"

@@ -34,8 +34,9 @@ void* getModuleHandle ();
 /** The shared library this code is linked into, as an absolute path. */
 std::string getModulePath ();
 
-/** The bundle folder (`<Name>.vst3`) that holds this module as `Contents/<arch>-linux/<Name>.so`;
- *  empty when the library does not sit in such a bundle. */
+/** The bundle folder (`<Name>.vst3`, or `<Name>.aaxplugin` for the AAX build) that holds this
+ *  module as `Contents/<arch>-linux/<Name>.so`; empty when the library does not sit in such a
+ *  bundle. */
 std::string getModuleBundlePath ();
 
 /** `<bundle>/Contents/Resources`; empty when the module is not in a bundle. */

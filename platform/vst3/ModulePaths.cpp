@@ -26,13 +26,15 @@ std::string getModulePath ()
 std::string getModuleBundlePath ()
 {
 	const std::filesystem::path binary (getModulePath ());
-	// <Name>.vst3/Contents/<arch>-linux/<Name>.so
+	// <Name>.vst3/Contents/<arch>-linux/<Name>.so; the AAX build of the module sits in the same
+	// layout under <Name>.aaxplugin.
 	const std::filesystem::path archFolder = binary.parent_path ();
 	const std::filesystem::path contents = archFolder.parent_path ();
 	const std::filesystem::path bundle = contents.parent_path ();
 	const std::string arch = archFolder.filename ().string ();
 	const bool isArchFolder = arch.size () > 6 && arch.compare (arch.size () - 6, 6, "-linux") == 0;
-	if (!isArchFolder || contents.filename () != "Contents" || bundle.extension () != ".vst3")
+	const bool isBundle = bundle.extension () == ".vst3" || bundle.extension () == ".aaxplugin";
+	if (!isArchFolder || contents.filename () != "Contents" || !isBundle)
 		return {};
 	return bundle.string ();
 }

@@ -1,9 +1,11 @@
 # skinthunder_add_vst3_bundle(<target> NAME <Name> SOURCES ... LIBS ... [RESOURCES files...]
-#                             [EXPORTS extra symbols...])
+#                             [EXPORTS extra symbols...] [BUNDLE_EXTENSION ext])
 #
 # Builds a plug-in module and lays it out as a Linux VST3 bundle:
 #   ${CMAKE_BINARY_DIR}/<Name>.vst3/Contents/<arch>-linux/<Name>.so
 #   ${CMAKE_BINARY_DIR}/<Name>.vst3/Contents/Resources/<each resource file>
+# BUNDLE_EXTENSION names the bundle folder's extension for modules of other formats in the same
+# layout (an AAX module: "aaxplugin"); the default is "vst3".
 # The module exports only the VST3 entry points (GetPluginFactory, ModuleEntry, ModuleExit,
 # InitDll, ExitDll) and the EXPORTS given (for entries of other plug-in formats), through a
 # linker version script; it is compiled with hidden visibility and must resolve every symbol
@@ -24,7 +26,7 @@ else()
 endif()
 
 function(skinthunder_add_vst3_bundle target)
-    cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;RESOURCES;EXPORTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "NAME;BUNDLE_EXTENSION" "SOURCES;LIBS;RESOURCES;EXPORTS" ${ARGN})
     if(NOT ARG_NAME)
         message(FATAL_ERROR "skinthunder_add_vst3_bundle(${target}): NAME is required")
     endif()
@@ -32,7 +34,10 @@ function(skinthunder_add_vst3_bundle target)
         message(FATAL_ERROR "skinthunder_add_vst3_bundle(${target}): SOURCES is required")
     endif()
 
-    set(bundle_dir "${CMAKE_BINARY_DIR}/${ARG_NAME}.vst3")
+    if(NOT ARG_BUNDLE_EXTENSION)
+        set(ARG_BUNDLE_EXTENSION "vst3")
+    endif()
+    set(bundle_dir "${CMAKE_BINARY_DIR}/${ARG_NAME}.${ARG_BUNDLE_EXTENSION}")
     set(binary_dir "${bundle_dir}/Contents/${SKINTHUNDER_VST3_ARCH}-linux")
     set(resources_dir "${bundle_dir}/Contents/Resources")
 
@@ -79,7 +84,7 @@ function(skinthunder_add_vst3_bundle target)
             COMMAND ${CMAKE_COMMAND} -E make_directory "${resources_dir}"
             COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}" "${destination}"
             DEPENDS "${source}"
-            COMMENT "Copying ${name} into ${ARG_NAME}.vst3"
+            COMMENT "Copying ${name} into ${ARG_NAME}.${ARG_BUNDLE_EXTENSION}"
             VERBATIM)
         list(APPEND copied "${destination}")
     endforeach()

@@ -1,0 +1,296 @@
+// Audio and state through the VST2 entries of Skinthunder and SkinthunderAAX: notes on the
+// outputs their strips are routed to and at their frames, rates and odd block sizes, the chunk
+// and its restore, hostile chunks, and a processReplacing that allocates nothing.
+
+#include "tests/plugin/entries/DeliverableHost.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/Signals.h"
+#include "tools/vst2host/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace skinthunder::entrytest {
+namespace {
+
+using namespace skinthunder::vst2host;
+
+class WrappedAudioTest : public ::testing::TestWithParam<Deliverable> {};
+
+// The first frame whose sample is not 0; -1 for silence.
+int firstSound(const std::vector<float>& channel) {
+    for (size_t k = 0; k < channel.size(); ++k)
+        if (channel[k] != 0.0f)
+            return static_cast<int>(k);
+    return -1;
+}
+
+// Notes 36, 37 and 38 play strips 1, 2 and 3. Strip 1 is routed to bus 3, strip 2 to bus 6,
+// strip 3 stays on bus 1; each sound starts on its own bus right after its note's frame, and no
+// other output carries anything.
+TEST_P(WrappedAudioTest, NotesSoundOnTheBusesTheirStripsAreRoutedToFromTheirFrames) {
+    Loaded loaded(GetParam());
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    Plugin& plugin = *loaded.plugin;
+    const int outIndex1 = loaded.indexOf("Out index 1");
+    const int outIndex2 = loaded.indexOf("Out index 2");
+    ASSERT_GE(outIndex1, 0);
+    ASSERT_GE(outIndex2, 0);
+    plugin.setParameter(outIndex1, 2.0f / 15.0f);  // bus index round(15 x value) = 2
+    plugin.setParameter(outIndex2, 5.0f / 15.0f);
+
+    RenderOptions options;
+    options.sampleRate = 44100.0;
+    options.frames = 12000;
+    options.blockSizes = {1, 17, 333, 64};
+    const std::vector<TimedMidi> notes{{100, {0x90, 36, 110}}, {1000, {0x90, 37, 110}}, {3000, {0x90, 38, 110}}};
+    RenderResult result;
+    ASSERT_TRUE(render(plugin, notes, options, result, loaded.error)) << loaded.error;
+    ASSERT_EQ(result.channels.size(), 32u);
+
+    const struct {
+        int bus;
+        int noteFrame;
+    } expected[] = {{2, 100}, {5, 1000}, {0, 3000}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE("bus " + std::to_string(e.bus + 1));
+        for (int side = 0; side < 2; ++side) {
+            const int first = firstSound(result.channels[static_cast<size_t>(2 * e.bus + side)]);
+            EXPECT_GT(first, e.noteFrame - 1) << "nothing before the note";
+            EXPECT_LE(first, e.noteFrame + 4) << "the sound starts with its note";
+        }
+    }
+    for (int channel = 0; channel < 32; ++channel) {
+        const int bus = channel / 2;
+        if (bus != 0 && bus != 2 && bus != 5) {
+            EXPECT_EQ(firstSound(result.channels[static_cast<size_t>(channel)]), -1) << "output " << channel + 1;
+        }
+    }
+    EXPECT_TRUE(test::allFinite(result.channels[4], result.channels[5]));
+}
+
+// The same note 97 frames later gives the same sound 97 frames later: notes are placed at their
+// frames inside the blocks, not at block starts (which would move it by 64). The engine's
+// per-block smoothing makes the two renders differ a little; the shape is the same.
+TEST_P(WrappedAudioTest, ANoteLaterByAFewFramesSoundsLaterByExactlyThoseFrames) {
+    constexpr int kShift = 97;
+    std::vector<std::vector<float>> renders;
+    for (int start : {200, 200 + kShift}) {
+        Loaded loaded(GetParam());
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        RenderOptions options;
+        options.frames = 6000;
+        options.blockSizes = {64};
+        RenderResult result;
+        ASSERT_TRUE(render(*loaded.plugin, {{start, {0x90, 36, 127}}}, options, result, loaded.error));
+        renders.push_back(result.channels[0]);
+    }
+    ASSERT_GT(firstSound(renders[0]), 0);
+    EXPECT_EQ(firstSound(renders[1]), firstSound(renders[0]) + kShift);
+    float peak = 0.0f, worst = 0.0f;
+    for (int k = 0; k + kShift < 6000; ++k) {
+        peak = std::max(peak, std::fabs(renders[0][static_cast<size_t>(k)]));
+        worst = std::max(worst,
+                         std::fabs(renders[1][static_cast<size_t>(k + kShift)] - renders[0][static_cast<size_t>(k)]));
+    }
+    EXPECT_LT(worst, 0.05f * peak);
+}
+
+TEST_P(WrappedAudioTest, EveryRateAndOddBlockSizesGiveCleanSound) {
+    for (double rate : {44100.0, 48000.0, 96000.0}) {
+        SCOPED_TRACE(rate);
+        Loaded loaded(GetParam());
+        ASSERT_TRUE(loaded.ok()) << loaded.error;
+        std::vector<TimedMidi> notes;
+        for (uint8_t note = 36; note <= 51; ++note)
+            notes.push_back({static_cast<int64_t>(note - 36) * 7, {0x90, note, 100}});
+        RenderOptions options;
+        options.sampleRate = rate;
+        options.frames = static_cast<int64_t>(rate * 0.75);
+        options.blockSizes = {1, 17, 333, 1023, 5, 0};
+        RenderResult result;
+        ASSERT_TRUE(render(*loaded.plugin, notes, options, result, loaded.error)) << loaded.error;
+        float peak = 0.0f;
+        for (const auto& channel : result.channels) {
+            ASSERT_TRUE(test::allFinite(channel));
+            ASSERT_TRUE(test::noSubnormals(channel));
+            for (float x : channel)
+                peak = std::max(peak, std::fabs(x));
+        }
+        EXPECT_GT(peak, 0.01f);
+        EXPECT_LT(peak, 16.0f);
+        EXPECT_GE(firstSound(result.channels[0]), 0);
+    }
+}
+
+// The chunk is the engine's state: get, set and get give the same bytes, and the host reads the
+// restored parameters after the restore. Suspended, at once (the processor's report reaches the
+// controller through the wrapper's messages and run loop within the call); while processing, after
+// the next block and the host's idle (the engine applies a state at the start of a block).
+TEST_P(WrappedAudioTest, TheChunkComesBackWholeAndTheHostReadsTheRestoredValues) {
+    Loaded loaded(GetParam());
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    Plugin& plugin = *loaded.plugin;
+    const int volume1 = loaded.indexOf("Volume 1");
+    const int pan1 = loaded.indexOf("Pan 1");
+    plugin.prepare(44100.0, 256);
+    plugin.resume();
+    plugin.setParameter(volume1, 0.25f);
+    plugin.setParameter(pan1, 0.75f);
+    plugin.process(256);
+    const std::vector<uint8_t> chunk = plugin.getChunk();
+    ASSERT_GT(chunk.size(), 9472u) << "at least the 1184 parameters as doubles";
+
+    const auto spoilValues = [&] {
+        plugin.setParameter(volume1, 0.9f);
+        plugin.setParameter(pan1, 0.1f);
+        plugin.process(256);
+        plugin.idle();
+        ASSERT_EQ(plugin.getParameter(volume1), 0.9f);
+    };
+
+    // While processing.
+    spoilValues();
+    ASSERT_EQ(plugin.setChunk(chunk), 1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (plugin.getParameter(volume1) != 0.25f && std::chrono::steady_clock::now() < end) {
+        plugin.process(256);
+        plugin.idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(plugin.getParameter(volume1), 0.25f);
+    EXPECT_EQ(plugin.getParameter(pan1), 0.75f);
+    EXPECT_EQ(plugin.getChunk(), chunk);
+
+    // Suspended.
+    spoilValues();
+    plugin.suspend();
+    ASSERT_EQ(plugin.setChunk(chunk), 1);
+    EXPECT_EQ(plugin.getParameter(volume1), 0.25f);
+    EXPECT_EQ(plugin.getParameter(pan1), 0.75f);
+    EXPECT_EQ(plugin.getChunk(), chunk);
+}
+
+// Chunks spoilt in every way a file or a host can spoil them: the effect refuses or takes each
+// without harm (the sanitizer build watches the reads) and plays on.
+TEST_P(WrappedAudioTest, SpoiltChunksAreRefusedOrTakenWithoutHarm) {
+    Loaded loaded(GetParam());
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    Plugin& plugin = *loaded.plugin;
+    plugin.prepare(44100.0, 128);
+    plugin.resume();
+    const std::vector<uint8_t> good = plugin.getChunk();
+    ASSERT_FALSE(good.empty());
+    std::mt19937 random(1234);
+    const auto uniform = [&](size_t limit) { return std::uniform_int_distribution<size_t>(0, limit)(random); };
+    int accepted = 0;
+    for (int round = 0; round < 60; ++round) {
+        std::vector<uint8_t> spoilt = good;
+        switch (round % 5) {
+            case 0:  // bytes flipped
+                for (int i = 0; i < 8; ++i)
+                    spoilt[uniform(spoilt.size() - 1)] ^= static_cast<uint8_t>(1 + uniform(254));
+                break;
+            case 1:  // cut short
+                spoilt.resize(uniform(spoilt.size() - 1));
+                break;
+            case 2:  // trailing garbage
+                spoilt.insert(spoilt.end(), 1 + uniform(4096), static_cast<uint8_t>(uniform(255)));
+                break;
+            case 3:  // a header that promises more than there is
+                for (size_t i = 0; i < 64 && i < spoilt.size(); ++i)
+                    spoilt[i] = 0xFF;
+                break;
+            default:  // noise
+                spoilt.assign(1 + uniform(20000), 0);
+                for (auto& b : spoilt)
+                    b = static_cast<uint8_t>(uniform(255));
+                break;
+        }
+        if (spoilt.empty())
+            spoilt.push_back(0);
+        accepted += plugin.setChunk(spoilt) == 1 ? 1 : 0;
+        plugin.sendEvents({{0, {0x90, 36, 100}}});
+        plugin.process(128);
+        for (int c = 0; c < kOutputCount; ++c)
+            for (int k = 0; k < 128; ++k)
+                ASSERT_TRUE(std::isfinite(plugin.output(c)[k])) << round;
+    }
+    EXPECT_LT(accepted, 60);
+    EXPECT_EQ(plugin.setChunk(good), 1);
+    EXPECT_EQ(plugin.getChunk(), good);
+}
+
+TEST_P(WrappedAudioTest, ProcessReplacingAndEventsAllocateNothing) {
+    if (!test::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "sanitizer build";
+    Loaded loaded(GetParam());
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    Plugin& plugin = *loaded.plugin;
+    plugin.prepare(48000.0, 512);
+    plugin.resume();
+    const int volume = loaded.indexOf("Volume");
+    const std::vector<MidiEventSpec> notes{{0, {0x90, 36, 100}}, {100, {0x90, 40, 90}}, {300, {0x80, 36, 0}}};
+    for (int warm = 0; warm < 8; ++warm)
+        plugin.process(512);
+    test::AllocationCounter counter;
+    for (int block = 0; block < 100; ++block) {
+        plugin.setParameter(volume, static_cast<float>(block % 10) / 10.0f);
+        plugin.sendEvents(notes);
+        plugin.process(block % 3 == 0 ? 511 : 512);
+    }
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+// A host's threads as they come: audio blocks with notes on one, automation from another, and
+// the main thread idling, reading parameters and saving and restoring the state meanwhile.
+TEST_P(WrappedAudioTest, AudioAutomationAndTheMainThreadRunTogether) {
+    Loaded loaded(GetParam());
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    Plugin& plugin = *loaded.plugin;
+    plugin.prepare(44100.0, 256);
+    plugin.resume();
+    const std::vector<uint8_t> chunk = plugin.getChunk();
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        const std::vector<MidiEventSpec> notes{{0, {0x90, 36, 100}}, {128, {0x90, 45, 80}}};
+        while (!stop.load()) {
+            plugin.sendEvents(notes);
+            plugin.process(256);
+            ++blocks;
+        }
+    });
+    std::thread automation([&] {
+        for (int i = 0; !stop.load(); ++i)
+            plugin.setParameter(i % kParameterCount, static_cast<float>(i % 97) / 96.0f);
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+        plugin.idle();
+        (void)plugin.getParameter(round % kParameterCount);
+        if (round % 20 == 0)
+            plugin.setChunk(chunk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    stop = true;
+    audio.join();
+    automation.join();
+    EXPECT_GT(blocks.load(), 0);
+    for (int c = 0; c < kOutputCount; ++c)
+        for (int k = 0; k < 256; ++k)
+            ASSERT_TRUE(std::isfinite(plugin.output(c)[k]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, WrappedAudioTest, ::testing::Values(kSkinthunder, kSkinthunderAax),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace skinthunder::entrytest
