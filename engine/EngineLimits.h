@@ -10,6 +10,12 @@ constexpr int kBusCount = 16;        // stereo output buses
 constexpr int kNoteCount = 128;      // MIDI notes, entries of the note table
 constexpr int kParameterIdCount = 1184;  // parameter ids 0..1183 (some ids have no parameter)
 
+// The sample rates the engine runs at, and the largest block a host may announce. A rate
+// outside the range or a larger block is refused by the plug-in's setup.
+constexpr double kMinSampleRate = 8000.0;
+constexpr double kMaxSampleRate = 768000.0;
+constexpr int kMaxBlockSize = 65536;
+
 // The most audio one strip's sample holds: 2^24 sample values (frames x channels), 64 MiB
 // of floats; 6 min 20 s of mono or 3 min 10 s of stereo at 44.1 kHz. Every PCM or ADPCM
 // file of up to 8 MB fits. Larger sounds are refused when loaded and when a state brings

@@ -190,9 +190,11 @@ SkinthunderSynth::~SkinthunderSynth() {
 void SkinthunderSynth::prepare(double sampleRate, int32_t maxBlockSize) {
     // No audio runs here: a restored state's waiting side effects are done first.
     takeHandedOverParameters();
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+    // A rate no effect can be designed for, or a block no buffer should be made for, is
+    // never taken: the engine runs at 44100 Hz, or with the largest block there is.
+    if (!(sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate))
         sampleRate = 44100.0;
-    maxBlockSize = std::max<int32_t>(maxBlockSize, 1);
+    maxBlockSize = std::clamp<int32_t>(maxBlockSize, 1, kMaxBlockSize);
     const bool rateChanged = sampleRate != currentSampleRate;
     const bool sizeChanged = maxBlockSize != currentMaxBlockSize || !masterMix;
     currentSampleRate = sampleRate;
