@@ -108,9 +108,13 @@ bool parseChunk(const uint8_t* bytes, int32_t size, ParsedChunk& out) {
     if (!text(out.leftColor))
         return false;
     if (out.version > 6) {
-        for (int32_t& entry : out.noteTable)
+        // An entry that names no strip plays nothing: it is read as -1.
+        for (int32_t& entry : out.noteTable) {
             if (!reader.getInt32(entry))
                 return false;
+            if (entry < -1 || entry >= SkinthunderSynth::kStripCount)
+                entry = -1;
+        }
         out.hasNoteTable = true;
     }
     return reader.ok();

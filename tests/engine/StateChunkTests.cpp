@@ -790,9 +790,10 @@ TEST_F(StateChunk, AStateLeftWaitingWhenAudioStopsNeverOverwritesANewerOne) {
     EXPECT_EQ(engine->parameter(param::kVolume + 3), 0.75);
 }
 
-// Values in a state are normalised: outside 0..1 they are taken at the nearest end; a
-// value that is not a number makes the chunk invalid (refused above).
-TEST_F(StateChunk, ParameterValuesOutsideTheRangeAreTakenAtTheNearestEnd) {
+// Values in a state are normalised: outside 0..1 they are taken at the nearest end (a value
+// that is not a number makes the chunk invalid, refused above), and a note table entry
+// outside -1..15 names no strip.
+TEST_F(StateChunk, ValuesOutsideTheirRangeAreTakenAtTheNearestEndOrAsNoStrip) {
     auto m = parse(engine->getStateChunk());
     ASSERT_TRUE(m.has_value());
     m->params[param::kVolume + 1] = 3.5e38;
@@ -800,8 +801,15 @@ TEST_F(StateChunk, ParameterValuesOutsideTheRangeAreTakenAtTheNearestEnd) {
     m->params[param::kMasterVolume] = std::numeric_limits<double>::max();
     m->params[param::kDelayFeedback + 4] = -std::numeric_limits<double>::denorm_min();
     m->params[param::kPitch + 1] = 0.3;
+    m->table[40] = 16;  // note table entries that name no strip play nothing
+    m->table[41] = -2;
+    m->table[42] = std::numeric_limits<int32_t>::min();
+    m->table[43] = 15;
     const std::vector<uint8_t> bytes = serialize(*m);
     ASSERT_TRUE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    for (int note : {40, 41, 42})
+        EXPECT_EQ(engine->noteTableEntry(note), -1) << note;
+    EXPECT_EQ(engine->noteTableEntry(43), 15);
     EXPECT_EQ(engine->parameter(param::kVolume + 1), 1.0);
     EXPECT_EQ(engine->parameter(param::kPan + 1), 0.0);
     EXPECT_EQ(engine->parameter(param::kMasterVolume), 1.0);
