@@ -22,5 +22,8 @@ constexpr int kMaxBlockSize = 65536;
 // them, so every state the engine holds can be saved and restored (the 16 strips' audio
 // stays below 1.1 GB, well inside a chunk's int32 size).
 constexpr long long kMaxSampleValues = 1LL << 24;
+// The largest sound file read at all: that many values as 64-bit floats, the widest sample
+// format, and room for headers and metadata. Any larger file holds more than a strip may.
+constexpr long long kMaxSampleFileBytes = 8 * kMaxSampleValues + (16LL << 20);
 
 }  // namespace skinthunder

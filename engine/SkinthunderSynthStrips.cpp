@@ -74,6 +74,14 @@ std::string lastComponent(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// Only a regular file with something in it, and no larger than any sound a strip may
+// hold, is read: a folder, a named pipe or a device in a sample's place changes nothing
+// and never holds the caller, and a huge (or sparse) file is not decoded at all.
+bool isReadableSoundFile(const std::string& path) {
+    int64_t size = 0;
+    return os::checkRegularFile(path, &size) == 0 && size > 0 && size <= kMaxSampleFileBytes;
+}
+
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -144,10 +152,7 @@ std::unique_ptr<Sample> SkinthunderSynth::readSampleFile(const std::string& path
         return nullptr;
     if (fileLoadObserver)
         fileLoadObserver(path);
-    // Only a regular file with something in it is read: a folder, a named pipe or a device
-    // in a sample's place changes nothing and never holds the caller.
-    int64_t size = 0;
-    if (os::checkRegularFile(path, &size) != 0 || size <= 0)
+    if (!isReadableSoundFile(path))
         return nullptr;
     auto sample = std::make_unique<Sample>(strip);
     sample->path = path;
@@ -419,8 +424,7 @@ bool SkinthunderSynth::previewFile(const std::string& path) {
     auto fresh = std::make_unique<Sample>(0);
     fresh->outBus.store(static_cast<int32_t>(std::lround(params[param::kPreviewOut] * 15.0)),
                         std::memory_order_relaxed);
-    // As for strips, only a regular file is read (a pipe or device never holds the caller).
-    const bool loaded = os::checkRegularFile(path) == 0 && fresh->load(path, false);
+    const bool loaded = isReadableSoundFile(path) && fresh->load(path, false);
 
     // The audio thread may be inside the preview with the old sample: unpublish it and
     // wait for that block to end before freeing it.

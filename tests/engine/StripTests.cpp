@@ -254,6 +254,23 @@ TEST_F(Strips, SpecialFilesAreNeverListedLoadedOrPreviewedAndNeverHoldTheCaller)
     EXPECT_FALSE(late.releasedAReader());
 }
 
+// A sound file larger than any sound a strip may hold is not read at all, whatever its
+// header says: here a sound 100 frames long with a sparse tail that takes no room on the
+// disk. Up to the limit the same file loads.
+TEST_F(Strips, FilesLargerThanAnySampleAreRefusedUnread) {
+    const std::string path = writeWav("tail.wav", 100, [](int) { return 0.5f; });
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxSampleFileBytes)), 0);
+    EXPECT_TRUE(engine->loadSampleIntoStrip(path, 2, false));
+    EXPECT_EQ(engine->stripSample(2)->frames, 100);
+    EXPECT_TRUE(engine->previewFile(path));
+
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxSampleFileBytes) + 1), 0);
+    const Sample* before = engine->stripSample(3);
+    EXPECT_FALSE(engine->loadSampleIntoStrip(path, 3, false));
+    EXPECT_EQ(engine->stripSample(3), before);
+    EXPECT_FALSE(engine->previewFile(path));
+}
+
 TEST_F(Strips, FolderWithoutWavFilesChangesNothingAndWritesNoSettings) {
     const std::string good = makeFolder("good", {"one.wav", "two.wav"});
     ASSERT_TRUE(engine->setStripFolder(good, 4));
