@@ -16,6 +16,11 @@ constexpr double kMinSampleRate = 8000.0;
 constexpr double kMaxSampleRate = 768000.0;
 constexpr int kMaxBlockSize = 65536;
 
+// The tempos the engine follows, in beats per minute. Any other tempo counts as no tempo
+// (120), except exactly 0, which keeps the sequencers' last tempo.
+constexpr double kMinTempo = 1.0;
+constexpr double kMaxTempo = 1000.0;
+
 // The most audio one strip's sample holds: 2^24 sample values (frames x channels), 64 MiB
 // of floats; 6 min 20 s of mono or 3 min 10 s of stereo at 44.1 kHz. Every PCM or ADPCM
 // file of up to 8 MB fits. Larger sounds are refused when loaded and when a state brings

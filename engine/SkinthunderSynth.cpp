@@ -91,6 +91,12 @@ bool inRange(int32_t id, int32_t base, int32_t blocks = 1) {
     return id >= base && id < base + 16 * blocks;
 }
 
+// A tempo so slow or so fast that no music has it (a beat of ages, or of a few samples)
+// would drive the sequencers' frame arithmetic out of range: it counts as no tempo.
+bool isMusicalTempo(double tempo) {
+    return tempo >= kMinTempo && tempo <= kMaxTempo;
+}
+
 }  // namespace
 
 SkinthunderSynth::SkinthunderSynth() {
@@ -333,6 +339,10 @@ void SkinthunderSynth::setTransport(const TransportState& context) {
     next.contextValid = true;
     if (!next.tempoValid || !std::isfinite(next.tempo))
         next.tempo = 120.0;
+    if (next.tempo != 0.0 && !isMusicalTempo(next.tempo)) {
+        next.tempo = 120.0;
+        next.tempoValid = false;
+    }
     if (!next.projectTimeMusicValid || !std::isfinite(next.projectTimeMusic))
         next.projectTimeMusic = 0.0;
     if (!next.barPositionValid || !std::isfinite(next.barPositionMusic))
@@ -407,8 +417,10 @@ void SkinthunderSynth::runMainThreadTasks() {
 }
 
 void SkinthunderSynth::setSequencerTempo(double sampleRate, double tempo) {
-    if (tempo == 0.0 || !std::isfinite(tempo) || !(sampleRate > 0.0))
+    if (tempo == 0.0 || !(sampleRate > 0.0))
         return;
+    if (!isMusicalTempo(tempo))
+        tempo = 120.0;
     for (auto& player : players)
         player->setSamplesPerBeat(60.0 / tempo * sampleRate);
 }

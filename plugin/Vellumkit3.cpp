@@ -237,9 +237,9 @@ TransportState Vellumkit3::hostTransport(const ProcessContext& context) const {
     host.cycleActive = (context.state & ProcessContext::kCycleActive) != 0;
     host.projectTimeMusicValid = (context.state & ProcessContext::kProjectTimeMusicValid) != 0;
     host.barPositionValid = (context.state & ProcessContext::kBarPositionValid) != 0;
-    // A tempo that is not a positive number is no tempo: the engine then uses 120.
+    // A tempo outside the musical range is no tempo: the engine then uses 120.
     host.tempoValid =
-        (context.state & ProcessContext::kTempoValid) != 0 && context.tempo > 0.0 && std::isfinite(context.tempo);
+        (context.state & ProcessContext::kTempoValid) != 0 && context.tempo >= kMinTempo && context.tempo <= kMaxTempo;
     host.tempo = host.tempoValid ? context.tempo : 120.0;
     if ((context.state & ProcessContext::kTimeSigValid) != 0 && context.timeSigNumerator > 0 &&
         context.timeSigDenominator > 0) {
