@@ -282,7 +282,8 @@ tresult PLUGIN_API SkinthunderController::notify(Vst::IMessage* message) {
         }
         reports.handleInt(incoming);
         reports.handleFloat(incoming);
-        return Base::notify(message);
+        // What the base handler answers: a peer's text message is traced, the rest refused.
+        return receiveTextMessage(message, [this](const char* text) { return receiveText(text); });
     });
 }
 

@@ -383,7 +383,8 @@ tresult PLUGIN_API Vellumkit3::notify(IMessage* message) {
             case CommandHandler::Answer::Unhandled:
                 break;
         }
-        return AudioEffect::notify(message);
+        // What the base handler answers: a peer's text message is traced, the rest refused.
+        return receiveTextMessage(message, [this](const char* text) { return receiveText(text); });
     });
 }
 
