@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "engine/Sample.h"
-#include "engine/StateChunk.h"
 #include "engine/StripEffects.h"
 #include "engine/Voice.h"
 #include "engine/effects/FadeTable.h"

@@ -12,7 +12,6 @@
 #include "engine/Voice.h"
 #include "engine/settings/SettingsFile.h"
 #include "engine/settings/SettingsFolder.h"
-#include "engine/StateChunk.h"
 #include "platform/os/FileStatus.h"
 #include "platform/os/RegularFile.h"
 #include "platform/os/Utf8.h"

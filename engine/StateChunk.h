@@ -8,19 +8,6 @@
 
 namespace skinthunder {
 
-// The longest text a state may carry (a name, path, folder or colour): the longest path
-// any system writes in UTF-8, with room to spare. A longer text makes a chunk invalid.
-constexpr int32_t kMaxStateTextBytes = 1 << 17;
-
-// The largest valid state chunk: header, parameters, 16 strips of the most audio a
-// sample holds, 66 texts of the longest length, random flags and note table. Nothing
-// larger is read as a state (huge files are skipped before they are read).
-constexpr int64_t kMaxStateChunkSize = 16 + 8 * int64_t{kParameterIdCount} +
-                                       kStripCount * (12 + 4 * int64_t{kMaxSampleValues}) +
-                                       (2 + 4 * int64_t{kStripCount}) * (4 + int64_t{kMaxStateTextBytes}) +
-                                       4 * int64_t{kStripCount} + 4 * int64_t{kNoteCount};
-static_assert(kMaxStateChunkSize < INT32_MAX, "every valid chunk fits the int32 sizes of the state calls");
-
 // Little-endian writer of the engine state chunk: a growing byte buffer with the field
 // encodings the chunk uses (texts are an int32 byte length and the UTF-8 bytes).
 class ChunkWriter {

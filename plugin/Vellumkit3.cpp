@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/EngineLimits.h"
-#include "engine/StateChunk.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/PluginIds.h"
 #include "plugin/Vst3Messages.h"
