@@ -1,5 +1,7 @@
 #include "plugin/SkinthunderController.h"
 
+#include "editor/SkinthunderEditor.h"
+#include "plugin/ControllerEditorLink.h"
 #include "plugin/MessageProtocol.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/Vst3Messages.h"
@@ -236,8 +238,9 @@ IPlugView* PLUGIN_API SkinthunderController::createView(FIDString name) {
     });
 }
 
-IPlugView* SkinthunderController::createEditorView(const ViewRect& /*rect*/) {
-    return nullptr;
+IPlugView* SkinthunderController::createEditorView(const ViewRect& rect) {
+    ViewRect size = rect;
+    return new SkinthunderEditor(this, std::make_unique<ControllerEditorLink>(this), &size);
 }
 
 tresult PLUGIN_API SkinthunderController::openHelp(TBool /*onlyCheck*/) {

@@ -139,8 +139,8 @@ public:
     REFCOUNT_METHODS(EditControllerEx1)
 
 protected:
-    // Makes the editor view for createView ("editor") with the rectangle 0, 0, 932, 576;
-    // none while the plug-in has no editor class.
+    // Makes the editor view for createView ("editor") with the rectangle 0, 0, 932, 576: the
+    // editor, linked to this controller.
     virtual Steinberg::IPlugView* createEditorView(const Steinberg::ViewRect& rect);
 
 private:

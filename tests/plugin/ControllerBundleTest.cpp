@@ -72,7 +72,7 @@ TEST(ControllerBundleTest, HostReadsTheParameterListThroughTheEditController) {
     EXPECT_EQ(units->getUnitCount(), 1);
 
     IPtr<IPlugView> view = owned(controller->createView("editor"));
-    EXPECT_EQ(view, nullptr) << "this build has no editor view";
+    EXPECT_NE(view, nullptr) << "the bundle's controller makes the editor view";
 }
 
 // The bundle's factory makes the VST3 controller: no value cache refuses the first 0.0.

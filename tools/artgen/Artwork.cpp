@@ -64,6 +64,21 @@ void knobWell(cairo_t* cr, double cx, double cy, double radius) {
     cairo_stroke(cr);
 }
 
+// A light rounded plate, lit from above, with a dark rim.
+void settingsPlate(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    roundedRect(cr, x0, y0, x1, y1, 4);
+    cairo_pattern_t* face = cairo_pattern_create_linear(0, y0, 0, y1);
+    cairo_pattern_add_color_stop_rgb(face, 0, 0.56, 0.56, 0.58);
+    cairo_pattern_add_color_stop_rgb(face, 1, 0.42, 0.42, 0.44);
+    cairo_set_source(cr, face);
+    cairo_fill(cr);
+    cairo_pattern_destroy(face);
+    roundedRect(cr, x0 + 0.5, y0 + 0.5, x1 - 0.5, y1 - 0.5, 3.5);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
 void drawBackground(cairo_t* cr) {
     // Base: a dark vertical gradient.
     cairo_pattern_t* base = cairo_pattern_create_linear(0, 0, 0, kHeight);
@@ -74,18 +89,21 @@ void drawBackground(cairo_t* cr) {
     cairo_paint(cr);
     cairo_pattern_destroy(base);
 
-    // The bed the two panels lie in, and the settings button's well.
+    // The bed the two panels lie in, and the light plate under the settings button, whose
+    // three dark bars need a light ground to show.
     recess(cr, kPanelsLeft - 4, kPanelsTop - 5, kPanelsRight + 4, kPanelsBottom + 2, 8, 0.35);
     recess(cr, 898, 2, 928, 32, 6, 0.3);
+    settingsPlate(cr, 900, 4, 926, 30);
 
     // The side columns of the mixer: the row labels on the left, an empty margin on
-    // the right. Small notches point at the rows of volume, tune, pan and RND.
+    // the right. Small notches, right of the labels, point at the rows of volume, tune, pan
+    // and RND.
     setGrey(cr, 0.0, 0.22);
     cairo_rectangle(cr, 0, kMixerTop, kPanelsLeft, kHeight - kMixerTop);
     cairo_rectangle(cr, kPanelsRight, kMixerTop, kWidth - kPanelsRight, kHeight - kMixerTop);
     cairo_fill(cr);
     for (const double row : {260.0, 302.0, 346.0, 381.0}) {
-        cairo_move_to(cr, 26, row + 0.5);
+        cairo_move_to(cr, 30, row + 0.5);
         cairo_line_to(cr, kPanelsLeft, row + 0.5);
     }
     cairo_set_source_rgba(cr, 0.11, 0.67, 0.96, 0.45);

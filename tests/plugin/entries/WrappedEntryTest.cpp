@@ -29,8 +29,8 @@ TEST_P(WrappedEntryTest, TheEffectIsTheWrappedInstrument) {
     EXPECT_EQ(e.numParams, kParameterCount) << "the 1157 parameters of ids 0..1183";
     EXPECT_EQ(e.numPrograms, 1);
     EXPECT_EQ(e.initialDelay, 0);
-    // Replacing, chunks, synth; the controller makes no editor view yet.
-    EXPECT_EQ(e.flags, 0x10 | 0x20 | 0x100);
+    // Editor, replacing, chunks, synth.
+    EXPECT_EQ(e.flags, 0x1 | 0x10 | 0x20 | 0x100);
     EXPECT_EQ(plugin.textOf(effGetEffectName), "Skinthunder");
     EXPECT_EQ(plugin.textOf(effGetVendorString), "Marrowfeld");
     EXPECT_EQ(plugin.textOf(effGetProductString), "Skinthunder");
@@ -118,12 +118,14 @@ TEST_P(WrappedEntryTest, EveryOpcodeRespectsTheBufferItIsGiven) {
             plugin.dispatch(opcode, index, -1, nullptr, -1.0f);
         }
     }
-    // Without an editor view there is nothing to open.
+    // The editor cannot open in a window that does not exist; its size is the base size.
     int window = 1;
     EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, &window), 0);
     ERect* rect = nullptr;
-    EXPECT_EQ(plugin.dispatch(effEditGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(rect, nullptr);
+    EXPECT_EQ(plugin.dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 932);
+    EXPECT_EQ(rect->bottom - rect->top, 576);
     EXPECT_EQ(plugin.effect()->uniqueID, kUniqueId);
 }
 

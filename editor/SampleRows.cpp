@@ -1,0 +1,132 @@
+#include "editor/SampleRows.h"
+
+#include "controls/Button.h"
+#include "controls/Knob2.h"
+#include "controls/SequencerStrip.h"
+#include "editor/ActionTag.h"
+#include "editor/MixerStrips.h"
+#include "editor/WindowBuild.h"
+#include "platform/vstgui/CScrollView.h"
+#include "platform/vstgui/CTextLabel.h"
+
+using namespace VSTGUI;
+
+namespace skinthunder {
+
+namespace {
+
+constexpr CColor kMarkBack(60, 60, 60, 255);
+constexpr CColor kRowText(200, 200, 200, 255);
+constexpr CColor kRowKnob(210, 210, 210, 255);
+constexpr CColor kHighlightFrame(200, 200, 200, 255);
+constexpr double kRowWidth = 140;
+constexpr double kScrollWidth = 790;
+constexpr double kScrollHeight = 200;
+constexpr double kScrollBarWidth = 10;
+
+CTextLabel* addMark(WindowBuild& build, CViewContainer& row, const CRect& rect, const char* text, const char* tooltip) {
+    auto* mark = new CTextLabel(rect, text);
+    mark->setFont(build.fonts.sampleRow.get());
+    mark->setFrameColor(kBlackCColor);
+    mark->setBackColor(kMarkBack);
+    mark->setHoriAlign(kCenterText);
+    mark->setTooltipText(tooltip);
+    row.addView(mark);
+    return mark;
+}
+
+void buildRow(WindowBuild& build, CViewContainer& rows, int32_t s) {
+    EditorViews& views = build.views;
+    const double top = kSampleRowHeight * s;
+    auto* row = new CViewContainer(CRect(0, top, kRowWidth, top + kSampleRowHeight));
+    row->setBackgroundColor(kBlackCColor);
+
+    auto* colour = new CTextLabel(CRect(2, 2, 8, 18));
+    colour->setBackColor(CColor(255, 0, 0, 255));
+    row->addView(colour);
+    views.rowColourMarks[s] = colour;
+
+    addMark(build, *row, CRect(10, 2, 30, 18), "M", "MUTE");
+    addMark(build, *row, CRect(30, 2, 50, 18), "S", "SOLO");
+
+    auto* name = new CTextLabel(CRect(52, 2, 116, 18));
+    name->setFrameColor(kBlackCColor);
+    name->setBackColor(kMarkBack);
+    name->setFontColor(kRowText);
+    name->setFont(build.fonts.sampleRow.get());
+    name->setMouseEnabled(false);
+    name->setHoriAlign(kLeftText);
+    name->setTextInset(CPoint(2, 0));
+    row->addView(name);
+    views.rowNames[s] = name;
+
+    auto* knob = new Knob2(CRect(100, 3, 115, 18), nullptr, 0);
+    knob->setArcColor(kRowKnob);
+    knob->hideValueText();
+    knob->setValue(1.0f);
+    row->addView(knob);
+
+    const CRect randomRect(116, 2, 136, 18);
+    addMark(build, *row, randomRect, "", "RANDOM");
+    auto* random = new Button(randomRect, build.listener, kRandomSampleAction + s);
+    random->setFilmstrip(noBitmap().get(), 2);
+    random->setText("R");
+    random->setTextColor(kWhiteCColor);
+    random->setFrameColor(kTransparentCColor);
+    row->addView(random);
+
+    rows.addView(row);
+}
+
+}  // namespace
+
+void buildSampleStrips(WindowBuild& build) {
+    EditorViews& views = build.views;
+    const CRect pageRect(kMixerLeft, kMixerTop, kMixerRight, kMixerBottom);
+    auto* page = new CViewContainer(pageRect);
+    page->setBackgroundColor(kBlackCColor);
+    views.sampleRowsPage = page;
+
+    const double rowsHeight = kSampleRowHeight * kStripCount;
+    auto* rows = new CViewContainer(CRect(0, 0, kSampleRowsWidth, rowsHeight));
+    rows->setBackgroundColor(kBlackCColor);
+    views.rowsContainer = rows;
+
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        buildRow(build, *rows, s);
+        const double top = kSampleRowHeight * s;
+        auto* sequencer =
+            new SequencerStrip(CRect(kRowWidth, top, kSampleRowsWidth, top + kSampleRowHeight), &build.editor, s, 16);
+        sequencer->setOnColor(colours::kAccent);
+        rows->addView(sequencer);
+        views.sequencers[s] = sequencer;
+    }
+
+    // The scroll area shows 10 of the 16 rows at a time; its content is as tall as the rows,
+    // so that the scroll bar reaches all of them.
+    const double pageWidth = pageRect.getWidth();
+    auto* scroll =
+        new CScrollView(CRect(pageWidth - kScrollWidth, 0, pageWidth, kScrollHeight),
+                        CRect(0, 0, kScrollWidth, rowsHeight), CScrollView::kVerticalScrollbar, kScrollBarWidth);
+    scroll->setTransparency(true);
+    if (CScrollbar* bar = scroll->getVerticalScrollbar()) {
+        bar->setFrameColor(kWhiteCColor);
+        bar->setScrollerColor(kWhiteCColor);
+        bar->setBackgroundColor(kTransparentCColor);
+    }
+    scroll->addView(rows);
+    page->addView(scroll);
+
+    const double highlightTop = kSampleRowHeight * build.selectedStrip;
+    auto* highlight = new CTextLabel(CRect(0, highlightTop, kSampleRowsWidth, highlightTop + kSampleRowHeight));
+    highlight->setMouseEnabled(false);
+    highlight->setBackColor(kTransparentCColor);
+    highlight->setFrameColor(kHighlightFrame);
+    rows->addView(highlight);
+    views.rowHighlight = highlight;
+
+    page->setVisible(false);
+    build.views.mainContainer->addView(page);
+}
+
+}  // namespace skinthunder

@@ -1,0 +1,367 @@
+#include "editor/SkinthunderEditor.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "controls/BurgerButton.h"
+#include "controls/FxView.h"
+#include "controls/Resizer.h"
+#include "controls/ControlValueDisplay.h"
+#include "controls/UnitContainer.h"
+#include "editor/MasterPage.h"
+#include "editor/MixerStrips.h"
+#include "editor/PresetTree.h"
+#include "editor/SampleRows.h"
+#include "editor/SettingsView2.h"
+#include "editor/StripPage.h"
+#include "editor/WindowSizeRules.h"
+#include "engine/ParameterIds.h"
+#include "engine/settings/SettingsFolder.h"
+#include "plugin/EditorToPlugin.h"
+#include "plugin/MessageProtocol.h"
+#include "platform/vstgui/CCheckBox.h"
+#include "platform/vstgui/CFrame.h"
+#include "platform/vstgui/CNewFileSelector.h"
+#include "platform/vstgui/CVSTGUITimer.h"
+
+#if !defined(SKINTHUNDER_EDITOR_VST2)
+#include "platform/vst3/ModuleEntry.h"
+#endif
+
+using namespace VSTGUI;
+
+namespace skinthunder {
+
+namespace {
+
+constexpr CColor kFrameBackground(0, 0, 0, 255);
+constexpr CColor kMainBackground(33, 33, 33, 255);
+constexpr uint32_t kTooltipDelayMs = 1000;
+constexpr CRect kValueTooltipRect(10, 20, 86, 44);
+constexpr CCoord kResizeGripSize = 20;
+
+CColor toColour(const Rgba& rgba) {
+    return CColor(rgba.red, rgba.green, rgba.blue, rgba.alpha);
+}
+
+// Drops a file selector: a running dialog is abandoned, the reference released.
+void dropSelector(CNewFileSelector*& selector) {
+    if (!selector)
+        return;
+    selector->cancel();
+    selector->forget();
+    selector = nullptr;
+}
+
+}  // namespace
+
+//--- Construction and destruction -----------------------------------------------------------
+
+SkinthunderEditor::SkinthunderEditor(Steinberg::Vst::EditController* controller, std::unique_ptr<EditorToPlugin> link,
+                                     Steinberg::ViewRect* size)
+    : EditorViewBase(controller, size),
+      link_(std::move(link)),
+      edits_(link_.get()),
+      block_(std::make_unique<SampleDisplayBlock>()) {
+    stripColours_.fill(kWhiteCColor);
+    noteTable_.fill(-1);
+    std::memset(block_.get(), 0, sizeof(SampleDisplayBlock));
+    block_->columns = 8192;
+    bindActions();
+
+#if !defined(SKINTHUNDER_EDITOR_VST2)
+    // Bitmaps named by file are looked up in the bundle's Contents/Resources.
+    const std::string resources = Steinberg::getModuleResourcesPath();
+    if (!resources.empty())
+        CBitmap::setResourceFolder(resources);
+#endif
+    readSettingsAtConstruction();
+}
+
+SkinthunderEditor::~SkinthunderEditor() {
+    close();
+    releaseWindow();
+}
+
+void SkinthunderEditor::readSettingsAtConstruction() {
+    const EditorSettings settings = loadEditorSettings(settingsFilePath());
+    if (settings.zoom)
+        zoom_ = *settings.zoom;
+    presetFiles_ = presetList(scanPresetTree(presetRootFolder(getSettingsFolder())));
+}
+
+void SkinthunderEditor::bindActions() {
+    actions_.showSettingsView = [this] { showSettingsView(); };
+    actions_.hideSettingsView = [this] { hideSettingsView(); };
+    actions_.previousPreset = [this] { previousPreset(); };
+    actions_.nextPreset = [this] { nextPreset(); };
+    actions_.choosePresetFile = [this] { choosePresetFile(); };
+    actions_.savePresetAs = [this] { savePresetAs(); };
+    actions_.requestUndoRandom = [this] { requestUndoRandom(); };
+    actions_.requestRedoRandom = [this] { requestRedoRandom(); };
+    actions_.saveAsDefaultPreset = [this] { saveAsDefaultPreset(); };
+    actions_.allStripsToTrigger = [this] { setAllTriggerModes(1); };
+    actions_.allStripsToGate = [this] { setAllTriggerModes(0); };
+    actions_.resetToFactorySettings = [this] { resetToFactorySettings(); };
+    actions_.resetUiColor = [this] { pasteColorToAll(defaultStripColour_); };
+    actions_.openManual = [this] { openManual(); };
+}
+
+//--- Open --------------------------------------------------------------------------------
+
+bool PLUGIN_API SkinthunderEditor::open(void* parent, const PlatformType& platformType) {
+    if (open_ || getFrame())
+        return true;
+    const EditorSettings settings = loadEditorSettings(settingsFilePath());
+    link_->connectEditor(*this, *this);
+
+    const WindowImages& images = WindowImages::get();
+    background_ = images.background;
+
+    // The window is always built at the base size; the zoom comes after (`setZoom`), so the
+    // grip and the edges stay where the window ends.
+    const CRect base(0, 0, kEditorBaseWidth, kEditorBaseHeight);
+    auto* newFrame = new CFrame(base, this);
+    newFrame->enableTooltips(true, kTooltipDelayMs);
+    newFrame->setBackgroundColor(kFrameBackground);
+    VSTGUIEditorInterface::frame = newFrame;
+
+    buildWindow(settings);
+
+    newFrame->addView(views_.mainContainer);
+    newFrame->registerMouseObserver(this);
+    newFrame->registerKeyboardHook(this);
+    // A window the platform cannot make (no display, a parent that is gone) is no open editor:
+    // everything is taken back and the host is told.
+    if (!newFrame->open(parent, platformType)) {
+        releaseWindow();
+        link_->disconnectEditor();
+        registry_.clear();
+        return false;
+    }
+    open_ = true;
+
+    requestDisplayUpdate();
+    if (zoom_ != 1.0)
+        setZoom(zoom_);
+    link_->sendIntMessage(command::kGetMidiAssign, 1);
+    link_->sendIntMessage(command::kGetCurrentPresetIndex, 1);
+    setKnobDragRange(readParam(param::kKnobSpeed));
+    return true;
+}
+
+void SkinthunderEditor::buildWindow(const EditorSettings& settings) {
+    views_ = EditorViews{};
+    fonts_ = EditorFonts::create();
+    loadIcon_ = WindowImages::get().loadIcon;
+    saveIcon_ = WindowImages::get().saveIcon;
+
+    const CRect base(0, 0, kEditorBaseWidth, kEditorBaseHeight);
+    auto* main = new CViewContainer(base);
+    main->setBackgroundColor(kMainBackground);
+    main->setDropTarget(this);
+    main->setBackground(background_.get());
+    views_.mainContainer = main;
+
+    views_.valueTooltip = new ControlValueDisplay(kValueTooltipRect);
+
+    WindowBuild build{*this,
+                      this,
+                      views_,
+                      fonts_,
+                      actions_,
+                      loadIcon_.get(),
+                      saveIcon_.get(),
+                      selectedStrip(),
+                      [this](CViewContainer& page) { buildSampleBrowser(page); }};
+
+    auto* burger = new BurgerButton(CRect(900, 4, 926, 30), this);
+    burger->setClickAction(actions_.showSettingsView);
+    main->addView(burger);
+    main->addView(buildLeftPanel(build));
+    main->addView(buildStripPanel(build));
+    buildMixerStrips(build);
+    buildSampleStrips(build);
+
+    SettingsView2::Zoom zoom{[this] { return zoom_; }, [this](double z) { setZoom(z); }};
+    views_.settingsView = new SettingsView2(base, *this, actions_, std::move(zoom));
+    views_.settingsView->setVisible(false);
+    views_.noteGrid = views_.settingsView->getNoteGrid();
+    main->addView(views_.settingsView);
+    // The waveform style that the settings panel's menu shows.
+    setWaveformDisplayMode(static_cast<int32_t>(std::lround(3.f * static_cast<float>(readParam(param::kWavDisplay)))));
+
+    if (settings.resizeGrip) {
+        const CRect grip(base.right - kResizeGripSize, base.bottom - kResizeGripSize, base.right, base.bottom);
+        main->addView(new Resizer(grip, this));
+    }
+    randomButtonMode_ = settings.randomButtonMode;
+
+    views_.valueTooltip->setVisible(false);
+    main->addView(views_.valueTooltip);
+
+    // Strips without a stored colour get the default one.
+    for (int32_t s = 0; s < kStripCount; ++s)
+        setStripColor(toColour(settings.stripColors[s]), s, false);
+}
+
+//--- Close -------------------------------------------------------------------------------
+
+void PLUGIN_API SkinthunderEditor::close() {
+    if (!open_)
+        return;
+    open_ = false;
+    stopSampleScan();
+    edits_.endAll();
+    link_->sendIntMessage(command::kSaveCurrentPresetIndex, currentPresetIndex_);
+    saveBrowserSettings();
+
+    std::array<int32_t, kStripCount> randomFlags{};
+    bool haveFlags = true;
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        const CCheckBox* flag = views_.randomFlags[s].get();
+        haveFlags = haveFlags && flag;
+        randomFlags[s] = flag ? static_cast<int32_t>(flag->getValue()) : 0;
+    }
+    saveUiSettings(settingsFilePath(), zoom_,
+                   haveFlags ? std::optional<std::array<int32_t, kStripCount>>(randomFlags) : std::nullopt);
+
+    releaseWindow();
+    link_->disconnectEditor();
+    registry_.clear();
+}
+
+// Takes back every hook the editor put on the frame, whoever else still holds the frame, and
+// releases the window and what the editor kept of it.
+void SkinthunderEditor::releaseWindow() {
+    dropSelector(randomFolderSelector_);
+    dropSelector(sampleSelector_);
+    dropSelector(browserFolderSelector_);
+    dropSelector(presetSaveSelector_);
+    dropSelector(presetLoadSelector_);
+    if (CFrame* current = getFrame()) {
+        current->unregisterMouseObserver(this);
+        current->unregisterKeyboardHook(this);
+        if (views_.mainContainer)
+            views_.mainContainer->setDropTarget(nullptr);
+        VSTGUIEditorInterface::frame = nullptr;
+        if (current->getNbReference() <= 1)
+            current->close();
+        else
+            current->forget();
+    }
+    views_ = EditorViews{};
+}
+
+//--- The kit's messages ------------------------------------------------------------------
+
+CMessageResult SkinthunderEditor::notify(CBaseObject* sender, const char* message) {
+    if (message && std::strcmp(message, CNewFileSelector::kSelectEndMessage) == 0) {
+        if (auto* selector = dynamic_cast<CNewFileSelector*>(sender)) {
+            onFileSelected(selector);
+            return kMessageNotified;
+        }
+    }
+    if (message && std::strcmp(message, CVSTGUITimer::kMsgTimer) == 0)
+        link_->idle();
+    return EditorViewBase::notify(sender, message);
+}
+
+void SkinthunderEditor::onFileSelected(CNewFileSelector* selector) {
+    const bool single = selector->getNumSelectedFiles() == 1;
+    const std::string path = single ? selector->getSelectedFile(0) : "";
+    if (selector == randomFolderSelector_) {
+        // The pointer stays: the selector may be run again for another strip.
+        if (single && !path.empty()) {
+            const auto record = StripTextRecord{randomFolderStrip_, 0, path}.encode();
+            link_->sendBinaryMessage(command::kSelectFolder, record.data(), static_cast<uint32_t>(record.size()));
+        }
+    } else if (selector == sampleSelector_) {
+        dropSelector(sampleSelector_);
+        if (single)
+            importSample(path, sampleStrip_, readParam(param::kSetFolderOnImport) >= 0.5);
+    } else if (selector == browserFolderSelector_) {
+        dropSelector(browserFolderSelector_);
+        if (single)
+            addSampleFolder(path);
+    } else if (selector == presetSaveSelector_) {
+        dropSelector(presetSaveSelector_);
+        if (single)
+            savePresetFile(path);
+    } else if (selector == presetLoadSelector_) {
+        dropSelector(presetLoadSelector_);
+        if (single)
+            loadPresetFile(path);
+    }
+}
+
+//--- The window's parts ------------------------------------------------------------------
+
+void SkinthunderEditor::selectStrip(int32_t strip) {
+    if (strip < 0 || strip >= kStripCount || !views_.fxViews[strip])
+        return;
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (s != strip && views_.fxViews[s])
+            views_.fxViews[s]->setVisible(false);
+    views_.fxViews[strip]->setVisible(true);
+    views_.fxViews[strip]->syncToParameters();
+}
+
+void SkinthunderEditor::requestDisplayUpdate() {
+    const uint8_t ignored = 1;
+    link_->sendBinaryMessage(command::kNeedUpdateDisplay, &ignored, 1);
+}
+
+bool SkinthunderEditor::isSettingsViewShown() const {
+    return views_.settingsView && views_.settingsView->isVisible();
+}
+
+void SkinthunderEditor::showSettingsView() {
+    if (open_ && views_.settingsView)
+        views_.settingsView->setVisible(true);
+}
+
+void SkinthunderEditor::hideSettingsView() {
+    if (open_ && views_.settingsView)
+        views_.settingsView->setVisible(false);
+}
+
+void SkinthunderEditor::choosePresetFile() {
+    CFrame* current = getFrame();
+    if (!current)
+        return;
+    CNewFileSelector* selector = CNewFileSelector::create(current, CNewFileSelector::kSelectFile);
+    if (!selector)
+        return;
+    dropSelector(presetLoadSelector_);
+    presetLoadSelector_ = selector;
+    selector->setTitle("Load Preset");
+    selector->addFileExtension({"VST3 Preset", "vstpreset"});
+    selector->setInitialDirectory(presetRootFolder(getSettingsFolder()));
+    if (!selector->run(this))
+        dropSelector(presetLoadSelector_);
+}
+
+//--- Plug-in values ----------------------------------------------------------------------
+
+EditorToPlugin* SkinthunderEditor::plugin() {
+    return link_.get();
+}
+
+double SkinthunderEditor::readParam(int32_t id) const {
+    return link_->readParamNormalized(id);
+}
+
+int32_t SkinthunderEditor::selectedStrip() const {
+    const double value = readParam(param::kSelectPad);
+    if (!std::isfinite(value))
+        return 0;
+    const long strip = std::lround(value * (kStripCount - 1));
+    return strip < 0 ? 0 : (strip >= kStripCount ? kStripCount - 1 : static_cast<int32_t>(strip));
+}
+
+std::string SkinthunderEditor::settingsFolder() const {
+    return getSettingsFolder();
+}
+
+}  // namespace skinthunder

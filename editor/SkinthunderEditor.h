@@ -1,0 +1,329 @@
+#pragma once
+
+// The plug-in's editor: the window with the master page, the strip pages, the 16 mixer strips
+// and the sample rows, the settings panel, zoom and the hosts' size rules, the control
+// registry, the value tooltip, and the plug-in's reports shown in the window.
+//
+// The editor reaches the plug-in only through `EditorToPlugin` (the VST3 link over the
+// controller, or the native VST2 effect) and is reached by it through `PluginToEditor` (what the
+// processor reports) and `ParameterTarget` (parameter changes). The controls reach it through
+// `ControlsToEditor`. Everything runs on the host's main thread.
+//
+// Life: created by the controller for the view name "editor"; each time the host attaches the
+// view, `open` builds a new window (at the base size 932 x 576, then zoomed to the stored zoom
+// factor) and connects to the plug-in; `close` writes the window's settings, disconnects, takes
+// every hook the editor put on the frame back and releases the window. The host may attach the
+// same editor again any number of times.
+//
+// Where the editor's files split (editor/):
+//   SkinthunderEditor.cpp        construction, open, close, the registry, the tick and the
+//                                file selectors' results, strip selection
+//   SkinthunderEditorZoom.cpp    zoom, the resize grip and the host size rules
+//   SkinthunderEditorVst3.cpp    what only the VST3 base has: the host's size calls, the
+//                                resize request
+//   SkinthunderEditorEdits.cpp   parameter edits from controls, the value tooltip
+//   SkinthunderEditorReports.cpp what the plug-in reports, shown in the window; colours
+//   StripPageRefresh.cpp         the display record shown in the window
+//   EditorBehaviour.cpp          the entry points of the editor's behaviour (control actions,
+//                                presets, menus, drops, keys, the sample browser)
+//   MasterPage, StripPage, MixerStrips, SampleRows, SettingsView2: the window's parts.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/ControlsToEditor.h"
+#include "editor/ControlRegistry.h"
+#include "editor/EditorBase.h"
+#include "editor/EditorFonts.h"
+#include "editor/EditorSettings.h"
+#include "editor/EditorViews.h"
+#include "editor/MyBitmap.h"
+#include "editor/ParameterEdits.h"
+#include "editor/WindowBuild.h"
+#include "engine/DisplayRecords.h"
+#include "plugin/ParameterTarget.h"
+#include "plugin/PluginToEditor.h"
+#include "platform/vstgui/CColor.h"
+#include "platform/vstgui/CTextEdit.h"
+#include "platform/vstgui/IControlListener.h"
+#include "platform/vstgui/IDropTarget.h"
+#include "platform/vstgui/IKeyboardHook.h"
+#include "platform/vstgui/IMouseObserver.h"
+
+namespace VSTGUI {
+class CNewFileSelector;
+}
+
+namespace skinthunder {
+
+class EditorToPlugin;
+
+class SkinthunderEditor : public EditorViewBase,
+                          public VSTGUI::IControlListener,
+                          public VSTGUI::IMouseObserver,
+                          public VSTGUI::IDropTarget,
+                          public VSTGUI::ITextEditListener,
+                          public VSTGUI::IKeyboardHook,
+                          public ControlsToEditor,
+                          public PluginToEditor,
+                          public ParameterTarget {
+public:
+    // `link` is the editor's way to the plug-in (never null; a link without a plug-in reads 0
+    // and sends nothing). `size` is the initial view rectangle (932 x 576).
+    SkinthunderEditor(Steinberg::Vst::EditController* controller, std::unique_ptr<EditorToPlugin> link,
+                      Steinberg::ViewRect* size);
+    ~SkinthunderEditor() override;
+
+    SkinthunderEditor(const SkinthunderEditor&) = delete;
+    SkinthunderEditor& operator=(const SkinthunderEditor&) = delete;
+
+    //--- The window
+    // Builds the window in `parent` (a platform window, or none with the offscreen type). False,
+    // with nothing left behind, when the platform cannot make the window.
+    bool PLUGIN_API open(void* parent, const VSTGUI::PlatformType& platformType) override;
+    void PLUGIN_API close() override;
+    bool isOpen() const override { return open_; }
+
+#if !defined(SKINTHUNDER_EDITOR_VST2)
+    //--- IPlugView: the hosts' size rules
+    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    using EditorViewBase::onKeyDown;
+    using EditorViewBase::onKeyUp;
+#endif
+
+    // The kit's messages: a file selector's end and the tick.
+    VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, const char* message) override;
+
+    //--- Zoom
+    // Resizes the window to round(z x 932) x round(z x 576) through the host; z below 0.75 is
+    // ignored, and z is kept only when the host agrees.
+    void setZoom(double zoom);
+    double getZoom() const {
+        return zoom_;
+    }
+
+    //--- What the window's parts call
+    // Shows the effect view of strip n (hiding the others) with its slots' pages, menus,
+    // registry entries and tab brought up to date.
+    void selectStrip(int32_t strip);
+    // Asks the processor for fresh display records ("needUpdateDisplay").
+    void requestDisplayUpdate();
+    void showSettingsView();
+    void hideSettingsView();
+    // The "Load Preset" button: a selector for one preset file, whose choice is loaded.
+    void choosePresetFile();
+
+    //--- The value tooltip
+    // The value text of a control's parameter in its unit; empty when the id has none.
+    std::string formatParameterValue(VSTGUI::CControl* control) const;
+    // Fills the tooltip and puts it under the control; false when there is nothing to show.
+    bool showValueTooltip(VSTGUI::CControl* control);
+
+    //--- For tests and tools
+    const ControlRegistry& controlRegistry() const {
+        return registry_;
+    }
+    const EditorViews& views() const {
+        return views_;
+    }
+    const ParameterEdits& parameterEdits() const {
+        return edits_;
+    }
+    bool randomButtonMode() const {
+        return randomButtonMode_;
+    }
+    const DisplayRecord& displayRecord() const {
+        return displayRecord_;
+    }
+    const std::string& samplePath() const {
+        return samplePath_;
+    }
+    int32_t currentPresetIndex() const {
+        return currentPresetIndex_;
+    }
+    bool isHostPlaying() const {
+        return hostPlaying_;
+    }
+    VSTGUI::CColor leftColor() const {
+        return leftColour_;
+    }
+
+    //--- IControlListener
+    void valueChanged(VSTGUI::CControl* control) override;
+    void controlBeginEdit(VSTGUI::CControl* control) override;
+    void controlEndEdit(VSTGUI::CControl* control) override;
+    //--- VSTGUIEditorInterface: every control's edit brackets, whatever its listener.
+    void beginEdit(int32_t index) override;
+    void endEdit(int32_t index) override;
+
+    //--- IMouseObserver
+    void onMouseEntered(VSTGUI::CView* view, VSTGUI::CFrame* frame) override;
+    void onMouseExited(VSTGUI::CView* view, VSTGUI::CFrame* frame) override;
+    VSTGUI::CMouseEventResult onMouseDown(VSTGUI::CFrame* frame, const VSTGUI::CPoint& where,
+                                          const VSTGUI::CButtonState& buttons) override;
+    //--- IDropTarget (the main container's)
+    VSTGUI::DragOperation onDragEnter(const VSTGUI::DragEventData& data) override;
+    VSTGUI::DragOperation onDragMove(const VSTGUI::DragEventData& data) override;
+    void onDragLeave(const VSTGUI::DragEventData& data) override;
+    bool onDrop(const VSTGUI::DragEventData& data) override;
+    //--- ITextEditListener
+    void onTextEditPlatformControlLostFocus(VSTGUI::CTextEdit* edit) override;
+    //--- IKeyboardHook
+    int32_t onKeyDown(const VSTGUI::VstKeyCode& code, VSTGUI::CFrame* frame) override;
+    int32_t onKeyUp(const VSTGUI::VstKeyCode& code, VSTGUI::CFrame* frame) override;
+
+    //--- ControlsToEditor
+    EditorToPlugin* plugin() override;
+    VSTGUI::IControlListener* controlListener() override {
+        return this;
+    }
+    VSTGUI::CFrame* frame() override {
+        return getFrame();
+    }
+    void registerControl(VSTGUI::CControl* control) override {
+        registry_.registerControl(control);
+    }
+    SampleDisplayBlock& sampleDisplayBlock() override {
+        return *block_;
+    }
+    int32_t noteTableEntry(int32_t note) const override;
+    VSTGUI::CColor stripColor(int32_t strip) const override;
+    std::string stripName(int32_t strip) const override;
+    void setStripColor(const VSTGUI::CColor& colour, int32_t strip, bool send) override;
+    void setLeftColor(const VSTGUI::CColor& colour) override;
+    void closeColorEditor(int32_t index) override;
+    void constrainResize(const VSTGUI::CPoint& corner) override;
+    std::string settingsFolder() const override;
+
+    //--- PluginToEditor
+    void onMidiNote(int32_t status, int32_t note) override;
+    void setPadValue(int32_t strip, float value) override;
+    void setNoteLit(int32_t note, bool lit) override;
+    void setMidiAssignTable(const NoteTable& table) override;
+    void refreshStripPage(const DisplayRecord& record) override;
+    void redrawWaveformDisplay() override;
+    void updateLoopHandles() override;
+    void redrawStatusBar() override;
+    void setSampleInfo(const std::string& path, const std::string& folder) override;
+    void addMasterScopeData(const int8_t* samples, int32_t count) override;
+    void addStripScopeData(int32_t strip, const int8_t* samples, int32_t count) override;
+    bool hasMasterMeters() const override;
+    void showMasterMeterPeak(int32_t channel, float peak) override;
+    double playHeadPosition() const override;
+    void setPlayHeadPosition(double position) override;
+    int32_t sequencerStepCount(int32_t strip) const override;
+    int32_t sequencerPlayStep(int32_t strip) const override;
+    void setSequencerPlayStep(int32_t strip, int32_t step) override;
+    void setHostPlaying(bool playing) override {
+        hostPlaying_ = playing;
+    }
+    void setCurrentPresetIndex(int32_t index) override {
+        currentPresetIndex_ = index;
+    }
+    void setComponentStateCopy(const uint8_t* data, size_t size) override;
+
+    //--- ParameterTarget
+    void parameterChanged(int32_t id, float value) override;
+    void setKnobDragRange(double knobSpeed) override;
+    void setWaveformDisplayMode(int32_t mode) override;
+    void setOutputMenuValue(float value) override;
+
+    //--- The editor's behaviour: entry points the window's controls and the plug-in's reports
+    //--- reach (EditorBehaviour.cpp).
+    void previousPreset();
+    void nextPreset();
+    void savePresetAs();
+    bool loadPresetFile(const std::string& path);
+    bool savePresetFile(const std::string& path);
+    void saveAsDefaultPreset();
+    void resetToFactorySettings();
+    bool requestUndoRandom();
+    bool requestRedoRandom();
+    void setAllTriggerModes(int32_t mode);
+    void pasteColorToAll(const VSTGUI::CColor& colour);
+    void openManual();
+    void chooseSampleFile(int32_t strip);
+    void chooseRandomFolder(int32_t strip);
+    bool importSample(const std::string& path, int32_t strip, bool setFolder);
+    void addSampleFolder(const std::string& path);
+    void buildSampleBrowser(VSTGUI::CViewContainer& page);
+    // Stops a running folder scan of the sample browser and waits for it (before anything of
+    // the window goes); writes the browser's open folders to the settings file.
+    void stopSampleScan();
+    void saveBrowserSettings();
+    void showInExplorer(const std::string& path);
+    void showPresetMenu();
+    void onPresetMenuItem(VSTGUI::CControl* menu);
+    // The names of the notes that play a strip ("C4", in rising order; the octave follows
+    // "middleC"), or "Not Assigned".
+    std::vector<std::string> midiNoteName(int32_t strip) const;
+
+private:
+    // Steps of `open` and `close`.
+    void readSettingsAtConstruction();
+    void bindActions();
+    void buildWindow(const EditorSettings& settings);
+    void releaseWindow();
+    bool isSettingsViewShown() const;
+    double readParam(int32_t id) const;
+    int32_t selectedStrip() const;
+
+    // The format's side of zoom: asks the host to make the window `size` pixels; true when it
+    // agreed (SkinthunderEditorVst3.cpp).
+    bool requestHostResize(int32_t width, int32_t height);
+    std::string hostName() const;
+    // The window's size in pixels now (the frame's base size times its scale factor).
+    int32_t currentWindowWidth() const;
+    int32_t currentWindowHeight() const;
+    void refreshSettingsView();
+
+    // A file selector's single chosen path (empty when cancelled or several).
+    void onFileSelected(VSTGUI::CNewFileSelector* selector);
+
+    std::unique_ptr<EditorToPlugin> link_;
+    ParameterEdits edits_;
+    ControlRegistry registry_;
+    EditorViews views_;
+    EditorFonts fonts_;
+    WindowActions actions_;
+    VSTGUI::SharedPointer<MyBitmap> background_;
+    VSTGUI::SharedPointer<MyBitmap> loadIcon_;
+    VSTGUI::SharedPointer<MyBitmap> saveIcon_;
+
+    double zoom_ = 1.0;
+    bool open_ = false;
+    bool randomButtonMode_ = false;
+    bool hostPlaying_ = false;
+
+    std::array<VSTGUI::CColor, kStripCount> stripColours_;
+    VSTGUI::CColor defaultStripColour_{28, 172, 245, 255};
+    VSTGUI::CColor colourClipboard_{28, 172, 245, 255};
+    VSTGUI::CColor leftColour_{28, 172, 245, 255};
+
+    NoteTable noteTable_;
+    bool midiLearn_ = false;
+    int32_t learnStrip_ = -1;
+
+    std::vector<std::string> presetFiles_;
+    int32_t currentPresetIndex_ = 0;
+    std::vector<uint8_t> componentState_;
+
+    // The file selectors that are running or whose result is awaited; each holds a reference.
+    VSTGUI::CNewFileSelector* randomFolderSelector_ = nullptr;
+    VSTGUI::CNewFileSelector* sampleSelector_ = nullptr;
+    VSTGUI::CNewFileSelector* browserFolderSelector_ = nullptr;
+    VSTGUI::CNewFileSelector* presetSaveSelector_ = nullptr;
+    VSTGUI::CNewFileSelector* presetLoadSelector_ = nullptr;
+    int32_t randomFolderStrip_ = 0;
+    int32_t sampleStrip_ = 0;
+
+    DisplayRecord displayRecord_{};
+    std::unique_ptr<SampleDisplayBlock> block_;
+    std::string samplePath_;
+    std::string sampleFolder_;
+};
+
+}  // namespace skinthunder

@@ -1,0 +1,67 @@
+#pragma once
+
+// A fixture for the editor's tests: the editor over a recording plug-in double, its window
+// opened offscreen (window pixels are frame coordinates at zoom 1) on a manual run loop, and a
+// settings folder of its own (XDG_DATA_HOME points at a temporary folder).
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "editor/SkinthunderEditor.h"
+#include "platform/vstgui/CFrame.h"
+#include "platform/vstgui/ManualRunLoop.h"
+#include "platform/vstgui/OffscreenPlatformFrame.h"
+#include "tests/editor/support/RecordingLink.h"
+#include "tests/support/TempDir.h"
+
+namespace skinthunder::test {
+
+class EditorFixture : public ::testing::Test {
+protected:
+    VSTGUI::ManualRunLoop runLoop;
+    ScopedDataHome home;
+    RecordingLink* link = nullptr;
+    Steinberg::IPtr<SkinthunderEditor> editor;
+
+    void SetUp() override { VSTGUI::RunLoop::setCurrent(&runLoop); }
+    void TearDown() override {
+        if (editor)
+            editor->close();
+        editor = nullptr;
+        VSTGUI::RunLoop::setCurrent(nullptr);
+    }
+
+    // Writes Skinthunder.conf into the settings folder (before the editor is made).
+    void writeSettings(const std::string& text) {
+        std::ofstream(makeFolder(home.settingsFolder()) + "/Skinthunder.conf") << text;
+    }
+    std::string settingsText() const {
+        std::ifstream in(home.settingsFolder() + "/Skinthunder.conf");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    SkinthunderEditor& create() {
+        auto recording = std::make_unique<RecordingLink>();
+        link = recording.get();
+        Steinberg::ViewRect rect(0, 0, 932, 576);
+        editor = Steinberg::owned(new SkinthunderEditor(nullptr, std::move(recording), &rect));
+        return *editor;
+    }
+
+    SkinthunderEditor& createAndOpen() {
+        create();
+        EXPECT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
+        return *editor;
+    }
+
+    VSTGUI::CFrame* frame() const { return editor->getFrame(); }
+    VSTGUI::OffscreenPlatformFrame& window() const { return *editor->getFrame()->getOffscreen(); }
+
+private:
+    static std::string makeFolder(const std::string& folder);
+};
+
+}  // namespace skinthunder::test

@@ -1,0 +1,18 @@
+// Reports the sanitizer builds of the editor's tests leave out; nothing of ours is hidden here.
+//  - Fontconfig (under the kit's text) keeps its configuration and font cache for the life of
+//    the process and frees none of it at exit.
+//  - Pango starts fontconfig on a thread of its own ("[pango] FcInit") the first time text is
+//    measured; fontconfig and GLib are not built for ThreadSanitizer, which cannot see how the
+//    two threads hand the configuration over.
+#ifdef SKINTHUNDER_SANITIZER_BUILD
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:libfontconfig.so\n"
+           "race:libglib-2.0.so\n"
+           "race:libpango-1.0.so\n"
+           "race:libpangoft2-1.0.so\n";
+}
+#endif
