@@ -7,13 +7,13 @@
 namespace skinthunder {
 
 bool MyBitmap::addScaledImage(const std::string& resourceName) {
-    const VSTGUI::SharedPointer<VSTGUI::CBitmap> variant(new VSTGUI::CBitmap(resourceName), true);
-    if (!variant->isLoaded())
+    // The variant's pixel width comes from its header, so the picture is decoded only once,
+    // by the kit when it is added; this bitmap's size is its first image's pixels over that
+    // image's scale.
+    int variantWidth = 0, variantHeight = 0;
+    if (!VSTGUI::CBitmap::resourcePixelSize(resourceName, variantWidth, variantHeight))
         return false;
-    // A loaded resource's size is its pixel size; this bitmap's size is its first image's
-    // pixels over that image's scale.
-    const auto factor = scaledImageFactor(static_cast<int>(std::lround(variant->getWidth())),
-                                          static_cast<int>(std::lround(getWidth())), 1.0);
+    const auto factor = scaledImageFactor(variantWidth, static_cast<int>(std::lround(getWidth())), 1.0);
     if (!factor || !isLoaded())
         return false;
     return CBitmap::addScaledImage(resourceName, *factor);

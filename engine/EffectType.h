@@ -7,12 +7,12 @@ enum EffectType : int {
     kNoFx = 0,
     kFilter = 1,
     kReverb = 2,
-    kSynthVerb = 3,
+    kSynthverb = 3,
     kOverdrive = 4,
     kFourBandFuzz = 5,
-    kDistoFuzz = 6,
-    kRageClip = 7,
-    kStereoChorus = 8,
+    kDistofuzz = 6,
+    kRageclip = 7,
+    kChorus = 8,
     kPhaser = 9,
     kFlanger = 10,
     kDelay = 11,
@@ -21,8 +21,8 @@ enum EffectType : int {
 constexpr int kEffectTypeCount = 12;
 
 // Names as the interface shows them, by EffectType.
-constexpr const char* kEffectNames[kEffectTypeCount] = {
-    "NO FX", "FILTER", "REVERB", "SYNTHVERB", "OVERDRIVE", "4BAND-FUZZ",
-    "DISTOFUZZ", "RAGECLIP", "ST CHORUS", "PHASER", "FLANGER", "DELAY"};
+constexpr const char* kEffectNames[kEffectTypeCount] = {"NO FX",     "FILTER",     "REVERB",    "SYNTHVERB",
+                                                        "OVERDRIVE", "4BAND-FUZZ", "DISTOFUZZ", "RAGECLIP",
+                                                        "ST CHORUS", "PHASER",     "FLANGER",   "DELAY"};
 
 }  // namespace skinthunder

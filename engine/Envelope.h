@@ -26,8 +26,38 @@ struct Envelope {
     // Sets the release stage for T samples: a release starting at 1.0 reaches 0 after T.
     void setReleaseStage(double samples);
 
-    // Advances one frame; returns false when the envelope has become idle.
-    bool advance();
+    // Advances one frame; returns false when the envelope has become idle. Inline: the
+    // voices call it for every frame outside a steady stretch.
+    bool advance() {
+        switch (state) {
+            case kIdle:
+                return false;
+            case kAttack:
+                value = attackCoefficient * value + attackBase;
+                if (value >= 1.0) {
+                    value = 1.0;
+                    state = kDecay;
+                }
+                break;
+            case kDecay:
+                value = decayCoefficient * value + decayBase;
+                if (sustainLevel >= value) {
+                    value = sustainLevel;
+                    state = kSustain;
+                }
+                break;
+            case kRelease:
+                value = releaseCoefficient * value + releaseBase;
+                if (value <= 0.0) {
+                    value = 0.0;
+                    state = kIdle;
+                }
+                break;
+            default:  // sustain holds its value
+                break;
+        }
+        return true;
+    }
 };
 
 // The stage coefficient and base for a time of T samples and target ratio r:

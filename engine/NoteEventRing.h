@@ -6,10 +6,16 @@
 
 namespace skinthunder {
 
+// The kinds of NoteEvent.
+enum NoteEventKind : int32_t {
+    kNoteOnEvent = 1,
+    kNoteOffEvent = 2,
+};
+
 // A played or released note as the editor's pad display learns of it: 16 bytes,
 // little-endian int32 fields.
 struct NoteEvent {
-    int32_t kind;      // 1 note on, 2 note off
+    int32_t kind;      // a NoteEventKind
     int32_t note;      // 0..127
     int32_t offset;    // frame offset inside the block
     int32_t velocity;  // the curved velocity for note-ons, the caller's for note-offs

@@ -4,11 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/SkinthunderSynth.h"
-
 namespace skinthunder {
 
-PatternPlayer::PatternPlayer(SkinthunderSynth& owner, int32_t stripIndex) : engine(owner), strip(stripIndex) {}
+PatternPlayer::PatternPlayer(int32_t stripIndex) : strip(stripIndex) {}
 
 void PatternPlayer::setPattern(int32_t note, int32_t stepCount, const uint8_t* steps) {
     EventList& list = lists[stagingIndex];
@@ -67,48 +65,58 @@ void PatternPlayer::start(double hostBeats) {
 void PatternPlayer::stop() {
     running = false;
     eventIndex = 0;
-    for (int32_t note = 0; note < 128; ++note) {
-        if (noteOnFlags[note]) {
-            engine.noteOff(note, 0, 0, 0);
-            noteOnFlags[note] = 0;
-        }
-    }
+    blockCount = 0;
+    blockFrame = 0;
+    releaseCursor = 0;
 }
 
-void PatternPlayer::processPattern(int32_t count) {
+void PatternPlayer::beginBlock(int32_t count) {
+    blockFrame = 0;
+    frameEntered = false;
+    blockCount = 0;
     if (!running || count <= 0)
         return;
     takeNewPattern();
-    const EventList& list = lists[activeIndex];
-    const double spbNow = samplesPerBeat();
-    const double increment = 1.0 / spbNow;
-    for (int32_t i = 0; i < count; ++i) {
-        if (beatPosition >= kPatternLength) {
-            eventIndex = 0;
-            wrapOffset = i;
-            beatPosition -= kPatternLength;
+    blockCount = count;
+    blockSamplesPerBeat = samplesPerBeat();
+    blockIncrement = 1.0 / blockSamplesPerBeat;
+}
+
+bool PatternPlayer::nextNote(NoteEvent& out) {
+    for (; releaseCursor < kNoteCount; ++releaseCursor) {
+        if (noteOnFlags[releaseCursor]) {
+            noteOnFlags[releaseCursor] = 0;
+            out = {kNoteOffEvent, releaseCursor++, 0, 0};
+            return true;
         }
-        while (eventIndex < list.count && beatPosition >= list.events[eventIndex].beat) {
-            const PatternEvent& event = list.events[eventIndex];
-            // The event's frame from the bar's start, placed in this block: exact while all
-            // blocks have the same size. The position crossed the event's beat at frame i,
-            // so that frame decides whenever the two disagree by more than the rounding to
-            // whole frames (an exact frame at the end of the previous block, blocks of
-            // other sizes, a tempo change inside the bar): never a block early or late.
-            const int64_t frame = std::llround(event.beat * spbNow) + wrapOffset;
-            const int32_t placed = static_cast<int32_t>(((frame % count) + count) % count);
-            const int32_t offset = std::abs(placed - i) <= 1 ? placed : i;
-            if (event.status == 0x90) {
-                engine.noteOn(event.note, event.velocity, offset, 0);
-                noteOnFlags[event.note & 127] = 1;
-            } else {
-                engine.noteOff(event.note, event.velocity, offset, 0);
-                noteOnFlags[event.note & 127] = 0;
-            }
-            ++eventIndex;
-        }
-        beatPosition += increment;
     }
+    const EventList& list = lists[activeIndex];
+    for (; blockFrame < blockCount; ++blockFrame, frameEntered = false, beatPosition += blockIncrement) {
+        if (!frameEntered) {
+            if (beatPosition >= kPatternLength) {
+                eventIndex = 0;
+                wrapOffset = blockFrame;
+                beatPosition -= kPatternLength;
+            }
+            frameEntered = true;
+        }
+        if (eventIndex < list.count && beatPosition >= list.events[eventIndex].beat) {
+            const PatternEvent& event = list.events[eventIndex++];
+            // The event's frame from the bar's start, placed in this block: exact while all
+            // blocks have the same size. The position crossed the event's beat at this frame,
+            // so that frame decides whenever the two disagree by more than the rounding to
+            // whole frames (an exact frame at the end of the previous block, blocks of other
+            // sizes, a tempo change inside the bar): never a block early or late.
+            const int64_t frame = std::llround(event.beat * blockSamplesPerBeat) + wrapOffset;
+            const int32_t placed = static_cast<int32_t>(((frame % blockCount) + blockCount) % blockCount);
+            const int32_t offset = std::abs(placed - blockFrame) <= 1 ? placed : blockFrame;
+            const bool on = event.status == 0x90;
+            noteOnFlags[static_cast<uint32_t>(event.note) % kNoteCount] = on ? 1 : 0;
+            out = {on ? kNoteOnEvent : kNoteOffEvent, event.note, offset, event.velocity};
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace skinthunder

@@ -13,7 +13,6 @@ namespace skinthunder {
 
 namespace {
 
-constexpr long kMipMapPadding = 80;
 constexpr int kMipMapTables = 12;
 
 // Closes a libsndfile handle on every path out of the loader.
@@ -29,7 +28,9 @@ void replaceNonFinite(float* samples, int32_t count) {
             samples[i] = 0.0f;
 }
 
-std::unique_ptr<float[]> allocateZeroed(size_t count) {
+// A channel buffer: the padding, frames values, frames zeros of the tail, the padding.
+std::unique_ptr<float[]> allocateChannel(int32_t frames) {
+    const size_t count = 2 * static_cast<size_t>(frames) + 2 * Sample::kPadding;
     std::unique_ptr<float[]> buffer(new (std::nothrow) float[count]);
     if (buffer)
         std::fill(buffer.get(), buffer.get() + count, 0.0f);
@@ -53,11 +54,13 @@ void Sample::setData(const float* data, int32_t frameCount, int32_t channel) {
     if (channel < 0 || channel >= channels || channel > 1 || frameCount < 0)
         return;
     frames = frameCount;
-    channelData[channel] = allocateZeroed(2 * static_cast<size_t>(frameCount));
+    mipMaps[channel].clearSample();  // its level 0 is the buffer being replaced
+    channelData[channel] = allocateChannel(frameCount);
     if (!channelData[channel])
         return;
-    std::copy(data, data + frameCount, channelData[channel].get());
-    replaceNonFinite(channelData[channel].get(), frameCount);
+    float* samples = channelData[channel].get() + kPadding;
+    std::copy(data, data + frameCount, samples);
+    replaceNonFinite(samples, frameCount);
     buildMipMap(channel);
     end = frames - 1;
     loopEnd = frames - 1;
@@ -66,12 +69,10 @@ void Sample::setData(const float* data, int32_t frameCount, int32_t channel) {
 void Sample::buildMipMap(int32_t channel) {
     if (frames == 0 || channel < 0 || channel >= channels || !channelData[channel])
         return;
-    rspl::MipMapFlt& mipMap = mipMaps[channel];
-    const long length = 2 * static_cast<long>(frames);
-    mipMap.initSample(length, kMipMapPadding, kMipMapPadding, kMipMapTables,
-                      rspl::kHalfBandCoefs41, 41);
-    mipMap.fillSample(channelData[channel].get(), length);
-    mipMapsReady = true;
+    // The levels of the whole buffer, zero tail included; the tail makes no stored frames.
+    if (mipMaps[channel].initLevels(this->channel(channel), 2 * static_cast<long>(frames), frames, kPadding, kPadding,
+                                    kMipMapTables, rspl::kHalfBandCoefs41, 41))
+        mipMapsReady = true;
 }
 
 bool Sample::load(const std::string& utf8Path, bool buildMipMaps) {
@@ -95,7 +96,8 @@ bool Sample::load(const std::string& utf8Path, bool buildMipMaps) {
     const size_t total = 2 * static_cast<size_t>(frames);
 
     for (int c = 0; c < channels; ++c) {
-        channelData[c] = allocateZeroed(total);
+        mipMaps[c].clearSample();
+        channelData[c] = allocateChannel(frames);
         if (!channelData[c]) {
             std::fputs("Skinthunder LOG > Sample::load ERROR ALLOCATING BUFFER\n", stdout);
             return false;
@@ -112,22 +114,26 @@ bool Sample::load(const std::string& utf8Path, bool buildMipMaps) {
         file.reset();
         // Frames the file could not deliver stay silent rather than holding garbage.
         std::fill(interleaved.get() + std::max<sf_count_t>(read, 0), interleaved.get() + total, 0.0f);
-        float* left = channelData[0].get();
-        float* right = channelData[1].get();
+        float* left = channelData[0].get() + kPadding;
+        float* right = channelData[1].get() + kPadding;
         for (int32_t i = 0; i < frames; ++i) {
             left[i] = interleaved[2 * static_cast<size_t>(i)];
             right[i] = interleaved[2 * static_cast<size_t>(i) + 1];
         }
     } else {
-        sf_read_float(file.get(), channelData[0].get(), frames);
+        sf_read_float(file.get(), channelData[0].get() + kPadding, frames);
         file.reset();
     }
 
     for (int c = 0; c < channels; ++c)
-        replaceNonFinite(channelData[c].get(), frames);
-    if (buildMipMaps)
-        for (int c = 0; c < channels; ++c)
+        replaceNonFinite(channelData[c].get() + kPadding, frames);
+    for (int c = 0; c < channels; ++c) {
+        if (buildMipMaps)
             buildMipMap(c);
+        else  // level 0 alone (the frames themselves): the resampler can still read the sample
+            mipMaps[c].initLevels(this->channel(c), 2 * static_cast<long>(frames), frames, kPadding, kPadding, 1,
+                                  rspl::kHalfBandCoefs41, 41);
+    }
 
     end = frames - 1;
     loopEnd = frames - 1;

@@ -19,6 +19,8 @@ namespace skinthunder {
 // the mute gate and the flags change; those that both threads touch are atomics.
 class Sample {
 public:
+    static constexpr int32_t kPadding = 80;
+
     explicit Sample(int strip);
     ~Sample();
 
@@ -30,16 +32,22 @@ public:
     // caller first. Nothing happens for a channel the sample does not have.
     void setData(const float* data, int32_t frameCount, int32_t channel);
 
-    // Builds one channel's half-band mip-map for the resamplers.
+    // Builds one channel's half-band mip-map for the resamplers. Its level 0 is the
+    // channel data itself; only the levels above are stored.
     void buildMipMap(int32_t channel);
 
     // Reads a sound file (any format libsndfile reads, one or two channels). False for
     // an empty path, an unreadable file, 0 frames or more than two channels; the object
     // is then incomplete and the caller discards it. `path` is left to the caller.
+    // Without buildMipMaps only level 0 of the mip-maps (the frames) is there and
+    // mipMapsReady stays false: a voice still plays the sample through the resampler,
+    // the same as with the levels up to an octave above the sample's rate and less
+    // band-limited beyond.
     bool load(const std::string& utf8Path, bool buildMipMaps);
 
-    // Read access for the voices: channel data holds frames values and frames zeros.
-    const float* channel(int c) const { return channelData[c].get(); }
+    // Read access for the voices: channel data holds frames values and frames zeros, with
+    // kPadding more zeros readable on either side (the resampler's kernel reach).
+    const float* channel(int c) const { return channelData[c] ? channelData[c].get() + kPadding : nullptr; }
     const rspl::MipMapFlt& mipMap(int c) const { return mipMaps[c]; }
     bool hasAudio() const { return frames > 0 && channelData[0] != nullptr; }
 

@@ -1,6 +1,11 @@
 #include "engine/ScopeRing.h"
 
+#include <algorithm>
 #include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace skinthunder {
 
@@ -12,28 +17,89 @@ int8_t ScopeRing::scopeValue(float x) {
     return static_cast<int8_t>(static_cast<uint8_t>(wide & 0xFF));
 }
 
+namespace {
+
+// scopeValue for a run of samples. The conversion truncates each value times 127 (exact
+// in double precision) to int32; a value beyond the int32 range or not finite gives the
+// conversion's 0x80000000, whose low byte is 0, as scopeValue gives 0.
+void scopeValues(const float* samples, int8_t* out, int32_t count) {
+    int32_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128d scale = _mm_set1_pd(127.0);
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    // Four int32 values of four samples, cut to their low bytes (0 .. 255).
+    const auto bytes = [&](const float* x) {
+        const __m128 v = _mm_loadu_ps(x);
+        const __m128i low = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtps_pd(v), scale));
+        const __m128i high = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), scale));
+        return _mm_and_si128(_mm_unpacklo_epi64(low, high), lowByte);
+    };
+    for (; i + 16 <= count; i += 16) {
+        // 0 .. 255 passes both packs unchanged.
+        const __m128i first = _mm_packs_epi32(bytes(samples + i), bytes(samples + i + 4));
+        const __m128i second = _mm_packs_epi32(bytes(samples + i + 8), bytes(samples + i + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = ScopeRing::scopeValue(samples[i]);
+}
+
+// Whether every sample is +0 or -0 (a silent strip's scope block): the bits of all the
+// samples together, but for the sign, are zero.
+bool allZero(const float* samples, int32_t count) {
+    int32_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const auto load = [samples](int32_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + at)); };
+    __m128i bits0 = _mm_setzero_si128(), bits1 = _mm_setzero_si128();
+    __m128i bits2 = _mm_setzero_si128(), bits3 = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        bits0 = _mm_or_si128(bits0, load(i));
+        bits1 = _mm_or_si128(bits1, load(i + 4));
+        bits2 = _mm_or_si128(bits2, load(i + 8));
+        bits3 = _mm_or_si128(bits3, load(i + 12));
+    }
+    const __m128i all = _mm_or_si128(_mm_or_si128(bits0, bits1), _mm_or_si128(bits2, bits3));
+    const __m128i magnitudes = _mm_and_si128(all, _mm_set1_epi32(0x7FFFFFFF));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(magnitudes, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    for (; i < count; ++i)
+        if (samples[i] != 0.0f)
+            return false;
+    return true;
+}
+
+}  // namespace
+
 void ScopeRing::push(const float* samples, int32_t count) {
     int32_t write = writeIndex.load(std::memory_order_relaxed);
     const int32_t read = readIndex.load(std::memory_order_acquire);
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t next = (write + 1) % kSize;
-        if (next == read)
-            break;  // full: the rest of the block is dropped
-        data[write] = scopeValue(samples[i]);
-        write = next;
+    // Room up to one short of the read index: a value arriving at a full ring is dropped.
+    const int32_t room = (read - write - 1 + kSize) % kSize;
+    int32_t left = std::clamp(count, 0, room);
+    const bool silent = allZero(samples, left);
+    while (left > 0) {
+        const int32_t span = std::min(left, kSize - write);
+        if (silent)
+            std::fill(data + write, data + write + span, int8_t{0});
+        else
+            scopeValues(samples, data + write, span);
+        samples += span;
+        left -= span;
+        write = (write + span) % kSize;
     }
     writeIndex.store(write, std::memory_order_release);
 }
 
 int32_t ScopeRing::read(int8_t* out) {
     const int32_t write = writeIndex.load(std::memory_order_acquire);
-    int32_t read = readIndex.load(std::memory_order_relaxed);
-    int32_t count = 0;
-    while (read != write) {
-        out[count++] = data[read];
-        read = (read + 1) % kSize;
-    }
-    readIndex.store(read, std::memory_order_release);
+    const int32_t read = readIndex.load(std::memory_order_relaxed);
+    const int32_t count = (write - read + kSize) % kSize;
+    const int32_t first = std::min(count, kSize - read);
+    std::copy(data + read, data + read + first, out);
+    std::copy(data, data + (count - first), out + first);
+    readIndex.store((read + count) % kSize, std::memory_order_release);
     return count;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/settings/SettingsFile.h"
 #include "engine/settings/SettingsFolder.h"
 #include "platform/os/DebugOutput.h"
+#include "platform/rspl/InterpPack.h"
 #include "platform/os/FileSystem.h"
 
 namespace skinthunder {
@@ -32,23 +33,23 @@ constexpr DefaultBlock kStripBlockDefaults[] = {
     {param::kResampleMode, 1.0},
     {param::kLoopEnd, 1.0},
     {param::kEnd, 1.0},
-    {param::kRev3Dry, 1.0},
-    {param::kRev3Wet, 0.5},
-    {param::kRev3Size, static_cast<double>(0.66f)},
-    {param::kRev3LowCut, static_cast<double>(0.85f)},
-    {param::kRev3HighCut, static_cast<double>(0.15f)},
-    {param::kRev1Dry, 1.0},
-    {param::kRev1Wet, static_cast<double>(0.6f)},
-    {param::kRev1Size, 0.5},
-    {param::kRev1Filter, 0.5},
-    {param::kFuzzDrive, 0.5},
-    {param::kFuzzGain, static_cast<double>(0.8f)},
-    {param::kClipDrive, 0.5},
-    {param::kClipTune, 0.5},
-    {param::kFuzzEqLowDrive, static_cast<double>(0.6f)},
-    {param::kFuzzEqLowMidDrive, static_cast<double>(0.6f)},
-    {param::kFuzzEqHighMidDrive, static_cast<double>(0.4f)},
-    {param::kFuzzEqHighDrive, static_cast<double>(0.6f)},
+    {param::kReverbDry, 1.0},
+    {param::kReverbWet, 0.5},
+    {param::kReverbSize, static_cast<double>(0.66f)},
+    {param::kReverbLowCut, static_cast<double>(0.85f)},
+    {param::kReverbHighCut, static_cast<double>(0.15f)},
+    {param::kSynthverbDry, 1.0},
+    {param::kSynthverbWet, static_cast<double>(0.6f)},
+    {param::kSynthverbSize, 0.5},
+    {param::kSynthverbFilter, 0.5},
+    {param::kDistofuzzDrive, 0.5},
+    {param::kDistofuzzGain, static_cast<double>(0.8f)},
+    {param::kRageclipDrive, 0.5},
+    {param::kRageclipTune, 0.5},
+    {param::kFourBandFuzzLowDrive, static_cast<double>(0.6f)},
+    {param::kFourBandFuzzLowMidDrive, static_cast<double>(0.6f)},
+    {param::kFourBandFuzzHighMidDrive, static_cast<double>(0.4f)},
+    {param::kFourBandFuzzHighDrive, static_cast<double>(0.6f)},
     {param::kChorusMix, static_cast<double>(0.7f)},
     {param::kChorusDelay, static_cast<double>(0.4f)},
     {param::kChorusRate, static_cast<double>(0.3f)},
@@ -106,9 +107,9 @@ SkinthunderSynth::SkinthunderSynth() {
     for (auto& fade : crossfades)
         fade = std::make_unique<FadeTable>();
     for (int32_t s = 0; s < kStripCount; ++s)
-        players[s] = std::make_unique<PatternPlayer>(*this, s);
+        players[s] = std::make_unique<PatternPlayer>(s);
     for (auto& voice : voices)
-        voice = std::make_unique<Voice>(*this, interpolators);
+        voice = std::make_unique<Voice>(rspl::InterpPack::shared());
     sampleView = std::make_unique<SampleDisplayBlock>();
     *sampleView = SampleDisplayBlock{};
 
@@ -200,7 +201,6 @@ void SkinthunderSynth::prepare(double sampleRate, int32_t maxBlockSize) {
     if (!(sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate))
         sampleRate = 44100.0;
     maxBlockSize = std::clamp<int32_t>(maxBlockSize, 1, kMaxBlockSize);
-    const bool rateChanged = sampleRate != currentSampleRate;
     const bool sizeChanged = maxBlockSize != currentMaxBlockSize || !masterMix;
     currentSampleRate = sampleRate;
     currentMaxBlockSize = maxBlockSize;
@@ -223,11 +223,12 @@ void SkinthunderSynth::prepare(double sampleRate, int32_t maxBlockSize) {
     }
 
     for (auto& strip : effects)
-        strip->prepare(sampleRate, rateChanged);
+        strip->prepare(sampleRate, maxBlockSize);
 
     panCoefficient = std::exp(-2.0f * 3.14159265359f / (static_cast<float>(sampleRate) * 0.01f));
     for (auto& state : panState)
         state = {0.0f, 0.0f};
+    panTargetsFor.fill(std::nanf(""));
 
     setSequencerTempo(sampleRate, sequencerTempo);
 }
@@ -239,16 +240,16 @@ bool SkinthunderSynth::applyParameter(int32_t id, double value) {
     if (previous == value)
         return false;
     params.set(id, value);
-    actOnParameter(id, value, previous);
+    actOnParameter(id, value);
     return true;
 }
 
 bool SkinthunderSynth::actsOnAudioThread(int32_t id) {
     return id == param::kTune || id == param::kTuneRange || inRange(id, param::kFxType, kSlotCount) ||
-           inRange(id, param::kFxBypass, kSlotCount) || (id >= param::kRev3Dry && id < param::kPhaserDepth + 16);
+           inRange(id, param::kFxBypass, kSlotCount) || StripEffects::isEffectParameter(id);
 }
 
-void SkinthunderSynth::actOnParameter(int32_t id, double value, double previous) {
+void SkinthunderSynth::actOnParameter(int32_t id, double value) {
     AudioSectionTracker::Scope section(audioSections);
     if (id == param::kTune) {
         for (auto& voice : voices)
@@ -284,20 +285,19 @@ void SkinthunderSynth::actOnParameter(int32_t id, double value, double previous)
         const bool on = value >= 0.5;
         if (on != slotBypassed[slot][strip]) {
             slotBypassed[slot][strip] = on;
-            const float typeValue = static_cast<float>(params[param::kFxType + 16 * slot + strip]);
-            applySlotChange(strip, static_cast<int32_t>(std::lround(11.0f * typeValue)));
+            applySlotChange(strip, slotType[slot][strip]);
         }
     } else if (id == param::kMiddleC) {
         flags.displayDirty = true;
-    } else if (id >= param::kRev3Dry && id < param::kPhaserDepth + 16) {
-        const int32_t strip = (id - param::kRev3Dry) % 16;
-        if (effects[strip]->applyParameter(id, value, previous))
+    } else if (StripEffects::isEffectParameter(id)) {
+        const int32_t strip = param::stripOf(id, param::kReverbDry);
+        if (effects[strip]->applyParameter(id, value))
             crossfadeArmed[strip] = true;
     }
 }
 
 void SkinthunderSynth::applySlotChange(int32_t strip, int32_t type) {
-    effects[strip]->resetForSlotChange(type, currentSampleRate);
+    effects[strip]->resetEffect(type);
     crossfadeArmed[strip] = true;
 }
 
@@ -377,8 +377,6 @@ void SkinthunderSynth::followTransport(int32_t count) {
 
 void SkinthunderSynth::setOutputChannels(int32_t count) {
     outputChannels = std::clamp(count, 1, 2);
-    for (auto& voice : voices)
-        voice->setChannels(outputChannels);
 }
 
 void SkinthunderSynth::setPresetName(const std::string& name) {
@@ -401,7 +399,7 @@ void SkinthunderSynth::takeHandedOverParameters() {
     handover.take([this](int32_t id, double previous) {
         const double value = params[id];
         if (value != previous)
-            actOnParameter(id, value, previous);
+            actOnParameter(id, value);
     });
 }
 
@@ -431,14 +429,28 @@ void SkinthunderSynth::startSequencer(double hostBeats) {
 
 void SkinthunderSynth::stopSequencer() {
     AudioSectionTracker::Scope section(audioSections);
-    for (auto& player : players)
+    for (auto& player : players) {
         player->stop();
+        playPatternNotes(*player);
+    }
 }
 
 void SkinthunderSynth::processPatterns(int32_t count) {
     AudioSectionTracker::Scope section(audioSections);
-    for (auto& player : players)
-        player->processPattern(count);
+    for (auto& player : players) {
+        player->beginBlock(count);
+        playPatternNotes(*player);
+    }
+}
+
+void SkinthunderSynth::playPatternNotes(PatternPlayer& player) {
+    NoteEvent note;
+    while (player.nextNote(note)) {
+        if (note.kind == kNoteOnEvent)
+            noteOn(note.note, note.velocity, note.offset, 0);
+        else
+            noteOff(note.note, note.velocity, note.offset, 0);
+    }
 }
 
 void SkinthunderSynth::setStepPattern(const StepPattern& pattern) {
@@ -458,13 +470,6 @@ Sample* SkinthunderSynth::stripSample(int32_t strip) const {
 
 int32_t SkinthunderSynth::selectedStrip() const {
     return static_cast<int32_t>(std::lround(params[param::kSelectPad] * 15.0));
-}
-
-bool SkinthunderSynth::anySolo() const {
-    for (int32_t s = 0; s < kStripCount; ++s)
-        if (params[param::kSolo + s] > 0.5)
-            return true;
-    return false;
 }
 
 void SkinthunderSynth::clearPositionReports(int32_t strip) {

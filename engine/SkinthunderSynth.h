@@ -64,7 +64,7 @@
 #include "engine/PatternPlayer.h"
 #include "engine/ScopeRing.h"
 #include "engine/TransportState.h"
-#include "platform/rspl/InterpPack.h"
+#include "engine/VoiceContext.h"
 
 namespace skinthunder {
 
@@ -249,26 +249,35 @@ public:
     TimerFlags flags;
 
 private:
-    friend class Voice;
-    friend class PatternPlayer;
+    using StripFlags = std::array<bool, kStripCount>;
+    using StripMask = uint32_t;  // bit s for strip s
+    static_assert(kStripCount <= 32, "one bit per strip");
 
-    // Rendering helpers (audio thread).
-    float* stripBuffer(int32_t strip, int32_t channel) { return stripBuffers[strip][channel].get(); }
-    float* stripScopeBuffer(int32_t strip) { return stripScopes[strip].get(); }
+    // Rendering helpers (audio thread). A strip "sounds" in a call when its buffers hold
+    // that call's signal; the others are silent in the call and their buffers are not read.
     bool anySolo() const;
+    StripVoiceSettings voiceSettings(int32_t strip) const;
     void clearPositionReports(int32_t strip);
+    void clearStripBuffer(int32_t strip);
+    StripMask renderVoices(int32_t count, int32_t bus);
+    bool slotsRun(int32_t strip) const;
     void processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus);
-    void panStrip(int32_t strip, int32_t count);
-    void mixStrip(int32_t strip, float* out0, float* out1, int32_t count);
-    void renderPreview(float* out0, float* out1, int32_t count, int32_t bus);
+    const std::array<float, 2>& panGains(int32_t strip);
+    float gainTarget(int32_t strip) const;
+    bool stripAtRest(int32_t strip);
+    void panStrip(int32_t strip, int32_t count, bool sounding);
+    void mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding);
+    bool renderPreview(float* out0, float* out1, int32_t count, int32_t bus);
     void releasePendingStrips();
     // The side effects a restored state handed to the audio thread.
     void takeHandedOverParameters();
+    // Plays the notes a step sequencer hands out (host notes: flags 0).
+    void playPatternNotes(PatternPlayer& player);
     void applySlotChange(int32_t strip, int32_t type);
 
     // Parameter side effects: what a stored value changes besides itself. Those of the ids
     // `actsOnAudioThread` names touch audio-thread state (effects, voices).
-    void actOnParameter(int32_t id, double value, double previous);
+    void actOnParameter(int32_t id, double value);
     static bool actsOnAudioThread(int32_t id);
     void applyRegionPoint(int32_t id, double value);
 
@@ -329,8 +338,9 @@ private:
     std::function<void(const std::string&)> fileLoadObserver;
 
     // Voices and notes.
-    rspl::InterpPack interpolators;
     std::array<std::unique_ptr<Voice>, kVoiceCount> voices;
+    uint32_t activeVoices = 0;  // bit per voice that may be sounding (audio thread)
+    static_assert(kVoiceCount <= 32, "one bit per voice");
     std::array<Voice*, kNoteCount> noteVoice{};
     std::array<std::atomic<int32_t>, kNoteCount> noteTable{};
     std::atomic<bool> learnActive{false};
@@ -342,9 +352,14 @@ private:
     std::unique_ptr<float[]> masterMix;
     std::array<std::unique_ptr<float[]>, kStripCount> stripScopes;
     std::array<std::array<std::unique_ptr<float[]>, 2>, kStripCount> stripBuffers;
+    // Leading frames of each strip buffer that may hold signal from an earlier call.
+    std::array<int32_t, kStripCount> stripDirtyFrames{};
     std::array<float, kStripCount> gainState{};
     std::array<std::array<float, 2>, kStripCount> panState{};
     float panCoefficient = 0.0f;
+    // The pan gains of each strip and the Pan value they were computed for.
+    std::array<std::array<float, 2>, kStripCount> panTargets{};
+    std::array<float, kStripCount> panTargetsFor{};
     std::array<std::array<double, 2>, kStripCount> lastBusOut{};
     std::array<std::unique_ptr<FadeTable>, kStripCount> crossfades;
     std::array<bool, kStripCount> crossfadeArmed{};
@@ -353,6 +368,9 @@ private:
 
     // Effects.
     std::array<std::unique_ptr<StripEffects>, kStripCount> effects;
+    // The effect type of each slot, round(11 x type parameter), kept here only: the
+    // dispatcher runs it and a bypass change resets it. slotBypassed is the bypass state
+    // (value 0.5 or more) last acted on; the slot itself runs only at a value of exactly 0.
     std::array<std::array<int32_t, kStripCount>, kSlotCount> slotType{};
     std::array<std::array<bool, kStripCount>, kSlotCount> slotBypassed{};
     bool tempoChanged = false;

@@ -43,7 +43,7 @@ void SkinthunderSynth::noteOn(int32_t note, int32_t velocity, int32_t offset, ui
         const double x = (std::max(velocity, 1) - 1) / 126.0;
         curved = static_cast<int32_t>(127.0 * e * std::pow(1.0 / e, std::pow(x, 0.8)));
     }
-    noteEvents.append({1, note, offset, curved});
+    noteEvents.append({kNoteOnEvent, note, offset, curved});
     flags.noteEventsPending.store(true, std::memory_order_relaxed);
 
     const int32_t strip = noteTable[note].load(std::memory_order_relaxed);
@@ -54,14 +54,16 @@ void SkinthunderSynth::noteOn(int32_t note, int32_t velocity, int32_t offset, ui
         return;  // an empty strip plays nothing and takes no voice
 
     if (Voice* previous = noteVoice[note]) {
-        previous->releaseVoice(note, offset, false);
+        if (previous->isActive())
+            previous->releaseVoice(note, offset, false, voiceSettings(previous->boundStrip()));
         noteVoice[note] = nullptr;
     }
 
     Voice* free = nullptr;
-    for (auto& voice : voices) {
-        if (!voice->isActive()) {
-            free = voice.get();
+    for (int32_t v = 0; v < kVoiceCount; ++v) {
+        if (!voices[v]->isActive()) {
+            free = voices[v].get();
+            activeVoices |= 1u << v;
             break;
         }
     }
@@ -71,7 +73,8 @@ void SkinthunderSynth::noteOn(int32_t note, int32_t velocity, int32_t offset, ui
         return;
     }
     free->bindSample(sample);
-    free->startVoice(note, curved, offset);
+    clearPositionReports(strip);  // the newest voice of a strip reports its play position
+    free->startVoice(note, curved, offset, voiceSettings(strip));
     free->setFlags(noteFlags);
     noteVoice[note] = free;
 }
@@ -81,12 +84,13 @@ void SkinthunderSynth::noteOff(int32_t note, int32_t velocity, int32_t offset, u
         return;
     AudioSectionTracker::Scope section(audioSections);
     offset = std::clamp(offset, 0, std::max(0, currentMaxBlockSize - 1));
-    noteEvents.append({2, note, offset, velocity});
+    noteEvents.append({kNoteOffEvent, note, offset, velocity});
     flags.noteEventsPending.store(true, std::memory_order_relaxed);
     if (noteFlags != 0)
         return;
     if (Voice* voice = noteVoice[note]) {
-        voice->releaseVoice(note, offset, false);
+        if (voice->isActive())
+            voice->releaseVoice(note, offset, false, voiceSettings(voice->boundStrip()));
         noteVoice[note] = nullptr;
     }
 }

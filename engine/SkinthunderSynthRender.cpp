@@ -1,9 +1,18 @@
 // Block rendering: voices into strip buffers, effect slots, pan, de-click crossfade,
 // mixing onto the output bus, the file preview and the master meter.
+//
+// The work follows what sounds. Each call renders one bus: only the voices and strips of
+// that bus are touched, so over the 16 calls of a block every strip is rendered once. A
+// strip whose buffer receives nothing in a call (no voice, no running effect, no fade) is
+// silent: it is not cleared, panned or mixed, and its pan and gain smoothers only advance
+// while they have not settled, so it comes back exactly as it would have. A smoother has
+// settled when one more step leaves it unchanged; from then on its gain is a constant.
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/BlockMath.h"
+#include "engine/EffectType.h"
 #include "engine/Sample.h"
 #include "engine/SkinthunderSynth.h"
 #include "engine/StripEffects.h"
@@ -15,34 +24,45 @@ namespace skinthunder {
 namespace {
 
 // Rendering flushes denormals to zero: decaying tails (reverbs, feedback filters,
-// release envelopes) would otherwise crawl through the slow subnormal range.
+// release envelopes) would otherwise crawl through the slow subnormal range. The mode is
+// switched on (and back off at the end of the call) only once there is arithmetic to do.
 class DenormalGuard {
 public:
-    DenormalGuard() {
-#if defined(__SSE__) || defined(__x86_64__)
-        saved = __builtin_ia32_stmxcsr();
-        __builtin_ia32_ldmxcsr(saved | kFlushToZero | kDenormalsAreZero);
-#endif
-    }
+    DenormalGuard() = default;
     ~DenormalGuard() {
 #if defined(__SSE__) || defined(__x86_64__)
-        __builtin_ia32_ldmxcsr(saved);
+        if (engaged && (saved & kModes) != kModes)
+            __builtin_ia32_ldmxcsr(saved);
 #endif
     }
     DenormalGuard(const DenormalGuard&) = delete;
     DenormalGuard& operator=(const DenormalGuard&) = delete;
 
+    void engage() {
+        if (engaged)
+            return;
+        engaged = true;
+#if defined(__SSE__) || defined(__x86_64__)
+        saved = __builtin_ia32_stmxcsr();
+        // Hosts often run with both modes on already; then the control register stays as it is.
+        if ((saved & kModes) != kModes)
+            __builtin_ia32_ldmxcsr(saved | kModes);
+#endif
+    }
+
 private:
     static constexpr unsigned kFlushToZero = 0x8000;
     static constexpr unsigned kDenormalsAreZero = 0x0040;
+    static constexpr unsigned kModes = kFlushToZero | kDenormalsAreZero;
+    bool engaged = false;
     unsigned saved = 0;
 };
 
-float largestMagnitude(const float* samples, int32_t count) {
-    float peak = 0.0f;
-    for (int32_t k = 0; k < count; ++k)
-        peak = std::max(peak, std::fabs(samples[k]));
-    return peak;
+// Calls f(strip) for every strip of the mask, in strip order.
+template <typename F>
+void forEachStrip(uint32_t mask, F f) {
+    for (; mask != 0; mask &= mask - 1)
+        f(static_cast<int32_t>(__builtin_ctz(mask)));
 }
 
 void addToPeak(std::atomic<float>& peak, float value) {
@@ -73,110 +93,276 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
 
     std::fill(out0, out0 + count, 0.0f);
     std::fill(out1, out1 + count, 0.0f);
-    for (auto& strip : stripBuffers) {
-        std::fill(strip[0].get(), strip[0].get() + count, 0.0f);
-        std::fill(strip[1].get(), strip[1].get() + count, 0.0f);
-    }
-
-    for (auto& voice : voices)
-        voice->renderVoice(count, bus);
 
     // The strips of this bus: a strip belongs to the bus its sample's outBus names.
-    std::array<bool, kStripCount> onBus{};
+    StripMask onBus = 0;
     for (int32_t s = 0; s < kStripCount; ++s) {
         const Sample* sample = stripSample(s);
-        onBus[s] = sample && sample->outBus.load(std::memory_order_relaxed) == bus;
+        if (sample && sample->outBus.load(std::memory_order_relaxed) == bus)
+            onBus |= 1u << s;
     }
 
-    for (int32_t slot = 0; slot < kSlotCount; ++slot)
-        processEffectSlot(count, slot, onBus);
+    if (activeVoices != 0)
+        denormals.engage();
+    StripMask sounding = renderVoices(count, bus);
+
+    // Effects run on every strip of the bus with a slot that holds one and is not
+    // bypassed, on silence too: their tails keep ringing.
+    StripMask withEffects = 0;
+    forEachStrip(onBus, [&](int32_t s) {
+        if (slotsRun(s))
+            withEffects |= 1u << s;
+    });
+    if (withEffects) {
+        denormals.engage();
+        StripFlags strips{};
+        forEachStrip(withEffects, [&](int32_t s) {
+            strips[s] = true;
+            if (!(sounding & (1u << s)))
+                clearStripBuffer(s);
+        });
+        sounding |= withEffects;
+        for (int32_t slot = 0; slot < kSlotCount; ++slot)
+            processEffectSlot(count, slot, strips);
+    }
+
+    // Pan, fades and the mix compute for strips that sound, glide or fade; a bus whose
+    // strips are all silent and at rest only needs its zeros.
+    if (onBus & sounding)
+        denormals.engage();
+    else
+        forEachStrip(onBus, [&](int32_t s) {
+            if (!stripAtRest(s))
+                denormals.engage();
+        });
 
     if (outputChannels >= 2)
-        for (int32_t s = 0; s < kStripCount; ++s)
-            if (onBus[s])
-                panStrip(s, count);
+        forEachStrip(onBus, [&](int32_t s) { panStrip(s, count, sounding & (1u << s)); });
 
-    for (int32_t s = 0; s < kStripCount; ++s) {
-        if (!onBus[s])
-            continue;
+    forEachStrip(onBus, [&](int32_t s) {
         FadeTable& fade = *crossfades[s];
         if (crossfadeArmed[s]) {
             fade.start(static_cast<float>(lastBusOut[s][0]), static_cast<float>(lastBusOut[s][1]));
             crossfadeArmed[s] = false;
         }
-        fade.blendBlock(stripBuffers[s][0].get(), stripBuffers[s][1].get(), count);
-    }
+        if (fade.running()) {
+            // The fade falls from the bus's last level also into a silent strip.
+            if (!(sounding & (1u << s))) {
+                clearStripBuffer(s);
+                sounding |= 1u << s;
+            }
+            fade.blendBlock(stripBuffers[s][0].get(), stripBuffers[s][1].get(), count);
+        }
+    });
 
+    forEachStrip(onBus, [&](int32_t s) { mixStrip(s, out0, out1, count, sounding & (1u << s)); });
+    forEachStrip(sounding, [&](int32_t s) { stripDirtyFrames[s] = count; });
+
+    bool busSounds = (sounding & onBus) != 0;
+    if (previewPlaying.load(std::memory_order_relaxed))
+        denormals.engage();
+    busSounds = renderPreview(out0, out1, count, bus) || busSounds;
+
+    // A bus nothing reached is all zeros: it adds nothing to the master mix or the meter.
+    if (!busSounds)
+        return;
+    block::addMidpoint(masterMix.get(), out0, out1, count);
+    addToPeak(masterPeak[0], block::largestMagnitude(out0, count));
+    addToPeak(masterPeak[1], block::largestMagnitude(out1, count));
+}
+
+bool SkinthunderSynth::anySolo() const {
     for (int32_t s = 0; s < kStripCount; ++s)
-        if (onBus[s])
-            mixStrip(s, out0, out1, count);
+        if (params[param::kSolo + s] > 0.5)
+            return true;
+    return false;
+}
 
-    renderPreview(out0, out1, count, bus);
+StripVoiceSettings SkinthunderSynth::voiceSettings(int32_t strip) const {
+    return stripVoiceSettings(params, strip, stripSample(strip), anySolo(), transportState.tempo);
+}
 
-    float* mix = masterMix.get();
-    for (int32_t k = 0; k < count; ++k)
-        mix[k] += (out0[k] + out1[k]) * 0.5f;
+// Zeroes what an earlier call left in a strip's buffers, before this call writes them.
+void SkinthunderSynth::clearStripBuffer(int32_t strip) {
+    const int32_t frames = std::min(stripDirtyFrames[strip], currentMaxBlockSize);
+    if (frames > 0) {
+        std::fill(stripBuffers[strip][0].get(), stripBuffers[strip][0].get() + frames, 0.0f);
+        std::fill(stripBuffers[strip][1].get(), stripBuffers[strip][1].get() + frames, 0.0f);
+    }
+    stripDirtyFrames[strip] = 0;
+}
 
-    addToPeak(masterPeak[0], largestMagnitude(out0, count));
-    addToPeak(masterPeak[1], largestMagnitude(out1, count));
+// Every voice whose sample plays on this bus, in voice order, into its strip's buffers.
+// Returns the strips written.
+SkinthunderSynth::StripMask SkinthunderSynth::renderVoices(int32_t count, int32_t bus) {
+    StripMask sounding = 0;
+    std::array<StripVoiceSettings, kStripCount> settings;
+    uint32_t known = 0;
+    bool solo = false;
+    bool soloKnown = false;
+    for (uint32_t pending = activeVoices; pending != 0; pending &= pending - 1) {
+        const int32_t v = __builtin_ctz(pending);
+        Voice* voice = voices[v].get();
+        if (!voice->isActive() || !voice->boundSample()) {
+            activeVoices &= ~(1u << v);
+            continue;
+        }
+        const Sample* sample = voice->boundSample();
+        if (sample->frames == 0) {
+            voice->resetVoice();
+            activeVoices &= ~(1u << v);
+            continue;
+        }
+        const int32_t s = sample->strip;
+        if (sample->outBus.load(std::memory_order_relaxed) != bus || s < 0 || s >= kStripCount)
+            continue;
+        if (!(known & (1u << s))) {
+            if (!soloKnown) {
+                solo = anySolo();
+                soloKnown = true;
+            }
+            settings[s] = stripVoiceSettings(params, s, stripSample(s), solo, transportState.tempo);
+            known |= 1u << s;
+        }
+        if (!(sounding & (1u << s))) {
+            clearStripBuffer(s);
+            sounding |= 1u << s;
+        }
+        const VoiceOutput output{stripBuffers[s][0].get(), stripBuffers[s][1].get(), stripScopes[s].get(),
+                                 outputChannels};
+        voice->renderVoice(count, settings[s], output);
+        if (!voice->isActive())
+            activeVoices &= ~(1u << v);
+    }
+    return sounding;
+}
+
+// Whether any slot of the strip holds an effect and is not bypassed (the slot runs only
+// at a bypass value of exactly 0).
+bool SkinthunderSynth::slotsRun(int32_t strip) const {
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        if (params[param::kFxBypass + kStripCount * slot + strip] != 0.0)
+            continue;
+        const int32_t type = slotType[slot][strip];
+        if (type > kNoFx && type < kEffectTypeCount)
+            return true;
+    }
+    return false;
 }
 
 void SkinthunderSynth::processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus) {
     for (int32_t s = 0; s < kStripCount; ++s) {
         if (!onBus[s])
             continue;
-        const Sample* sample = stripSample(s);
-        if (params[param::kFxBypass + 16 * slot + s] != 0.0)
+        if (params[param::kFxBypass + kStripCount * slot + s] != 0.0)
             continue;  // the slot runs only at a bypass value of exactly 0
-        const int32_t type = static_cast<int32_t>(std::lround(11.0 * params[param::kFxType + 16 * slot + s]));
-        const bool idle = sample->voiceCount.load(std::memory_order_relaxed) == 0 || params[param::kMute + s] >= 0.5;
-        const StripEffects::BlockContext context{params, s, outputChannels, currentSampleRate,
-                                                 transportState.tempo, idle};
-        effects[s]->process(type, stripBuffers[s][0].get(), stripBuffers[s][1].get(), count, context);
+        const Sample* sample = stripSample(s);
+        EffectBlock block;
+        block.left = stripBuffers[s][0].get();
+        block.right = stripBuffers[s][1].get();
+        block.count = count;
+        block.channels = outputChannels;
+        block.stripIdle = sample->voiceCount.load(std::memory_order_relaxed) == 0 || params[param::kMute + s] >= 0.5;
+        block.tempo = transportState.tempo;
+        effects[s]->process(slotType[slot][s], block);
     }
 }
 
-void SkinthunderSynth::panStrip(int32_t strip, int32_t count) {
+// The pan gains for the strip's Pan value (computed again only when it changes).
+const std::array<float, 2>& SkinthunderSynth::panGains(int32_t strip) {
     constexpr float kHalfPi = 3.14159265359f / 2.0f;
     const float pan = static_cast<float>(params[param::kPan + strip]);
-    const float target[2] = {std::sin((1.0f - pan) * kHalfPi), std::cos((1.0f - pan) * kHalfPi)};
+    if (!(panTargetsFor[strip] == pan)) {
+        panTargets[strip] = {std::sin((1.0f - pan) * kHalfPi), std::cos((1.0f - pan) * kHalfPi)};
+        panTargetsFor[strip] = pan;
+    }
+    return panTargets[strip];
+}
+
+float SkinthunderSynth::gainTarget(int32_t strip) const {
+    return static_cast<float>(params[param::kMasterVolume]) * static_cast<float>(params[param::kVolume + strip]);
+}
+
+// A silent strip is at rest when its smoothers have settled and no fade is due or running:
+// rendering it then changes nothing.
+bool SkinthunderSynth::stripAtRest(int32_t strip) {
+    static const float a = static_cast<float>(gateCoefficient());
+    const float gain = gainState[strip];
+    if (a * gain + (1.0f - a) * gainTarget(strip) != gain)
+        return false;
+    if (outputChannels >= 2) {
+        const float c = panCoefficient;
+        const std::array<float, 2>& targets = panGains(strip);
+        for (int32_t channel = 0; channel < 2; ++channel) {
+            const float state = panState[strip][channel];
+            if (c * state + (1.0f - c) * targets[channel] != state)
+                return false;
+        }
+    }
+    return !crossfadeArmed[strip] && !crossfades[strip]->running();
+}
+
+void SkinthunderSynth::panStrip(int32_t strip, int32_t count, bool sounding) {
+    const std::array<float, 2>& targets = panGains(strip);
     const float c = panCoefficient;
     for (int32_t channel = 0; channel < 2; ++channel) {
+        const float target = targets[channel];
         float state = panState[strip][channel];
         float* buffer = stripBuffers[strip][channel].get();
-        for (int32_t k = 0; k < count; ++k) {
-            state = c * state + (1.0f - c) * target[channel];
-            buffer[k] *= state;
+        if (c * state + (1.0f - c) * target == state) {
+            if (sounding)
+                block::scale(buffer, state, count);
+            continue;
+        }
+        if (sounding) {
+            for (int32_t k = 0; k < count; ++k) {
+                state = c * state + (1.0f - c) * target;
+                buffer[k] *= state;
+            }
+        } else {
+            for (int32_t k = 0; k < count; ++k)
+                state = c * state + (1.0f - c) * target;
         }
         panState[strip][channel] = state;
     }
 }
 
-void SkinthunderSynth::mixStrip(int32_t strip, float* out0, float* out1, int32_t count) {
+void SkinthunderSynth::mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding) {
     static const float a = static_cast<float>(gateCoefficient());
-    const float target = static_cast<float>(params[param::kMasterVolume]) * static_cast<float>(params[param::kVolume + strip]);
+    const float target = gainTarget(strip);
     const float* left = stripBuffers[strip][0].get();
     const float* right = stripBuffers[strip][1].get();
     float state = gainState[strip];
-    // The smoother advances once per channel, twice per frame; on a mono bus both
-    // channels add into the one output.
-    for (int32_t k = 0; k < count; ++k) {
-        state = a * state + (1.0f - a) * target;
-        out0[k] += state * left[k];
-        state = a * state + (1.0f - a) * target;
-        out1[k] += state * right[k];
+    if (a * state + (1.0f - a) * target == state) {
+        if (sounding) {
+            // On a mono bus out1 is out0: each frame still gets left, then right.
+            block::addScaled(out0, left, state, count);
+            block::addScaled(out1, right, state, count);
+        }
+    } else if (sounding) {
+        // The smoother advances once per channel, twice per frame; on a mono bus both
+        // channels add into the one output.
+        for (int32_t k = 0; k < count; ++k) {
+            state = a * state + (1.0f - a) * target;
+            out0[k] += state * left[k];
+            state = a * state + (1.0f - a) * target;
+            out1[k] += state * right[k];
+        }
+    } else {
+        for (int32_t k = 0; k < 2 * count; ++k)
+            state = a * state + (1.0f - a) * target;
     }
     gainState[strip] = state;
     lastBusOut[strip] = {out0[count - 1], out1[count - 1]};
 }
 
-void SkinthunderSynth::renderPreview(float* out0, float* out1, int32_t count, int32_t bus) {
+bool SkinthunderSynth::renderPreview(float* out0, float* out1, int32_t count, int32_t bus) {
     if (!previewPlaying.load(std::memory_order_acquire))
-        return;
+        return false;
     const Sample* preview = previewSample.load(std::memory_order_seq_cst);
     if (!preview || preview->frames == 0 || !preview->channel(0) ||
         preview->outBus.load(std::memory_order_relaxed) != bus)
-        return;
+        return false;
     const float volume = static_cast<float>(params[param::kPreviewVolume]);
     const float gain = volume * volume;
     const double step = preview->rate / currentSampleRate;
@@ -185,16 +371,19 @@ void SkinthunderSynth::renderPreview(float* out0, float* out1, int32_t count, in
     for (int32_t k = 0; k < count; ++k) {
         if (previewPosition >= preview->frames) {
             previewPlaying.store(false, std::memory_order_release);
-            return;
+            return true;
         }
         const auto index = static_cast<int32_t>(previewPosition);
         out0[k] += gain * left[index];
         out1[k] += gain * right[index];
         previewPosition += step;
     }
+    return true;
 }
 
 void SkinthunderSynth::releasePendingStrips() {
+    if (stripsToRelease.load(std::memory_order_relaxed) == 0)
+        return;
     const uint32_t strips = stripsToRelease.exchange(0, std::memory_order_acq_rel);
     if (!strips)
         return;
@@ -203,7 +392,8 @@ void SkinthunderSynth::releasePendingStrips() {
         if (strip < 0 || strip >= kStripCount || !(strips & (1u << strip)))
             continue;
         for (auto& voice : voices)
-            voice->releaseVoice(note, 0, false);
+            if (voice->isActive() && voice->currentNote() == note && voice->boundStrip() >= 0)
+                voice->releaseVoice(note, 0, false, voiceSettings(voice->boundStrip()));
     }
 }
 

@@ -297,7 +297,7 @@ void SkinthunderSynth::applyStoredParameters(const double* values, int32_t count
             if (actsOnAudioThread(id))
                 writer.mark(id, previous);
             else
-                actOnParameter(id, value, previous);
+                actOnParameter(id, value);
         }
     }
     // Whoever restored the state learns that every parameter may have moved, so the

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+
+#include "engine/EffectType.h"
+#include "engine/effects/Effect.h"
 
 namespace skinthunder {
 
@@ -9,49 +13,45 @@ class ParameterValues;
 
 // One strip's instance of every effect, shared by the strip's three slots (two slots of
 // the same type share that effect's state). Built once with the engine, so switching a
-// slot's effect never allocates. The engine's slot dispatcher calls `process` per slot
-// and block, `applyParameter` for the effect parameters, and `resetForSlotChange` when
-// a slot changes to an effect that keeps a tail.
+// slot's effect never allocates. The engine dispatches a slot to its effect by type,
+// hands every effect parameter of the strip to its effect through one table
+// (applyParameter) and resets an effect when a slot switches to it or its bypass changes.
 class StripEffects {
 public:
-    // What a slot reads besides its strip buffers.
-    struct BlockContext {
-        const ParameterValues& params;
-        int32_t strip;
-        int32_t outputChannels;
-        double sampleRate;
-        double tempo;
-        bool stripIdle;  // the strip's sample plays in no voice, or the strip is muted
-    };
-
     StripEffects();
     ~StripEffects();
 
     StripEffects(const StripEffects&) = delete;
     StripEffects& operator=(const StripEffects&) = delete;
 
-    // Rate-dependent set-up for one strip; rateChanged also rebuilds the reverb network.
-    void prepare(double sampleRate, bool rateChanged);
+    // True for the ids of the strips' effect parameters (467..1170, ids without a
+    // parameter included); param::stripOf(id, param::kReverbDry) is then the strip.
+    static bool isEffectParameter(int32_t id);
 
-    // A slot switched to (or its bypass toggled on) an effect type: the chorus, the synth
-    // reverb and the reverb start from silence, as a freshly inserted effect would.
-    void resetForSlotChange(int32_t type, double sampleRate);
+    // Rate-dependent set-up of every effect (main thread, no audio running).
+    void prepare(double sampleRate, int32_t maxBlockSize);
 
-    // The effect parameters' side effects; `previous` is the value stored before. Returns
+    // The effect a slot of `type` runs; nullptr for NO FX and for values beyond the list.
+    Effect* effect(int32_t type) const;
+
+    // A slot switched to `type`, or the bypass of a slot holding it changed.
+    void resetEffect(int32_t type);
+
+    // An effect parameter of this strip took `value` (id as in ParameterIds.h). Returns
     // true when the change needs the strip's de-click crossfade (a new filter type).
-    bool applyParameter(int32_t id, double value, double previous);
+    bool applyParameter(int32_t id, double value);
 
-    // Hands every effect the values its parameters hold now, so an effect never keeps a
-    // setting of its own that the parameters do not show (the filter type aside, which
-    // only acts on changes).
+    // Hands every effect the values its parameters hold now (construction).
     void syncParameters(const ParameterValues& params, int32_t strip);
 
-    // Runs effect `type` on the strip's stereo buffers in place.
-    void process(int32_t type, float* left, float* right, int32_t count, const BlockContext& context);
+    // Runs effect `type` on the block in place; NO FX and values beyond the list leave it
+    // unchanged.
+    void process(int32_t type, const EffectBlock& block);
 
 private:
     struct Instances;
     std::unique_ptr<Instances> fx;
+    std::array<Effect*, kEffectTypeCount> byType{};
 };
 
 }  // namespace skinthunder

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ParameterIds.h"
+#include "engine/BlockMath.h"
 #include "engine/Sample.h"
-#include "engine/SkinthunderSynth.h"
 
 namespace skinthunder {
 
@@ -15,19 +14,28 @@ constexpr int32_t kMinResamplerRate = 22050;
 
 }  // namespace
 
-// The strip parameters a render call reads once.
-struct Voice::StripView {
-    int32_t strip = 0;
-    bool anySolo = false;
-    double gateTarget = 1.0;
-    int32_t playMode = 0;
-    bool useResampler = false;
-    bool stripLoops = false;  // loop parameter, loop strip and strip mode; flags decide the rest
+// What one render call works with: the strip's settings, the sources and destinations,
+// and the sample's points as they stand for the block.
+struct Voice::Block {
+    const StripVoiceSettings& strip;
+    bool looping;
+    bool stereo;
+    const float* direct[2];     // the sample's channels (a mono sample's twice)
+    const float* resampled[2];  // the render buffers (a mono sample's first twice)
+    float* out[2];
+    float* scope;
+    int32_t channels;   // output channels the voice writes: 1 or 2
+    float scopeWeight;  // 1 / channels
+    double gain;        // the sample's gain
+    int32_t frames;
+    int32_t end;
+    int32_t loopStart;
+    int32_t loopEnd;
+    int32_t pitch;  // the resampler's, in 16.16 octaves
 };
 
-Voice::Voice(SkinthunderSynth& owner, const rspl::InterpPack& interpolators) : engine(owner) {
-    for (rspl::ResamplerFlt& resampler : resamplers)
-        resampler.setInterp(interpolators);
+Voice::Voice(const rspl::InterpPack& interpolators) {
+    resampler.setInterp(interpolators);
 }
 
 Voice::~Voice() = default;
@@ -35,30 +43,16 @@ Voice::~Voice() = default;
 void Voice::prepare(double sampleRate, int32_t maxBlockSize) {
     engineRate = static_cast<int32_t>(sampleRate);
     envelope.setReleaseStage(engineRate * 0.01);
+    const int32_t size = std::max(maxBlockSize, 1);
     for (auto& buffer : renderBuffers) {
-        buffer.reset(new float[static_cast<size_t>(std::max(maxBlockSize, 1))]);
-        std::fill(buffer.get(), buffer.get() + std::max(maxBlockSize, 1), 0.0f);
+        buffer.reset(new float[static_cast<size_t>(size)]);
+        std::fill(buffer.get(), buffer.get() + size, 0.0f);
     }
     renderBufferSize = maxBlockSize;
 }
 
-Voice::StripView Voice::readStrip() const {
-    StripView view;
-    view.strip = sample->strip;
-    const int32_t s = view.strip;
-    view.anySolo = engine.anySolo();
-    const bool soloed = engine.parameter(param::kSolo + s) >= 0.5;
-    const bool muted = engine.parameter(param::kMute + s) >= 0.5;
-    view.gateTarget = (view.anySolo ? soloed : !muted) ? 1.0 : 0.0;
-    view.playMode = static_cast<int32_t>(std::lround(2.0 * engine.parameter(param::kPlayMode + s)));
-    view.useResampler = engine.parameter(param::kResampleMode + s) >= 0.5;
-    view.stripLoops = engine.parameter(param::kLoop + s) != 0.0 && s >= 12 &&
-                      engine.parameter(param::kStripMode + s) >= 0.5;
-    return view;
-}
-
-bool Voice::isLooping(const StripView& view) const {
-    return view.stripLoops && flags == 0;
+int32_t Voice::boundStrip() const {
+    return sample ? sample->strip : -1;
 }
 
 void Voice::bindSample(Sample* stripSample) {
@@ -66,17 +60,22 @@ void Voice::bindSample(Sample* stripSample) {
     sample->voiceCount.fetch_add(1, std::memory_order_relaxed);
     rateRatio = static_cast<double>(sample->rate) / engineRate;
     resamplerInUse = false;
-    if (sample->frames != 0 && sample->mipMapsReady) {
-        for (int k = 0; k < sample->channels; ++k) {
-            resamplers[k].setSample(sample->mipMap(k));
-            resamplers[k].setPlaybackPos(0.0);
-            resamplers[k].clearBuffers();
-        }
+    // A sample's mip-maps always hold its own frames as level 0; the levels above are
+    // there too unless the sample was loaded without them, and then the resampler reads
+    // level 0 at every pitch.
+    const bool stereo = sample->channels == 2;
+    if (sample->frames != 0 && sample->mipMap(0).isReady() && (!stereo || sample->mipMap(1).isReady())) {
+        if (stereo)
+            resampler.setSample(sample->mipMap(0), sample->mipMap(1));
+        else
+            resampler.setSample(sample->mipMap(0));
+        resampler.setPlaybackPos(0.0);
+        resampler.clearBuffers();
         resamplerInUse = true;
     }
 }
 
-void Voice::startVoice(int32_t noteNumber, int32_t velocity, int32_t offset) {
+void Voice::startVoice(int32_t noteNumber, int32_t velocity, int32_t offset, const StripVoiceSettings& strip) {
     startOffset = std::max(0, offset);
     releaseOffset = 0;
     releaseAt = -1;
@@ -91,181 +90,127 @@ void Voice::startVoice(int32_t noteNumber, int32_t velocity, int32_t offset) {
     if (!sample)
         return;
 
-    const StripView view = readStrip();
-    if (view.gateTarget == 0.0)
-        sample->muteGate.state = 0.0;
+    if (strip.gateTarget == 0.0)
+        sample->muteGate.state = 0.0;  // muted, or not soloed while another strip is
 
     position = sample->start.load(std::memory_order_relaxed);
-    if (view.useResampler && resamplerInUse)
-        for (int k = 0; k < sample->channels; ++k)
-            resamplers[k].setPlaybackPos(position);
+    if (strip.useResampler && resamplerInUse)
+        resampler.setPlaybackPos(position);
 
-    const double outIndex = engine.parameter(param::kOutIndex + view.strip);
-    sample->outBus.store(static_cast<int32_t>(std::lround(15.0 * outIndex)), std::memory_order_relaxed);
+    sample->outBus.store(strip.outBus, std::memory_order_relaxed);
     sample->playPos.store(static_cast<int32_t>(position), std::memory_order_relaxed);
-
-    engine.clearPositionReports(view.strip);
     reportsPosition = true;
 }
 
-// Loop strips in strip mode with stretch mode 0 follow the host tempo instead of their pitch.
-bool Voice::isStretching(int32_t strip) const {
-    return strip >= 12 && engine.parameter(param::kStripMode + strip) >= 0.5 &&
-           std::lround(engine.parameter(param::kStretchMode + strip)) == 0;
-}
-
-float Voice::stripPitchFactor(int32_t strip) const {
-    const bool stretching = isStretching(strip);
-    const Sample* stripSample = engine.stripSample(strip);
-    if (stretching && stripSample) {
-        static constexpr int kBeats[4] = {4, 8, 16, 32};
-        const long choice = std::lround(3.0 * engine.parameter(param::kBarLength + strip));
-        const int beats = (choice >= 0 && choice <= 3) ? kBeats[choice] : 4;
-        const double natural = 60.0 / (static_cast<double>(stripSample->frames) / beats / stripSample->rate);
-        const double tempo = engine.transport().tempo;
-        // A stopped or tempo-less host (tempo 0) plays the loop at its own speed rather
-        // than freezing the voice.
-        if (natural > 0.0 && std::isfinite(natural) && tempo > 0.0)
-            return static_cast<float>(tempo / natural);
-        return 1.0f;
-    }
-    const float pitch = static_cast<float>(engine.parameter(param::kPitch + strip));
-    return std::pow(2.0f, (24.0f * pitch - 12.0f) / 12.0f);
-}
-
-void Voice::updatePitch() {
-    const int32_t s = sample->strip;
-    const double factor = stripPitchFactor(s);
-    const bool stretching = isStretching(s);
+void Voice::updatePitch(const StripVoiceSettings& strip) {
+    const double factor = strip.pitchFactor;
     double transpose = 1.0;
-    if (!stretching) {
+    if (!strip.stretching) {
         const int range = static_cast<int>(tuneRange * 11.0f + 1.0f);
         transpose = std::pow(2.0, range * 2.0 * (tune - 0.5) / 12.0);
     }
     step = factor * rateRatio * transpose;
 }
 
-void Voice::feedResampler(int32_t n) {
-    if (n <= 0)
-        return;
-    const bool canRun = renderBuffers[0] && sample && resamplerInUse && engineRate >= kMinResamplerRate &&
-                        sample->mipMap(0).isReady() &&
-                        (sample->channels < 2 || sample->mipMap(1).isReady());
-    if (!canRun) {
-        // A chunk the resampler cannot produce is silence, never the previous block's data.
-        if (renderBuffers[0] && writeOffset + n <= renderBufferSize)
-            for (auto& buffer : renderBuffers)
-                std::fill(buffer.get() + writeOffset, buffer.get() + writeOffset + n, 0.0f);
-        writeOffset += kChunkSize;
-        return;
-    }
-
-    const int32_t s = sample->strip;
-    const float factor = stripPitchFactor(s);
-    const bool stretching = isStretching(s);
+// The same pitch as the step, as the resampler takes it: 16.16 fixed-point octaves.
+int32_t Voice::resamplerPitch(const StripVoiceSettings& strip) const {
     double transpose = 0.0;
-    if (!stretching) {
+    if (!strip.stretching) {
         const int range = static_cast<int>(tuneRange * 11.0f + 1.0f);
         transpose = range * 2.0 * (tune - 0.5) * 5461.0;
     }
     const double pitch = std::log2(static_cast<float>(sample->rate) / static_cast<float>(engineRate)) * 65536.0 +
-                         std::log2(factor) * 65536.0 + transpose;
-    const int32_t fixedPitch = static_cast<int32_t>(std::clamp(pitch, -2147483647.0, 2147483647.0));
-
-    const StripView view = readStrip();
-    const bool looping = isLooping(view);
-    const int32_t loopStart = sample->loopStart.load(std::memory_order_relaxed);
-    const int32_t loopEnd = sample->loopEnd.load(std::memory_order_relaxed);
-    for (int k = 0; k < sample->channels; ++k) {
-        rspl::ResamplerFlt& resampler = resamplers[k];
-        resampler.setPitch(fixedPitch);
-        const double index = resampler.getPlaybackPos();
-        float* destination = renderBuffers[k].get() + writeOffset;
-        if (looping) {
-            if (index >= loopEnd)
-                resampler.setPlaybackPos(loopStart);
-            resampler.interpolateBlock(destination, n);
-        } else if (index > sample->frames) {
-            std::fill(destination, destination + n, 0.0f);
-        } else {
-            resampler.interpolateBlock(destination, n);
-        }
-    }
-    writeOffset += kChunkSize;
+                         std::log2(strip.pitchFactor) * 65536.0 + transpose;
+    return static_cast<int32_t>(std::clamp(pitch, -2147483647.0, 2147483647.0));
 }
 
-void Voice::renderVoice(int32_t count, int32_t bus) {
-    if (!sample || !active)
+// Produces the next chunks of the block, from writeOffset on (`left` frames remain). The
+// resampler works in chunks of kChunkSize frames: a looping voice checks its wrap at the
+// start of every chunk, and a voice past its sample's frames plays zeros from the chunk
+// on. Where neither can happen inside the chunks still to come (a voice that does not
+// loop and whose later chunks all start within its frames, or one already past them) they
+// are produced in one call: the same frames as chunk by chunk, with less work around them.
+void Voice::feedResampler(int32_t left, const Block& block) {
+    if (left <= 0)
         return;
-    if (sample->frames == 0) {
-        resetVoice();
+    const int32_t chunks = block.looping ? 1 : (left + kChunkSize - 1) / kChunkSize;
+    const bool canRun = renderBuffers[0] && sample && resamplerInUse && engineRate >= kMinResamplerRate &&
+                        sample->mipMap(0).isReady() && (!block.stereo || sample->mipMap(1).isReady());
+    float* first = renderBuffers[0] ? renderBuffers[0].get() + writeOffset : nullptr;
+    float* second = block.stereo && renderBuffers[1] ? renderBuffers[1].get() + writeOffset : nullptr;
+    if (!canRun) {
+        // What the resampler cannot produce is silence, never the previous block's data.
+        const int32_t n = std::min(left, chunks * kChunkSize);
+        if (renderBuffers[0] && writeOffset + n <= renderBufferSize)
+            for (auto& buffer : renderBuffers)
+                std::fill(buffer.get() + writeOffset, buffer.get() + writeOffset + n, 0.0f);
+        writeOffset += chunks * kChunkSize;
         return;
     }
-    if (sample->outBus.load(std::memory_order_relaxed) != bus)
-        return;
 
-    const StripView view = readStrip();
-    const bool looping = isLooping(view);
-    updatePitch();
+    resampler.setPitch(block.pitch);
+    const double index = resampler.getPlaybackPos();
+    if (block.looping) {
+        if (index >= block.loopEnd)
+            resampler.setPlaybackPos(block.loopStart);
+        resampler.interpolateBlock(first, second, std::min(left, kChunkSize));
+        writeOffset += kChunkSize;
+    } else if (index > block.frames) {
+        const int32_t n = std::min(left, chunks * kChunkSize);
+        std::fill(first, first + n, 0.0f);
+        if (second)
+            std::fill(second, second + n, 0.0f);
+        writeOffset += chunks * kChunkSize;
+    } else {
+        // The chunks whose start still lies within the frames.
+        int32_t within = chunks;
+        while (within > 1 && resampler.getPlaybackPosAfter(static_cast<long>(within - 1) * kChunkSize) > block.frames)
+            --within;
+        resampler.interpolateBlock(first, second, std::min(left, within * kChunkSize));
+        writeOffset += within * kChunkSize;
+    }
+}
+
+void Voice::renderVoice(int32_t count, const StripVoiceSettings& strip, const VoiceOutput& output) {
+    if (!sample || !active)
+        return;
 
     const bool stereo = sample->channels == 2;
-    const float* direct[2] = {sample->channel(0), stereo ? sample->channel(1) : sample->channel(0)};
-    const float* resampled[2] = {renderBuffers[0].get(), stereo ? renderBuffers[1].get() : renderBuffers[0].get()};
-    if (!direct[0] || !direct[1] || !resampled[0])
+    Block block{strip,
+                isLooping(strip),
+                stereo,
+                {sample->channel(0), stereo ? sample->channel(1) : sample->channel(0)},
+                {renderBuffers[0].get(), stereo ? renderBuffers[1].get() : renderBuffers[0].get()},
+                {output.left, output.right},
+                output.scope,
+                std::clamp(output.channels, 0, 2),
+                output.channels == 2 ? 0.5f : 1.0f,
+                sample->gain,
+                sample->frames,
+                sample->end.load(std::memory_order_relaxed),
+                sample->loopStart.load(std::memory_order_relaxed),
+                sample->loopEnd.load(std::memory_order_relaxed),
+                0};
+    if (!block.direct[0] || !block.direct[1] || !block.resampled[0])
         return;
-
-    float* out[2] = {engine.stripBuffer(view.strip, 0), engine.stripBuffer(view.strip, 1)};
-    float* scope = engine.stripScopeBuffer(view.strip);
-    const double gain = sample->gain;
-    Sample::MuteGate& gate = sample->muteGate;
+    updatePitch(strip);
+    if (strip.useResampler)
+        block.pitch = resamplerPitch(strip);
 
     writeOffset = 0;
-    for (int32_t j = startOffset; j < count; ++j) {
+    for (int32_t j = startOffset; j < count;) {
         // The direct read does not need the resampler's output, so it is not computed.
-        if (view.useResampler && (j - startOffset) % kChunkSize == 0)
-            feedResampler(std::min(count - writeOffset - startOffset, kChunkSize));
-
-        if (looping) {
-            const int32_t loopStart = sample->loopStart.load(std::memory_order_relaxed);
-            const int32_t loopEnd = sample->loopEnd.load(std::memory_order_relaxed);
-            if (position >= loopEnd) {
-                position = position - loopEnd + loopStart;
-                if (position >= loopEnd)
-                    position = loopStart;
-                if (releasePending && (view.playMode == 1 || view.playMode == 2))
-                    releaseVoice(note, j, true);
-            }
-            if (position < 0.0)
-                position = loopStart;
-        } else {
-            if (position >= sample->end.load(std::memory_order_relaxed))
-                releaseVoice(note, j, true);
-            if (position >= sample->frames) {
-                resetVoice();
-                break;
-            }
+        if (strip.useResampler && j - startOffset == writeOffset)
+            feedResampler(count - startOffset - writeOffset, block);
+        const int32_t limit = strip.useResampler ? std::min(count, startOffset + writeOffset) : count;
+        const int32_t done = renderSteady(j, limit, block);
+        if (done > 0) {
+            j += done;
+            continue;
         }
-
-        if (releaseAt >= 0 && j >= releaseAt) {
-            releaseAt = -1;
-            if (envelope.state != Envelope::kIdle)
-                envelope.state = Envelope::kRelease;
-        }
-        if (!envelope.advance()) {
-            resetVoice();
+        if (!renderFrame(j, block))
             break;
-        }
-
-        gate.state = view.gateTarget * gate.weight + gate.state * gate.coefficient;
-        const double level = velocityGain * gain * gate.state * envelope.value;
-        const int32_t index = static_cast<int32_t>(position);
-        for (int32_t c = 0; c < channels && c < 2; ++c) {
-            const float source = view.useResampler ? resampled[c][j - startOffset] : direct[c][index];
-            const double added = source * level;
-            out[c][j] = static_cast<float>(out[c][j] + added);
-            scope[j] = static_cast<float>(scope[j] + added / channels);
-        }
-        position += step;
+        ++j;
     }
 
     // A voice that ended has let go of its sample (resetVoice reported position 0).
@@ -277,12 +222,122 @@ void Voice::renderVoice(int32_t count, int32_t bus) {
         releaseAt = 0;  // a release asked for beyond this block begins with the next one
 }
 
-void Voice::releaseVoice(int32_t noteNumber, int32_t offset, bool force) {
+// One frame, every step of it: loop and end points, a release, the envelope and the
+// gate. False when the voice has ended.
+bool Voice::renderFrame(int32_t j, Block& block) {
+    const StripVoiceSettings& strip = block.strip;
+    if (block.looping) {
+        if (position >= block.loopEnd) {
+            position = position - block.loopEnd + block.loopStart;
+            if (position >= block.loopEnd)
+                position = block.loopStart;
+            if (releasePending && (strip.playMode == 1 || strip.playMode == 2))
+                releaseVoice(note, j, true, strip);
+        }
+        if (position < 0.0)
+            position = block.loopStart;
+    } else {
+        if (position >= block.end)
+            releaseVoice(note, j, true, strip);
+        if (position >= block.frames) {
+            resetVoice();
+            return false;
+        }
+    }
+
+    if (releaseAt >= 0 && j >= releaseAt) {
+        releaseAt = -1;
+        if (envelope.state != Envelope::kIdle)
+            envelope.state = Envelope::kRelease;
+    }
+    if (!envelope.advance()) {
+        resetVoice();
+        return false;
+    }
+
+    Sample::MuteGate& gate = sample->muteGate;
+    gate.state = strip.gateTarget * gate.weight + gate.state * gate.coefficient;
+    const double level = velocityGain * block.gain * gate.state * envelope.value;
+    const auto index = static_cast<int32_t>(position);
+    for (int32_t c = 0; c < block.channels; ++c) {
+        const float source = strip.useResampler ? block.resampled[c][j - startOffset] : block.direct[c][index];
+        const double added = source * level;
+        block.out[c][j] = static_cast<float>(block.out[c][j] + added);
+        block.scope[j] = static_cast<float>(block.scope[j] + added / block.channels);
+    }
+    position += step;
+    return true;
+}
+
+// Frames from j (before `limit`) in which nothing but the position moves: the envelope
+// holds, the gate has settled, no release is due and the position stays short of the
+// next loop wrap or end. They are added at one gain, in single precision. Returns how
+// many frames it rendered (0 when frame j needs renderFrame).
+int32_t Voice::renderSteady(int32_t j, int32_t limit, Block& block) {
+    const StripVoiceSettings& strip = block.strip;
+    if (envelope.state != Envelope::kSustain || limit <= j)
+        return 0;
+    if (releaseAt >= 0) {
+        if (releaseAt <= j)
+            return 0;
+        limit = std::min(limit, releaseAt);
+    }
+    const Sample::MuteGate& gate = sample->muteGate;
+    if (strip.gateTarget * gate.weight + gate.state * gate.coefficient != gate.state)
+        return 0;  // the gate still moves
+
+    // The first position at which a frame does more than play: a loop wrap, the end point
+    // (in play mode 2 it only marks a pending release) or the last frame.
+    const bool endOnlyMarks = !block.looping && strip.playMode == 2;
+    const double boundary = block.looping ? block.loopEnd : endOnlyMarks ? block.frames : block.end;
+    if (!(position < boundary) || position < 0.0)
+        return 0;
+
+    const auto gain = static_cast<float>(velocityGain * block.gain * gate.state * envelope.value);
+    const int32_t most = limit - j;
+    const int32_t offset = j - startOffset;  // into the render buffers
+    double last = position;                  // the position of the last frame rendered
+    int32_t n = 0;
+    if (step == 1.0 && position == std::floor(position)) {
+        // Whole frames one by one: the run and the positions are known at once.
+        n = static_cast<int32_t>(std::min<double>(most, boundary - position));
+        const auto first = static_cast<int32_t>(position);
+        for (int32_t c = 0; c < block.channels; ++c) {
+            const float* source = strip.useResampler ? block.resampled[c] + offset : block.direct[c] + first;
+            block::addScaledWithScope(block.out[c] + j, block.scope + j, source, gain, block.scopeWeight, n);
+        }
+        last = position + (n - 1);
+        position += n;
+    } else if (!strip.useResampler) {
+        for (; n < most && position < boundary; ++n) {
+            const auto index = static_cast<int32_t>(position);
+            for (int32_t c = 0; c < block.channels; ++c) {
+                const float added = block.direct[c][index] * gain;
+                block.out[c][j + n] += added;
+                block.scope[j + n] += added * block.scopeWeight;
+            }
+            last = position;
+            position += step;
+        }
+    } else {
+        for (; n < most && position < boundary; ++n) {
+            last = position;
+            position += step;
+        }
+        for (int32_t c = 0; c < block.channels; ++c)
+            block::addScaledWithScope(block.out[c] + j, block.scope + j, block.resampled[c] + offset, gain,
+                                      block.scopeWeight, n);
+    }
+    if (endOnlyMarks && n > 0 && last >= block.end)
+        releasePending = true;
+    return n;
+}
+
+void Voice::releaseVoice(int32_t noteNumber, int32_t offset, bool force, const StripVoiceSettings& strip) {
     if (!active || noteNumber != note || !sample)
         return;
-    const StripView view = readStrip();
-    const bool holds = view.playMode == 2 || (view.playMode == 1 && !force);
-    if (holds && !isLooping(view)) {
+    const bool holds = strip.playMode == 2 || (strip.playMode == 1 && !force);
+    if (holds && !isLooping(strip)) {
         releasePending = true;
         return;
     }
@@ -298,13 +353,11 @@ void Voice::resetVoice() {
     envelope.value = 0.0;
     active = false;
     released = false;
-    // The resamplers let go of the sample's mip-maps: once its voice count reaches 0 a
+    // The resampler lets go of the sample's mip-maps: once its voice count reaches 0 a
     // retired sample may be deleted.
-    for (rspl::ResamplerFlt& resampler : resamplers) {
-        resampler.setPlaybackPos(0.0);
-        resampler.clearBuffers();
-        resampler.removeSample();
-    }
+    resampler.setPlaybackPos(0.0);
+    resampler.clearBuffers();
+    resampler.removeSample();
     resamplerInUse = false;
     if (sample) {
         // Dropping the count is the voice's last touch of its sample: from then on a

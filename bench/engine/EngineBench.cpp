@@ -1,143 +1,290 @@
-// Rendering cost of the engine: 24 voices of stereo samples spread over the 16 output
-// buses at 44100 Hz in 256-frame blocks, through the band-limited resampler and through
-// the direct read. Reports the cost of one block (all 16 buses) and the real-time factor.
+// Rendering cost, start-up cost and memory of the engine at 44100 Hz in 256-frame blocks.
+// One timed iteration renders one whole block: all 16 output buses.
+//
+// The voice cases hold exactly 24 voices in every timed block: 24 notes start once before
+// the timed loop on eight-second stereo files (long enough for every timed block at the
+// highest pitch used), the set-up checks that all 24 voices sound, and a run whose voices
+// did not all last to its end is reported as an error rather than as a figure. Strip s
+// sits on output bus s, so every bus has work.
+//
+// The same source also builds against an older engine to compare the two (see
+// scripts/bench-baseline.sh): it uses only the engine's public operations.
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "bench/support/HeapUsage.h"
+#include "tools/support/GeneratedSounds.h"
+#include "tools/support/ScratchDataHome.h"
 #include "engine/SkinthunderSynth.h"
 #include "engine/Voice.h"
-#include "tests/support/SoundFiles.h"
-#include "tests/support/TempDir.h"
 
 namespace {
 
 using skinthunder::SkinthunderSynth;
+using skinthunder::tools::ScratchDataHome;
 
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 256;
+constexpr int kStrips = 16;
 constexpr int kVoices = 24;
+constexpr int kTimedBlocks = 1000;  // 5.8 s of audio per run
+constexpr int kWarmUpBlocks = 16;   // gates and smoothers settle before timing starts
+constexpr int kFileFrames = 8 * 44100;
+
+// Parameter ids (the engine's public numbering).
+constexpr int kPitch = 16, kOutIndex = 112, kResampleMode = 160, kLoop = 209, kStripMode = 289, kFxType = 338;
+
+enum class Reading { Resampler, Direct };
 
 class LoadedEngine {
 public:
-    explicit LoadedEngine(bool resample) {
+    // Every strip holds its own eight-second stereo file at `fileRate` and sits on its own bus.
+    explicit LoadedEngine(int fileRate = 44100, int fileFrames = kFileFrames) {
         engine = std::make_unique<SkinthunderSynth>();
         engine->prepare(kRate, kBlock);
-        // Ten seconds of stereo noise-like material per strip keeps every voice busy.
-        const std::string path = home.dataHome() + "/stereo.wav";
-        skinthunder::test::writeNoiseWav(path, 2, 48000, 480000, 0.5f, 12345);
-        for (int s = 0; s < 16; ++s) {
+        const std::string path = home.file("stereo.wav");
+        skinthunder::tools::writeNoiseWav(path, 2, fileRate, fileFrames, 0.5f, 12345);
+        for (int s = 0; s < kStrips; ++s) {
             engine->loadSampleIntoStrip(path, s, false);
-            engine->applyParameter(160 + s, resample ? 1.0 : 0.0);  // resampling mode
-            engine->applyParameter(112 + s, s / 15.0);              // strip s on bus s
-            engine->applyParameter(16 + s, 0.3 + 0.03 * s);         // varied pitch
+            engine->applyParameter(kOutIndex + s, s / 15.0);
         }
+        // Strip 16 starts as a looping, tempo-stretched break strip; here it plays like the others.
+        engine->applyParameter(kLoop + 15, 0.0);
+        engine->applyParameter(kStripMode + 15, 0.0);
+        // Notes 52..59 play strips 0..7 as well: with the default notes 36..51, 24 notes.
         for (int note = 52; note < 60; ++note)
             engine->assignNote(note, note - 52);
-        buffers.assign(32, std::vector<float>(kBlock));
+        buffers.assign(2 * kStrips, std::vector<float>(kBlock));
     }
 
-    // Puts the same effect chain into the three slots of every strip.
+    void setReading(Reading reading) {
+        for (int s = 0; s < kStrips; ++s)
+            engine->applyParameter(kResampleMode + s, reading == Reading::Resampler ? 1.0 : 0.0);
+    }
+
+    // Pitch parameter of strip s: 0.5 plays at the file's own rate; otherwise strips spread
+    // from about 4 semitones down to 4 up (steps 0.79 .. 1.26).
+    void setPitches(bool spread) {
+        for (int s = 0; s < kStrips; ++s)
+            engine->applyParameter(kPitch + s, spread ? 0.5 + (s - 7.5) / 7.5 / 6.0 : 0.5);
+    }
+
+    // The same three effects in the three slots of every strip.
     void setEffects(int first, int second, int third) {
         const int types[3] = {first, second, third};
         for (int slot = 0; slot < 3; ++slot)
-            for (int s = 0; s < 16; ++s)
-                engine->applyParameter(338 + 16 * slot + s, types[slot] / 11.0);
+            for (int s = 0; s < kStrips; ++s)
+                engine->applyParameter(kFxType + 16 * slot + s, types[slot] / 11.0);
     }
 
-    // Switches every one of the 48 slots to another effect (worst-case resets).
+    // Switches every one of the 48 slots to another effect.
     void switchAllSlots(int round) {
         for (int slot = 0; slot < 3; ++slot)
-            for (int s = 0; s < 16; ++s)
-                engine->applyParameter(338 + 16 * slot + s, ((round + slot + s) % 11 + 1) / 11.0);
+            for (int s = 0; s < kStrips; ++s)
+                engine->applyParameter(kFxType + 16 * slot + s, ((round + slot + s) % 11 + 1) / 11.0);
     }
 
-    void keepVoicesBusy() {
+    int activeVoices() const {
         int active = 0;
-        for (int i = 0; i < kVoices; ++i)
+        for (int i = 0; i < SkinthunderSynth::kVoiceCount; ++i)
             active += engine->voice(i).isActive() ? 1 : 0;
-        if (active == kVoices)
-            return;
-        for (int note = 36; note < 60; ++note)
-            engine->noteOn(note, 100, 0, 1);
+        return active;
+    }
+
+    // Starts all 24 voices (host notes, velocity 100) and renders the warm-up blocks.
+    bool startVoices() {
+        for (int note = 36; note < 36 + kVoices; ++note)
+            engine->noteOn(note, 100, 0, 0);
+        for (int b = 0; b < kWarmUpBlocks; ++b)
+            renderBlock();
+        return activeVoices() == kVoices;
+    }
+
+    // One short note on every strip sends its sample to its bus (the bus is taken at a
+    // voice's start); then the voices end and the engine is idle.
+    bool routeStripsWithoutVoices() {
+        for (int note = 36; note < 36 + kStrips; ++note)
+            engine->noteOn(note, 100, 0, 0);
+        for (int b = 0; b < 200 && activeVoices() > 0; ++b)
+            renderBlock();
+        for (int b = 0; b < kWarmUpBlocks; ++b)
+            renderBlock();
+        return activeVoices() == 0;
+    }
+
+    // What the plug-in's main-thread timer does every 10 ms: empties the scope rings, so
+    // that the blocks keep writing into them as they do in a host.
+    void drainScopes() {
+        for (int ring = -1; ring < kStrips; ++ring)
+            engine->readScopeRing(ring, scopeBytes.data());
     }
 
     void renderBlock() {
         engine->beginBlock();
-        for (int bus = 0; bus < 16; ++bus) {
+        for (int bus = 0; bus < kStrips; ++bus) {
             float* channels[2] = {buffers[2 * bus].data(), buffers[2 * bus + 1].data()};
             engine->setOutputChannels(2);
             engine->renderBlock(channels, kBlock, bus);
         }
         engine->endBlock(kBlock);
+        benchmark::DoNotOptimize(buffers[0].data());
     }
 
 private:
-    skinthunder::test::ScopedDataHome home;
+    ScratchDataHome home;
     std::unique_ptr<SkinthunderSynth> engine;
     std::vector<std::vector<float>> buffers;
+    std::vector<int8_t> scopeBytes = std::vector<int8_t>(16384);
 };
 
-void renderVoices(benchmark::State& state, bool resample) {
-    LoadedEngine loaded(resample);
-    for (auto _ : state) {
-        loaded.keepVoicesBusy();
-        loaded.renderBlock();
+// Renders one timed block; every 16 blocks (about 90 ms) the scope rings are emptied
+// outside the timing.
+void timedBlock(benchmark::State& state, LoadedEngine& loaded, int64_t& blocks) {
+    if (++blocks % 16 == 0) {
+        state.PauseTiming();
+        loaded.drainScopes();
+        state.ResumeTiming();
     }
-    const double blockSeconds = kBlock / kRate;
-    // Seconds of audio rendered per second of CPU: how many times faster than real time.
-    state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()) * blockSeconds,
-                                                      benchmark::Counter::kIsRate);
+    loaded.renderBlock();
 }
 
-void BM_24VoicesResampled(benchmark::State& state) { renderVoices(state, true); }
-void BM_24VoicesDirect(benchmark::State& state) { renderVoices(state, false); }
-
-// All 16 strips with three heavy effects each: four-band fuzz, reverb and delay.
-void BM_24VoicesHeavyEffects(benchmark::State& state) {
-    LoadedEngine loaded(true);
-    loaded.setEffects(5, 2, 11);
-    for (auto _ : state) {
-        loaded.keepVoicesBusy();
-        loaded.renderBlock();
-    }
+void reportRealTime(benchmark::State& state) {
+    // Seconds of audio rendered per second of CPU: how many times faster than real time.
     state.counters["realtime_x"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate, benchmark::Counter::kIsRate);
 }
 
+// Times kTimedBlocks blocks of 24 voices; the set-up has already started them.
+void timeVoices(benchmark::State& state, LoadedEngine& loaded) {
+    if (!loaded.startVoices()) {
+        state.SkipWithError("the 24 voices did not start");
+        return;
+    }
+    int64_t blocks = 0;
+    for (auto _ : state)
+        timedBlock(state, loaded, blocks);
+    if (loaded.activeVoices() != kVoices)
+        state.SkipWithError("voices ended inside the timed blocks");
+    reportRealTime(state);
+}
+
+// 24 voices playing their files at the files' own rate through the band-limited resampler
+// (the default reading).
+void BM_24VoicesOwnRateResampler(benchmark::State& state) {
+    LoadedEngine loaded;
+    loaded.setReading(Reading::Resampler);
+    loaded.setPitches(false);
+    timeVoices(state, loaded);
+}
+
+// The same voices read directly at their integer positions.
+void BM_24VoicesOwnRateDirect(benchmark::State& state) {
+    LoadedEngine loaded;
+    loaded.setReading(Reading::Direct);
+    loaded.setPitches(false);
+    timeVoices(state, loaded);
+}
+
+// 24 voices at 16 different pitches through the resampler.
+void BM_24VoicesPitchedResampler(benchmark::State& state) {
+    LoadedEngine loaded;
+    loaded.setReading(Reading::Resampler);
+    loaded.setPitches(true);
+    timeVoices(state, loaded);
+}
+
+// The same pitches read directly.
+void BM_24VoicesPitchedDirect(benchmark::State& state) {
+    LoadedEngine loaded;
+    loaded.setReading(Reading::Direct);
+    loaded.setPitches(true);
+    timeVoices(state, loaded);
+}
+
+// Files at 48000 Hz: every voice goes through the resampler at a pitch of its own.
+void BM_24Voices48kFilesResampler(benchmark::State& state) {
+    LoadedEngine loaded(48000, 9 * 48000);
+    loaded.setReading(Reading::Resampler);
+    loaded.setPitches(true);
+    timeVoices(state, loaded);
+}
+
+// 24 pitched voices with four-band fuzz, reverb and delay in the three slots of every strip.
+void BM_24VoicesHeavyEffects(benchmark::State& state) {
+    LoadedEngine loaded;
+    loaded.setReading(Reading::Resampler);
+    loaded.setPitches(true);
+    loaded.setEffects(5, 2, 11);
+    timeVoices(state, loaded);
+}
+
 // The worst block for effect resets: all 48 slots change their effect in it.
 void BM_AllSlotsSwitchedInOneBlock(benchmark::State& state) {
-    LoadedEngine loaded(true);
+    LoadedEngine loaded;
+    loaded.setReading(Reading::Resampler);
+    loaded.setPitches(true);
+    if (!loaded.startVoices()) {
+        state.SkipWithError("the 24 voices did not start");
+        return;
+    }
     int round = 0;
+    int64_t blocks = 0;
     for (auto _ : state) {
         loaded.switchAllSlots(round++);
-        loaded.keepVoicesBusy();
-        loaded.renderBlock();
+        timedBlock(state, loaded, blocks);
     }
+    if (loaded.activeVoices() != kVoices)
+        state.SkipWithError("voices ended inside the timed blocks");
 }
 
-// Heap memory of one engine: voices, samples of the built-in kit and every strip's effects.
-void BM_EngineMemory(benchmark::State& state) {
-    skinthunder::test::ScopedDataHome home;
-    double megabytes = 0.0;
+// 16 strips loaded, each routed to its own bus, no voice, no effect: the cost of a block
+// in which nothing sounds.
+void BM_Idle16Buses(benchmark::State& state) {
+    LoadedEngine loaded(44100, 4410);
+    if (!loaded.routeStripsWithoutVoices()) {
+        state.SkipWithError("voices still sound");
+        return;
+    }
+    int64_t blocks = 0;
+    for (auto _ : state)
+        timedBlock(state, loaded, blocks);
+    reportRealTime(state);
+}
+
+// Start-up: one engine constructed with the built-in kit (empty settings folder) and
+// prepared for 44100 Hz, as a plug-in instance starts. The destruction is not timed.
+// Counters: the heap the engine keeps after construction, and after prepare.
+void BM_StartupWithBuiltInKit(benchmark::State& state) {
+    ScratchDataHome home;
+    double constructedMB = 0.0, preparedMB = 0.0;
     for (auto _ : state) {
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = skinthunder::bench::heapBytesInUse();
         auto engine = std::make_unique<SkinthunderSynth>();
+        constructedMB = (skinthunder::bench::heapBytesInUse() - before) / 1048576.0;
         engine->prepare(kRate, kBlock);
-        megabytes = (mallinfo2().uordblks - before) / 1048576.0;
+        preparedMB = (skinthunder::bench::heapBytesInUse() - before) / 1048576.0;
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
     }
-    state.counters["heap_MB"] = megabytes;
+    state.counters["heap_MB_constructed"] = constructedMB;
+    state.counters["heap_MB_prepared"] = preparedMB;
 }
 
-BENCHMARK(BM_24VoicesResampled)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_24VoicesDirect)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_24VoicesHeavyEffects)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AllSlotsSwitchedInOneBlock)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Idle16Buses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_24VoicesOwnRateResampler)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
+BENCHMARK(BM_24VoicesOwnRateDirect)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
+BENCHMARK(BM_24VoicesPitchedResampler)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
+BENCHMARK(BM_24VoicesPitchedDirect)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
+BENCHMARK(BM_24Voices48kFilesResampler)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
+BENCHMARK(BM_24VoicesHeavyEffects)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
+BENCHMARK(BM_AllSlotsSwitchedInOneBlock)->Unit(benchmark::kMicrosecond)->Iterations(kTimedBlocks);
+BENCHMARK(BM_StartupWithBuiltInKit)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

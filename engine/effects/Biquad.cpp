@@ -1,14 +1,17 @@
 #include "engine/effects/Biquad.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+
+#include "engine/effects/EffectMath.h"
 
 namespace skinthunder {
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kSmallestNormalFloat = 1.1754943508222875e-38;  // 2^-126
+constexpr double kSmallestNormalFloat = FLT_MIN;  // 2^-126
 
 }  // namespace
 
@@ -20,9 +23,13 @@ void Biquad::setCoefficients(double b0, double b1, double b2, double a1, double 
     ca2 = a2;
 }
 
-void Biquad::setPassThrough() { setCoefficients(1.0, 0.0, 0.0, 0.0, 0.0); }
+void Biquad::setPassThrough() {
+    setCoefficients(1.0, 0.0, 0.0, 0.0, 0.0);
+}
 
-void Biquad::setSilence() { setCoefficients(0.0, 0.0, 0.0, 0.0, 0.0); }
+void Biquad::setSilence() {
+    setCoefficients(0.0, 0.0, 0.0, 0.0, 0.0);
+}
 
 void Biquad::designLowPass(double u) {
     u = std::min(1.0, u);
@@ -72,7 +79,9 @@ void Biquad::designHighPass(double u) {
     setCoefficients(edge, -(1.0 + cw) * k, edge, -2.0 * cw * k, (1.0 - alpha) * k);
 }
 
-void Biquad::clear() { x1 = x2 = y1 = y2 = 0.0; }
+void Biquad::clear() {
+    x1 = x2 = y1 = y2 = 0.0;
+}
 
 void Biquad::process(const float* input, float* output, int count) {
     for (int i = 0; i < count; ++i)
@@ -82,8 +91,8 @@ void Biquad::process(const float* input, float* output, int count) {
 
 void Biquad::finishBlock(float* output, int count) {
     const bool inputSilent = x1 == 0.0 && x2 == 0.0;
-    const bool outputTiny = (y1 != 0.0 || y2 != 0.0) && std::fabs(y1) < kSmallestNormalFloat &&
-                            std::fabs(y2) < kSmallestNormalFloat;
+    const bool outputTiny =
+        (y1 != 0.0 || y2 != 0.0) && std::fabs(y1) < kSmallestNormalFloat && std::fabs(y2) < kSmallestNormalFloat;
     if (inputSilent && outputTiny) {
         for (int i = count - 1; i >= 0 && std::fabs(output[i]) < kSmallestNormalFloat; --i)
             output[i] = 0.0f;
@@ -91,9 +100,16 @@ void Biquad::finishBlock(float* output, int count) {
     }
 }
 
+void Biquad::endSilentTail() {
+    const bool inputSilent = x1 == 0.0 && x2 == 0.0;
+    const bool outputTiny =
+        (y1 != 0.0 || y2 != 0.0) && std::fabs(y1) < kSmallestNormalFloat && std::fabs(y2) < kSmallestNormalFloat;
+    if (inputSilent && outputTiny)
+        y1 = y2 = 0.0;
+}
+
 bool Biquad::hasSubnormalState() const {
-    const auto subnormal = [](double v) { return v != 0.0 && std::fabs(v) < kSmallestNormalFloat; };
-    return subnormal(y1) || subnormal(y2);
+    return effectmath::isSubnormal(y1) || effectmath::isSubnormal(y2);
 }
 
 }  // namespace skinthunder

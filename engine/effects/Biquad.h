@@ -58,6 +58,22 @@ public:
     // creeping through the slow sub-normal range for ever.
     void finishBlock(float* output, int count);
 
+    // The stored inputs x[n-1], x[n-2] (index 1, 2) and outputs y[n-1], y[n-2]; setState
+    // replaces all four, for callers that run the recursion themselves.
+    double inputState(int delay) const { return delay == 1 ? x1 : x2; }
+    double outputState(int delay) const { return delay == 1 ? y1 : y2; }
+    void setState(double input1, double input2, double output1, double output2) {
+        x1 = input1;
+        x2 = input2;
+        y1 = output1;
+        y2 = output2;
+    }
+
+    // The end of a block run by the caller: when the input has ended in two exact zeros
+    // and both outputs have decayed below the smallest normal float (not both zero), the
+    // output state is cleared.
+    void endSilentTail();
+
     double b0() const { return cb0; }
     double b1() const { return cb1; }
     double b2() const { return cb2; }

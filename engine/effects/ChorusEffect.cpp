@@ -10,7 +10,6 @@ namespace skinthunder {
 
 using effectmath::clamp01;
 using effectmath::flushDenormal;
-using effectmath::flushTiny;
 
 namespace {
 
@@ -51,23 +50,39 @@ const float* ChorusEffect::sineTable() {
     return table.data();
 }
 
-ChorusEffect::ChorusEffect()
-    : lines(new float[2 * kLineSize]), table(sineTable()) {
-    reset(44100);
+ChorusEffect::ChorusEffect() : table(sineTable()) {
+    sizeLines(44100);
+    restart(44100);
     // Before the first prepare the smoothers use the engine's fixed 4 ms coefficient.
     coefficient = std::exp(-0.035618964582681656);
 }
 
-void ChorusEffect::reset(int rate) {
+void ChorusEffect::prepare(double rate, int) {
+    sizeLines(static_cast<int>(rate));
+    restart(static_cast<int>(rate));
+}
+
+void ChorusEffect::sizeLines(int rate) {
+    const int length = lineLengthFor(std::min(std::max(static_cast<double>(rate), 1.0), kMaxRate));
+    if (length == lineCapacity)
+        return;
+    lines = std::make_unique<float[]>(2 * static_cast<size_t>(length));
+    lineCapacity = length;
+}
+
+void ChorusEffect::reset() {
+    restart(static_cast<int>(sampleRate));
+}
+
+void ChorusEffect::restart(int rate) {
     sampleRate = static_cast<double>(rate);
     clampedRate = std::min(std::max(sampleRate, 1.0), kMaxRate);
     inverseRate = 1.0 / clampedRate;
     halfRate = static_cast<float>(clampedRate / 2.0);
 
-    lineMask = lineLengthFor(clampedRate) - 1;
+    lineMask = lineCapacity - 1;
     writeIndex = 0;
-    std::fill(lines.get(), lines.get() + lineMask + 1, 0.0f);
-    std::fill(lines.get() + kLineSize, lines.get() + kLineSize + lineMask + 1, 0.0f);
+    std::fill(lines.get(), lines.get() + 2 * lineCapacity, 0.0f);
 
     lfoPhase = 0.0;
     delaySmoothed = 0.0f;
@@ -79,19 +94,38 @@ void ChorusEffect::reset(int rate) {
     spreadSmoothed = 0.0;
 }
 
-void ChorusEffect::setParameters(double mix, double delay, double rate, double depth,
-                                 double spread) {
-    mixValue = clamp01(mix);
-    const float d = static_cast<float>(clamp01(delay));
-    delaySeconds = static_cast<double>(d * d) * 0.15 + 0.002;
-    lfoRate = clamp01(rate) * 10.0;
-    depthValue = clamp01(depth);
-    spreadValue = static_cast<float>(clamp01(spread));
+bool ChorusEffect::setParameter(int index, double value) {
+    const double v = clamp01(value);
+    switch (index) {
+        case kMix:
+            mixValue = v;
+            break;
+        case kDelay: {
+            const float d = static_cast<float>(v);
+            delaySeconds = static_cast<double>(d * d) * 0.15 + 0.002;
+            break;
+        }
+        case kRate:
+            lfoRate = v * 10.0;
+            break;
+        case kDepth:
+            depthValue = v;
+            break;
+        case kSpread:
+            spreadValue = static_cast<float>(v);
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
-void ChorusEffect::process(const float* const in[2], float* const out[2], int count) {
+void ChorusEffect::process(const EffectBlock& block) {
+    const float* const in[2] = {block.left, block.right};
+    float* const out[2] = {block.left, block.right};
+    const int count = block.count;
     float* const lineL = lines.get();
-    float* const lineR = lines.get() + kLineSize;
+    float* const lineR = lines.get() + lineCapacity;
     const int mask = lineMask;
     const double a = coefficient;
     const double ac = 1.0 - coefficient;
@@ -103,8 +137,8 @@ void ChorusEffect::process(const float* const in[2], float* const out[2], int co
         const float inL = in[0][n];
         const float inR = in[1][n];
 
-        depthSmoothed = flushTiny(depthValue * ac + a * depthSmoothed);
-        mixSmoothed = flushTiny(a * mixSmoothed + mixValue * ac);
+        depthSmoothed = flushDenormal(depthValue * ac + a * depthSmoothed);
+        mixSmoothed = flushDenormal(a * mixSmoothed + mixValue * ac);
         const float depth = static_cast<float>(depthSmoothed);
         const float mix = static_cast<float>(mixSmoothed);
 
@@ -117,23 +151,23 @@ void ChorusEffect::process(const float* const in[2], float* const out[2], int co
 
         const float dL = (sinL * depth + 1.0f) * v * halfRate;
         const int jL = static_cast<int>(dL);
-        const float wetL = (dL - static_cast<float>(jL)) * lineL[(writeIndex - jL - 1) & mask]
-                           + (static_cast<float>(jL + 1) - dL) * lineL[(writeIndex - jL) & mask];
+        const float wetL = (dL - static_cast<float>(jL)) * lineL[(writeIndex - jL - 1) & mask] +
+                           (static_cast<float>(jL + 1) - dL) * lineL[(writeIndex - jL) & mask];
         const float b = wetL * mix + lineL[writeIndex];
 
         lineR[writeIndex] = inR;
         const float sinR = tableSine(table, phase + 0.25);
         const float dR = (sinR * depth + 1.0f) * v * halfRate;
         const int jR = static_cast<int>(dR);
-        const float wetR = (dR - static_cast<float>(jR)) * lineR[(writeIndex - jR - 1) & mask]
-                           + (static_cast<float>(jR + 1) - dR) * lineR[(writeIndex - jR) & mask];
+        const float wetR = (dR - static_cast<float>(jR)) * lineR[(writeIndex - jR - 1) & mask] +
+                           (static_cast<float>(jR + 1) - dR) * lineR[(writeIndex - jR) & mask];
         const float c = wetR * mix + lineR[writeIndex];
 
         writeIndex = (writeIndex + 1) & mask;
         delaySmoothed = v;
         lfoPhase = phase;
 
-        spreadSmoothed = flushTiny(a * spreadSmoothed + ac * spreadTarget);
+        spreadSmoothed = flushDenormal(a * spreadSmoothed + ac * spreadTarget);
         const float spread = static_cast<float>(spreadSmoothed);
         const float side = (spread * 1.05f + 1.0f) * (b - c);
         const float gain = 1.0f - mix * 0.25f;

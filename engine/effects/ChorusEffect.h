@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "engine/effects/Effect.h"
+
 namespace skinthunder {
 
 // ST CHORUS slot effect of one strip: each channel runs through its own delay line whose
@@ -10,10 +12,10 @@ namespace skinthunder {
 // result by up to 2.05 x the side signal.
 //
 // The sine comes from one 65536-entry table (one period) shared by every instance,
-// read with linear interpolation. Each instance owns two delay lines of 32768 floats
-// (256 KB), allocated once at construction: the longest delay, 2 x 0.152 s at the
-// 192 kHz rate limit, is 29184 samples. reset() zeroes only the part of the lines the
-// current rate can reach, and never allocates, so it may run on the audio thread.
+// read with linear interpolation. Each instance owns two delay lines of a power of two
+// above the longest delay at the rate, 2 x 0.152 s (8192 floats each at 44.1 kHz,
+// 32768 at the 192 kHz limit), sized by prepare. A restart zeroes them and never
+// allocates, so it may run on the audio thread.
 //
 // The parameter smoothers (state = target x (1 - a) + a x state) keep their state in
 // double precision: in single precision the recursion stalls about a hundred steps of
@@ -21,8 +23,12 @@ namespace skinthunder {
 // it lands on the float target exactly. Smoother states and output samples below the
 // smallest normal float are written as 0, so decaying tails end in exact zeros and never
 // leave denormals behind for the next effect in the strip.
-class ChorusEffect {
+class ChorusEffect final : public Effect {
 public:
+    // The parameters, in id order: chorusmix, chorusdelay, chorusrate, chorusdepth,
+    // chorusspread.
+    enum Parameter { kMix, kDelay, kRate, kDepth, kSpread, kParameterCount };
+
     static constexpr int kTableSize = 65536;
     static constexpr int kLineSize = 32768;
     static constexpr double kMaxRate = 192000.0;
@@ -35,21 +41,20 @@ public:
     ChorusEffect(const ChorusEffect&) = delete;
     ChorusEffect& operator=(const ChorusEffect&) = delete;
 
-    // Restarts the effect for `rate` Hz: the working rate c is the rate limited to
-    // 1..192000; write index, LFO phase and smoothed delay restart at 0; the delay lines
-    // are zeroed; the depth, mix and spread smoothers restart at 0 with coefficient
-    // exp(-2 pi / (0.02 x rate)). Parameters are kept. Called from prepare and when a
-    // slot switches to ST CHORUS or the bypass of a slot holding it changes.
-    void reset(int rate);
+    // Sizes the lines for the rate truncated to whole Hz (main thread) and restarts the
+    // effect there (see restart).
+    void prepare(double sampleRate, int maxBlockSize) override;
 
-    // The slot's per-block parameter update from the raw normalised values (each
-    // clamped to 0..1): mix = chorusmix; delay time = chorusdelay^2 x 0.15 + 0.002 s
-    // (the square in single precision); LFO rate = chorusrate x 10 Hz;
-    // depth = chorusdepth; spread = chorusspread.
-    void setParameters(double mix, double delay, double rate, double depth, double spread);
+    // A slot switched to ST CHORUS or its bypass changed: restarts at the present rate.
+    void reset() override;
 
-    // Processes `count` stereo frames; in and out may be the same buffers (in place).
-    void process(const float* const in[2], float* const out[2], int count);
+    // Maps the raw normalised value (clamped to 0..1): mix = chorusmix; delay time =
+    // chorusdelay^2 x 0.15 + 0.002 s (the square in single precision); LFO rate =
+    // chorusrate x 10 Hz; depth = chorusdepth; spread = chorusspread.
+    bool setParameter(int index, double value) override;
+
+    // Processes the block in place.
+    void process(const EffectBlock& block) override;
 
     double mix() const { return mixValue; }
     double delayTime() const { return delaySeconds; }
@@ -71,7 +76,17 @@ public:
     static const float* sineTable();
 
 private:
-    std::unique_ptr<float[]> lines;  // left line, then right line, kLineSize each
+    // Restarts the effect for `rate` Hz: the working rate c is the rate limited to
+    // 1..192000; write index, LFO phase and smoothed delay restart at 0; the delay lines
+    // are zeroed; the depth, mix and spread smoothers restart at 0 with coefficient
+    // exp(-2 pi / (0.02 x rate)). Parameters are kept.
+    void restart(int rate);
+
+    // Allocates the lines for the working rate when they are not that long already.
+    void sizeLines(int rate);
+
+    std::unique_ptr<float[]> lines;  // left line, then right line, lineCapacity each
+    int lineCapacity = 0;
     const float* table = nullptr;
 
     double sampleRate = 44100.0;

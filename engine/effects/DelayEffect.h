@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/effects/DelayLine.h"
+#include "engine/effects/Effect.h"
 #include "engine/effects/FadeTable.h"
 #include "engine/effects/FourPoleFilter.h"
 
@@ -30,9 +31,13 @@ namespace skinthunder {
 //   denormal numbers.
 // None of this changes the output for finite input at audible levels.
 //
-// The two lines (2 x 1 MiB) are allocated by the constructor; nothing else allocates.
-class DelayEffect {
+// The two lines (2 x 512 KB) are allocated by the constructor; nothing else allocates.
+class DelayEffect final : public Effect {
 public:
+    // The parameters, in id order: delaymix, delayvol, delaytime, delayfdbk, delaytune,
+    // delayping, delaysync.
+    enum Parameter { kMix, kVolume, kTime, kFeedback, kTone, kPingPong, kSync, kParameterCount };
+
     // exp(-0.035618964582681656): the smoothers' fixed coefficient.
     static constexpr double kSmoothing = 0.9650079256358999;
     static constexpr double kMaxFeedback = 0.95;
@@ -43,16 +48,27 @@ public:
     // cleared, every crossfade idle.
     DelayEffect();
 
-    // The parameters, each taking the raw normalised value 0..1 of its parameter.
-    void setMix(double value) { if (finite(value)) mix = value; }
-    void setVolume(double value) { if (finite(value)) volume = value; }
-    void setFeedback(double value) { if (finite(value)) feedback = value; }
-    void setTone(double value) { if (finite(value)) tone = value; }
-    // Ping-pong on at 0.5 or more. A change starts the output crossfade from the last
-    // output samples, so the jump of the echo between the sides does not click.
-    void setPingPong(double value);
-    // Tempo sync on at 0.5 or more; then the time is set again from the stored value.
-    void setSync(double value);
+    // Remembers the engine's rate for the tempo update of the next block (see process);
+    // the delay itself takes the rate only there. The lines keep their echoes.
+    void prepare(double sampleRate, int maxBlockSize) override;
+
+    // Nothing: bypass and slot changes keep the echoes in the lines.
+    void reset() override {}
+
+    // The raw normalised value 0..1 of a parameter: mix, volume, feedback and tone are
+    // stored; time goes to setDelayTime; ping-pong is on at 0.5 or more, and a change
+    // starts the output crossfade from the last output samples, so the jump of the echo
+    // between the sides does not click; sync is on at 0.5 or more, and then the time is
+    // set again from the stored value. Values that are not finite are ignored.
+    bool setParameter(int index, double value) override;
+
+    // First follows the engine: when its rate (truncated), the host tempo or the samples
+    // per beat (rate x 60 / tempo) differ from what the delay has, and rate and tempo are
+    // positive, the delay takes the three and sets its time again from the stored value.
+    // Then processes the block in place: with two channels left and right, otherwise the
+    // left input only, its result written to both buffers.
+    void process(const EffectBlock& block) override;
+
     // Computes the delay length from a time value 0..1 and passes it to setDelayLength.
     // Sync off: m + (4 beats - m) x value^3 samples, m = trunc(rate x 0.0078) (7.8 ms);
     // the stored value is the value. Sync on: k = trunc(10 x value) picks 1/32, 1/16,
@@ -65,15 +81,6 @@ public:
     // at least trunc(rate x 0.0078), stored, and given to both lines as their target
     // capped at 131071 (the lines cross over to it on their next read).
     void setDelayLength(int samples);
-    // The engine's per-block tempo update: sample rate (integer), host tempo in BPM and
-    // samples per beat (rate x 60 / tempo). Values that are not positive and finite are
-    // ignored. The caller then calls setDelayTime(storedDelayTime()).
-    void setTempo(int sampleRate, double tempo, double samplesPerBeat);
-
-    // Processes count frames. channels 2: left and right; otherwise the left input only,
-    // its result written to both outputs (out[1] may be null then). Works in place
-    // (in[c] == out[c]).
-    void process(const float* const in[2], float* const out[2], int count, int channels);
 
     // The feedback path's low-pass cutoff for a smoothed tone value:
     // max(0.01, (min(1, 1.95 x tone) x 0.75 + 0.25)^3); 0.015625 at tone 0, 1 (open)
@@ -103,8 +110,14 @@ public:
 
 private:
     static bool finite(double value);
-    // High-pass, clamp and DC blocker of one channel; returns the value to write.
-    double feedbackPath(int channel, float filtered, double highPass);
+    void setPingPong(double value);
+    void setSync(double value);
+    // The tempo update: sample rate (integer), host tempo in BPM and samples per beat
+    // (rate x 60 / tempo). Values that are not positive and finite are ignored. The
+    // caller then calls setDelayTime(storedDelayTime()).
+    void setTempo(int sampleRate, double tempo, double samplesPerBeat);
+    // Processes count frames in place (see process).
+    void processFrames(float* left, float* right, int count, int channels);
 
     DelayLine lines[2];
     FourPoleFilter lowPass[2];
@@ -132,6 +145,8 @@ private:
     double toneS = 0.0;
     int counter = 0;
     int minPeriod = 2205;
+    // The engine's rate from prepare; the delay takes it with the next block.
+    double engineRate = 44100.0;
 };
 
 }  // namespace skinthunder

@@ -2,6 +2,6 @@
 
 namespace skinthunder {
 
-DelayLine::DelayLine() : buffer(new double[kSize]()) {}
+DelayLine::DelayLine() : buffer(new float[kSize]()) {}
 
 }  // namespace skinthunder

@@ -6,8 +6,11 @@
 
 namespace skinthunder {
 
-// One channel of the delay: a ring of 131072 doubles (about 3 s at 44100 Hz), written
-// once and read once per sample. The read trails the write by the current length.
+// One channel of the delay: a ring of 131072 samples (about 3 s at 44100 Hz), written
+// once and read once per sample. The read trails the write by the current length. The
+// ring stores single-precision floats (512 KB): the values written come from the
+// single-precision feedback filter, and their rounding to float stays about 140 dB below
+// the signal, even summed over a long run of repeats.
 //
 // A length change does not move the read at once: the next read freezes the value it
 // would have read, jumps to the new position and blends from the frozen value to the
@@ -37,7 +40,7 @@ public:
         while (readPosition > static_cast<double>(kMask))
             readPosition -= static_cast<double>(kSize);
         if (target != current && !fade.running()) {
-            const float frozen = static_cast<float>(buffer[static_cast<int>(readPosition)]);
+            const float frozen = buffer[static_cast<int>(readPosition)];
             fade.start(frozen, frozen);
             current = target;
             readPosition = static_cast<double>((writeIndex + kSize - current) & kMask);
@@ -53,8 +56,29 @@ public:
 
     // Stores x at the write index and advances it (the index wraps with the mask).
     void write(double x) {
-        buffer[writeIndex] = x;
+        buffer[writeIndex] = static_cast<float>(x);
         writeIndex = (writeIndex + 1) & kMask;
+    }
+
+    // True when the next count reads are plain: no crossfade runs or would start, and
+    // the read trails the write by at least count samples, so none of them reads a
+    // sample the same count writes store.
+    bool steadyFor(int count) const { return target == current && !fade.running() && current >= count; }
+
+    // count reads and count writes, for a steady line (see steadyFor): readBlock gives
+    // what count read() calls would, writeBlock stores what count write() calls would.
+    void readBlock(double* out, int count) {
+        while (readPosition > static_cast<double>(kMask))
+            readPosition -= static_cast<double>(kSize);
+        const int start = static_cast<int>(readPosition);
+        for (int n = 0; n < count; ++n)
+            out[n] = buffer[(start + n) & kMask];
+        readPosition += static_cast<double>(count);
+    }
+    void writeBlock(const double* in, int count) {
+        for (int n = 0; n < count; ++n)
+            buffer[(writeIndex + n) & kMask] = static_cast<float>(in[n]);
+        writeIndex = (writeIndex + count) & kMask;
     }
 
     int currentLength() const { return current; }
@@ -66,7 +90,7 @@ public:
     double at(int index) const { return buffer[index & kMask]; }
 
 private:
-    std::unique_ptr<double[]> buffer;
+    std::unique_ptr<float[]> buffer;
     int writeIndex = 0;
     double readPosition = static_cast<double>(kSize - kInitialLength);
     int current = kInitialLength;

@@ -5,8 +5,17 @@
 namespace skinthunder {
 
 FadeTable::FadeTable() {
-    for (int i = 0; i < kPoints; ++i)
-        weights[i] = std::sqrt(static_cast<double>(i) / kPoints);
+    weights();  // built on the first construction, never on the audio thread
+}
+
+const std::array<double, FadeTable::kPoints>& FadeTable::weights() {
+    static const std::array<double, kPoints> table = [] {
+        std::array<double, kPoints> w{};
+        for (int i = 0; i < kPoints; ++i)
+            w[i] = std::sqrt(static_cast<double>(i) / kPoints);
+        return w;
+    }();
+    return table;
 }
 
 void FadeTable::start(float left, float right) {

@@ -24,7 +24,7 @@ public:
     // The blend of the new value y with the ramp of one channel at the current point:
     // ramp x (1 - w) + w x y. Does not advance.
     double blend(int channel, double y) const {
-        const double w = weights[position];
+        const double w = weights()[position];
         return ramp[channel][position] * (1.0 - w) + w * y;
     }
 
@@ -34,7 +34,9 @@ public:
     void blendBlock(float* left, float* right, int count);
 
 private:
-    std::array<double, kPoints> weights{};
+    // The square-root weights w[i] = sqrt(i / 441), one table for every fade.
+    static const std::array<double, kPoints>& weights();
+
     std::array<std::array<float, kPoints>, 2> ramp{};
     int position = kPoints;  // kPoints means idle
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/effects/EffectMath.h"
+
 namespace skinthunder {
 
 namespace {
@@ -20,26 +22,13 @@ float parameterValue(double value) {
     return std::isfinite(value) ? static_cast<float>(value) : 0.0f;
 }
 
-// Plain comparisons (the values here are always finite), cheaper than fmin/fmax.
-inline float clampf(float value, float low, float high) {
-    return value < low ? low : (value > high ? high : value);
-}
-
-bool healthy(double value) {
-    return std::isfinite(value) && std::fpclassify(value) != FP_SUBNORMAL;
-}
-
-bool healthy(float value) {
-    return std::isfinite(value) && std::fpclassify(value) != FP_SUBNORMAL;
-}
-
 }  // namespace
 
 FilterEffect::FilterEffect() {
-    prepare(44100.0);
+    prepare(44100.0, 0);
 }
 
-void FilterEffect::prepare(double sampleRate) {
+void FilterEffect::prepare(double sampleRate, int) {
     rate = (std::isfinite(sampleRate) && sampleRate > 0.0) ? sampleRate : 44100.0;
     const double integerRate = std::trunc(rate);
     attack = std::pow(0.01, 1.0 / (0.010 * integerRate));
@@ -57,6 +46,28 @@ void FilterEffect::prepare(double sampleRate) {
         ladderFilter.init(rateF);
         ladderFilter.setInputGain(2.0f);
     }
+}
+
+bool FilterEffect::setParameter(int index, double value) {
+    switch (index) {
+        case kType: {
+            const double previous = typeValue;
+            typeValue = value;
+            return changeType(previous, value);
+        }
+        case kCutoff:
+            cutoffValue = value;
+            break;
+        case kResonance:
+            resonanceValue = value;
+            break;
+        case kEnvelope:
+            envelopeValue = value;
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
 bool FilterEffect::changeType(double oldValue, double newValue) {
@@ -83,21 +94,24 @@ float FilterEffect::checkedLadderOutput(int channel, float y) {
     return 0.0f;
 }
 
-float FilterEffect::fourPoleSample(int channel, float x, float cutoffValue, float resonanceValue) {
-    const float y = fourPoles[channel].process(x, cutoffValue, resonanceValue, FourPoleFilter::kHighPass);
+float FilterEffect::fourPoleSample(int channel, float x, float cutoff, float resonance) {
+    const float y = fourPoles[channel].process(x, cutoff, resonance, FourPoleFilter::kHighPass);
     if (std::isfinite(y))
         return y;
     fourPoles[channel].reset();
     return 0.0f;
 }
 
-void FilterEffect::process(float* left, float* right, int count, double type, double cutoff,
-                           double resonance, double envelope, bool idle, int channels) {
-    const int filterType = roundedType(type);
-    const float cutoffValue = parameterValue(cutoff);
-    const float resonanceValue = parameterValue(resonance);
-    const float envelopeValue = parameterValue(envelope);
-    const bool stereo = channels >= 2;
+void FilterEffect::process(const EffectBlock& block) {
+    float* const left = block.left;
+    float* const right = block.right;
+    const int count = block.count;
+    const bool idle = block.stripIdle;
+    const int filterType = roundedType(typeValue);
+    const float cutoffTarget = parameterValue(cutoffValue);
+    const float resonanceTarget = parameterValue(resonanceValue);
+    const float envelopeAmount = parameterValue(envelopeValue);
+    const bool stereo = block.channels >= 2;
     const float rateF = static_cast<float>(rate);
 
     for (int i = 0; i < count; ++i) {
@@ -114,15 +128,15 @@ void FilterEffect::process(float* left, float* right, int count, double type, do
                 right[i] += 1e-6f;
         }
 
-        resonanceS = resonanceValue * resonanceB + resonanceA * resonanceS;
+        resonanceS = resonanceTarget * resonanceB + resonanceA * resonanceS;
         if (!(std::fabs(resonanceS) >= 1e-15f))
             resonanceS = 0.0f;
 
-        float target = static_cast<float>(level) * 0.2f * envelopeValue * 3.0f + 0.88f * cutoffValue;
-        target = clampf(target, 0.1f, 1.0f);
+        float target = static_cast<float>(level) * 0.2f * envelopeAmount * 3.0f + 0.88f * cutoffTarget;
+        target = std::clamp(target, 0.1f, 1.0f);
         cutoffS = target * target * cutoffB + cutoffA * cutoffS;
 
-        const float rz = clampf(resonanceS, 0.1f, 1.0f) * 0.9f;
+        const float rz = std::clamp(resonanceS, 0.1f, 1.0f) * 0.9f;
 
         if (filterType == 1) {
             const float f = 0.8f * cutoffS;
@@ -132,7 +146,7 @@ void FilterEffect::process(float* left, float* right, int count, double type, do
         } else if (filterType == 0 || filterType == 2) {
             const float m = filterType == 0 ? cutoffS : 0.9f * cutoffS;
             const float hz = std::max(5.0f, m * rateF * 0.5f + 5.0f);
-            const float k = clampf(rz, 0.0f, 1.8f) * 4.0f;
+            const float k = std::clamp(rz, 0.0f, 1.8f) * 4.0f;
             for (LadderFilter& ladderFilter : ladders) {
                 ladderFilter.setMode(filterType);
                 ladderFilter.setCutoff(hz);
@@ -153,14 +167,14 @@ void FilterEffect::process(float* left, float* right, int count, double type, do
 }
 
 bool FilterEffect::stateIsHealthy() const {
-    if (!healthy(level) || !healthy(cutoffS) || !healthy(resonanceS))
+    if (!effectmath::isHealthy(level) || !effectmath::isHealthy(cutoffS) || !effectmath::isHealthy(resonanceS))
         return false;
     for (int c = 0; c < 2; ++c) {
         for (int s = 0; s <= 5; ++s)
-            if (!healthy(ladders[c].state(s)))
+            if (!effectmath::isHealthy(ladders[c].state(s)))
                 return false;
         for (int s = 0; s <= 4; ++s)
-            if (!healthy(fourPoles[c].state(s)))
+            if (!effectmath::isHealthy(fourPoles[c].state(s)))
                 return false;
     }
     return true;

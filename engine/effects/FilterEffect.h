@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/effects/Effect.h"
 #include "engine/effects/FourPoleFilter.h"
 #include "engine/effects/LadderFilter.h"
 
@@ -23,12 +24,16 @@ namespace skinthunder {
 //   state cleared, and a non-finite envelope level restarts from 0, so one bad sample
 //   cannot silence the strip for the rest of the session. Finite input never takes
 //   these paths.
-class FilterEffect {
+class FilterEffect final : public Effect {
 public:
     static constexpr int kFlushSamples = 1024;
 
+    // The parameters, in id order: filtertype, filtercutoff, filterres, filterenv.
+    enum Parameter { kType, kCutoff, kResonance, kEnvelope, kParameterCount };
+
     // Builds the filters and prepares them for 44100 Hz, so the effect is usable even
-    // before the engine's first prepare.
+    // before the engine's first prepare. The parameters start at the strip defaults:
+    // low-pass, cutoff 1, resonance 0, envelope 0.
     FilterEffect();
 
     // Recomputes everything that depends on the sample rate (the engine's prepare):
@@ -37,25 +42,25 @@ public:
     // resonance smoother exp(-2 pi / (0.02 x rate)), both states cleared; both ladders
     // re-initialised for the rate with input gain 2. The envelope level and the filter
     // stages are kept.
-    void prepare(double sampleRate);
+    void prepare(double sampleRate, int maxBlockSize) override;
 
-    // The filtertype parameter changed from oldValue to newValue. When the rounded types
-    // round(2 x value) differ, the filters of the new type are cleared so that the new
-    // response does not start from stale state: for type 0 or 2 both ladders run 1024
-    // samples of silence (with their present mode and coefficients) and for type 1 both
-    // four-pole filters are zeroed. Returns true when the type changed, that is when the
-    // strip's de-click crossfade must be armed. Never allocates.
-    bool changeType(double oldValue, double newValue);
+    // Nothing: bypass and slot changes keep the filter state; only a type change flushes
+    // the filters of the new type.
+    void reset() override {}
 
-    // Runs the effect in place over count samples. type, cutoff, resonance and envelope
-    // are the raw normalised values of the strip's filtertype, filtercutoff, filterres
-    // and filterenv parameters. idle is true when the strip's sample exists but no voice
-    // holds it, or when the strip is muted: the input then gets an offset of 1e-6 that
-    // keeps the resting filters out of denormal numbers. With channels below 2 only the
-    // left filter runs and its result is written to both buffers (right may then be the
-    // same buffer as left).
-    void process(float* left, float* right, int count, double type, double cutoff,
-                 double resonance, double envelope, bool idle = false, int channels = 2);
+    // Stores the raw normalised value. For the type: when the rounded type
+    // round(2 x value) differs from the last one, the filters of the new type are cleared
+    // so that the new response does not start from stale state (for type 0 or 2 both
+    // ladders run 1024 samples of silence with their present mode and coefficients, for
+    // type 1 both four-pole filters are zeroed) and true is returned: the strip's
+    // de-click crossfade must be armed. Never allocates.
+    bool setParameter(int index, double value) override;
+
+    // Runs the effect in place. When the strip is idle (its sample plays in no voice, or
+    // it is muted) the input gets an offset of 1e-6 that keeps the resting filters out of
+    // denormal numbers. With fewer than two channels only the left filter runs and its
+    // result is written to both buffers.
+    void process(const EffectBlock& block) override;
 
     // Inspection (tests, diagnostics).
     double envelopeLevel() const { return level; }
@@ -71,12 +76,19 @@ public:
     bool stateIsHealthy() const;
 
 private:
+    // The filter type changed from oldValue to newValue (see setParameter).
+    bool changeType(double oldValue, double newValue);
+
     // A non-finite filter output clears that filter and becomes 0.
     float checkedLadderOutput(int channel, float y);
     // One high-pass sample of a channel's four-pole filter; a non-finite result clears
     // that filter and becomes 0.
-    float fourPoleSample(int channel, float x, float cutoffValue, float resonanceValue);
+    float fourPoleSample(int channel, float x, float cutoff, float resonance);
 
+    double typeValue = 0.0;
+    double cutoffValue = 1.0;
+    double resonanceValue = 0.0;
+    double envelopeValue = 0.0;
     double rate = 44100.0;
     double level = 0.0;
     double attack = 0.0;

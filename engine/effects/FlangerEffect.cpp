@@ -8,7 +8,6 @@ namespace skinthunder {
 
 using effectmath::clamp01;
 using effectmath::flushDenormal;
-using effectmath::flushTiny;
 
 FlangerEffect::FlangerEffect() {
     restart();
@@ -16,7 +15,7 @@ FlangerEffect::FlangerEffect() {
     update();
 }
 
-void FlangerEffect::prepare(double sampleRate) {
+void FlangerEffect::prepare(double sampleRate, int) {
     rate = sampleRate > 0.0 ? sampleRate : 44100.0;
     restart();
     coefficient = std::exp(-6.2831855 / (rate * 0.04));
@@ -24,11 +23,6 @@ void FlangerEffect::prepare(double sampleRate) {
 }
 
 void FlangerEffect::restart() {
-    rawRate = 0.2f;
-    rawDelay = 0.1f;
-    rawMix = 0.47f;
-    rawFeedback = 0.9f;
-    rawDepth = 1.0f;
     smoothed.fill(0.0);
     target.fill(0.0f);
     lineLeft.fill(0.0f);
@@ -39,61 +33,57 @@ void FlangerEffect::restart() {
     lastRight = 0.0f;
 }
 
-void FlangerEffect::setMix(double v) {
-    rawMix = clamp01(v);
+bool FlangerEffect::setParameter(int index, double value) {
+    const float v = static_cast<float>(clamp01(value));
+    switch (index) {
+        case kMix:
+            rawMix = v;
+            break;
+        case kDelay:
+            rawDelay = v;
+            break;
+        case kRate:
+            rawRate = v;
+            break;
+        case kDepth:
+            rawDepth = v;
+            break;
+        case kFeedback:
+            rawFeedback = v;
+            break;
+        default:
+            return false;
+    }
     update();
-}
-
-void FlangerEffect::setDelay(double v) {
-    rawDelay = clamp01(v);
-    update();
-}
-
-void FlangerEffect::setRate(double v) {
-    rawRate = clamp01(v);
-    update();
-}
-
-void FlangerEffect::setDepth(double v) {
-    rawDepth = clamp01(v);
-    update();
-}
-
-void FlangerEffect::setFeedback(double v) {
-    rawFeedback = clamp01(v);
-    update();
-}
-
-void FlangerEffect::setParameters(double mix, double delay, double lfoRate, double depth,
-                                  double feedback) {
-    setMix(mix);
-    setDelay(delay);
-    setRate(lfoRate);
-    setDepth(depth);
-    setFeedback(feedback);
+    return false;
 }
 
 void FlangerEffect::update() {
     const float b = rawDelay * 0.725f + 0.275f;
     const float c = std::pow(10.0f, rawRate * 3.0f - 2.0f);
-    target[kIncrement] = static_cast<float>(2.0 * c / rate);
+    target[kSmoothIncrement] = static_cast<float>(2.0 * c / rate);
 
     const float d = b * kMaxDelay * b;
-    target[kBase] = d - d * rawDepth;
-    target[kSweep] = d * rawDepth;
+    target[kSmoothBase] = d - d * rawDepth;
+    target[kSmoothSweep] = d * rawDepth;
 
-    target[kWet] = rawMix * 0.82f;
-    target[kDry] = 1.0f - rawMix;
+    target[kSmoothWet] = rawMix * 0.82f;
+    target[kSmoothDry] = 1.0f - rawMix;
 
     if (rawRate < 0.01f) {
-        target[kIncrement] = 0.0f;
+        target[kSmoothIncrement] = 0.0f;
         lfoPhase = 0.0f;
     }
 
-    target[kFeedback] = ((1.0f - rawFeedback) * 0.5f) * 1.9f - 0.95f;
+    target[kSmoothFeedback] = ((1.0f - rawFeedback) * 0.5f) * 1.9f - 0.95f;
 }
 
-void FlangerEffect::process(const float* const in[2], float* const out[2], int count) {
+void FlangerEffect::process(const EffectBlock& block) {
+    const float* const in[2] = {block.left, block.right};
+    float* const out[2] = {block.left, block.right};
+    const int count = block.count;
+    if (rawRate < 0.01f)
+        lfoPhase = 0.0f;
     const double a = coefficient;
     const double ac = 1.0 - coefficient;
     for (int n = 0; n < count; ++n) {
@@ -102,20 +92,20 @@ void FlangerEffect::process(const float* const in[2], float* const out[2], int c
 
         float v[kSmootherCount];
         for (int s = 0; s < kSmootherCount; ++s) {
-            smoothed[s] = flushTiny(ac * target[s] + a * smoothed[s]);
+            smoothed[s] = flushDenormal(ac * target[s] + a * smoothed[s]);
             v[s] = static_cast<float>(smoothed[s]);
         }
 
-        lfoPhase += v[kIncrement];
+        lfoPhase += v[kSmoothIncrement];
         if (lfoPhase > 1.0f)
             lfoPhase -= 2.0f;
 
         const int i = (writeIndex - 1) & kLineMask;
-        const float fb = v[kFeedback];
+        const float fb = v[kSmoothFeedback];
         lineLeft[i] = flushDenormal(fb * lastLeft + inL);
         lineRight[i] = flushDenormal(fb * lastRight + inR);
 
-        const float delay = (1.0f - lfoPhase * lfoPhase) * v[kSweep] + v[kBase];
+        const float delay = (1.0f - lfoPhase * lfoPhase) * v[kSmoothSweep] + v[kSmoothBase];
         const int whole = static_cast<int>(delay);
         const float frac = delay - static_cast<float>(whole);
         const int j = (i + whole) & kLineMask;
@@ -123,8 +113,8 @@ void FlangerEffect::process(const float* const in[2], float* const out[2], int c
         lastLeft = lineLeft[j] + (lineLeft[j1] - lineLeft[j]) * frac;
         lastRight = lineRight[j] + (lineRight[j1] - lineRight[j]) * frac;
 
-        out[0][n] = flushDenormal(v[kDry] * inL - v[kWet] * lastLeft);
-        out[1][n] = flushDenormal(v[kDry] * inR - v[kWet] * lastRight);
+        out[0][n] = flushDenormal(v[kSmoothDry] * inL - v[kSmoothWet] * lastLeft);
+        out[1][n] = flushDenormal(v[kSmoothDry] * inR - v[kSmoothWet] * lastRight);
 
         writeIndex = i;
     }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/effects/Effect.h"
+
 namespace skinthunder {
 
 // FLANGER slot effect of one strip: a short stereo delay (up to 2000 samples) whose
@@ -17,8 +19,12 @@ namespace skinthunder {
 // smallest normal float are written as 0, so decaying tails end in exact zeros and never
 // leave denormals behind for the next effect in the strip. The delay-line writes are
 // flushed the same way, so a recirculating tail ends in zeros.
-class FlangerEffect {
+class FlangerEffect final : public Effect {
 public:
+    // The parameters, in id order: flangermix, flangerdelay, flangerrate, flangerdepth,
+    // flangerfeedback.
+    enum Parameter { kMix, kDelay, kRate, kDepth, kFeedback, kParameterCount };
+
     static constexpr int kLineSize = 2048;  // power of two: indices wrap with a mask
     static constexpr int kLineMask = kLineSize - 1;
     static constexpr float kMaxDelay = 2000.0f;
@@ -28,21 +34,21 @@ public:
     // zero, then update().
     FlangerEffect();
 
-    // Restarts for `rate` Hz (44100 when not positive): raw rate 0.2, delay 0.1,
-    // mix 0.47, feedback 0.9, depth 1; six smoothers with coefficient
+    // Restarts for `rate` Hz (44100 when not positive): six smoothers with coefficient
     // exp(-2 pi / (0.04 x rate)) at 0; lines zero; write index, phase and feedback
-    // states 0; then update(). Main thread (prepare).
-    void prepare(double rate);
+    // states 0; then update() with the parameter values kept. Main thread (prepare).
+    void prepare(double rate, int maxBlockSize) override;
 
-    // Raw normalised parameter values (clamped to 0..1), each followed by update() as
-    // the slot does every block.
-    void setMix(double v);
-    void setDelay(double v);
-    void setRate(double v);
-    void setDepth(double v);
-    void setFeedback(double v);
-    // The slot's per-block update: setMix, setDelay, setRate, setDepth, setFeedback.
-    void setParameters(double mix, double delay, double rate, double depth, double feedback);
+    // Nothing: bypass and slot changes keep the lines.
+    void reset() override {}
+
+    // Stores the raw normalised value (clamped to 0..1) and runs update().
+    bool setParameter(int index, double value) override;
+
+    // Processes the block in place. Delay per sample = (1 - phase^2) x sweep + base,
+    // linearly interpolated; out = dry x in - wet x delayed. While the rate is below 0.01
+    // the sweep is held at phase 0 at the start of every block.
+    void process(const EffectBlock& block) override;
 
     // Recomputes the targets from the raw values:
     // b = delay x 0.725 + 0.275; LFO c = 10^(3 rate - 2) Hz, increment 2c / sample rate;
@@ -51,29 +57,32 @@ public:
     // feedback ((1 - feedback) x 0.5) x 1.9 - 0.95 (0 at feedback 0, -0.95 at 1).
     void update();
 
-    // Processes `count` stereo frames; in and out may be the same buffers (in place).
-    // Delay per sample = (1 - phase^2) x sweep + base, linearly interpolated;
-    // out = dry x in - wet x delayed.
-    void process(const float* const in[2], float* const out[2], int count);
-
     double sampleRate() const { return rate; }
     double smootherCoefficient() const { return coefficient; }
-    float incrementTarget() const { return target[kIncrement]; }
-    float sweepTarget() const { return target[kSweep]; }
-    float baseTarget() const { return target[kBase]; }
-    float wetTarget() const { return target[kWet]; }
-    float dryTarget() const { return target[kDry]; }
-    float feedbackTarget() const { return target[kFeedback]; }
-    float incrementSmoothed() const { return static_cast<float>(smoothed[kIncrement]); }
-    float sweepSmoothed() const { return static_cast<float>(smoothed[kSweep]); }
-    float baseSmoothed() const { return static_cast<float>(smoothed[kBase]); }
-    float wetSmoothed() const { return static_cast<float>(smoothed[kWet]); }
-    float drySmoothed() const { return static_cast<float>(smoothed[kDry]); }
-    float feedbackSmoothed() const { return static_cast<float>(smoothed[kFeedback]); }
+    float incrementTarget() const { return target[kSmoothIncrement]; }
+    float sweepTarget() const { return target[kSmoothSweep]; }
+    float baseTarget() const { return target[kSmoothBase]; }
+    float wetTarget() const { return target[kSmoothWet]; }
+    float dryTarget() const { return target[kSmoothDry]; }
+    float feedbackTarget() const { return target[kSmoothFeedback]; }
+    float incrementSmoothed() const { return static_cast<float>(smoothed[kSmoothIncrement]); }
+    float sweepSmoothed() const { return static_cast<float>(smoothed[kSmoothSweep]); }
+    float baseSmoothed() const { return static_cast<float>(smoothed[kSmoothBase]); }
+    float wetSmoothed() const { return static_cast<float>(smoothed[kSmoothWet]); }
+    float drySmoothed() const { return static_cast<float>(smoothed[kSmoothDry]); }
+    float feedbackSmoothed() const { return static_cast<float>(smoothed[kSmoothFeedback]); }
     float phase() const { return lfoPhase; }
 
 private:
-    enum Smoother { kSweep, kBase, kIncrement, kFeedback, kDry, kWet, kSmootherCount };
+    enum Smoother {
+        kSmoothSweep,
+        kSmoothBase,
+        kSmoothIncrement,
+        kSmoothFeedback,
+        kSmoothDry,
+        kSmoothWet,
+        kSmootherCount
+    };
 
     void restart();
 

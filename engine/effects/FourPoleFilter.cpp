@@ -8,12 +8,18 @@ void FourPoleFilter::reset() {
 
 float FourPoleFilter::state(int index) const {
     switch (index) {
-    case 0: return previousInput;
-    case 1: return y1;
-    case 2: return y2;
-    case 3: return y3;
-    case 4: return y4;
-    default: return 0.0f;
+        case 0:
+            return previousInput;
+        case 1:
+            return y1;
+        case 2:
+            return y2;
+        case 3:
+            return y3;
+        case 4:
+            return y4;
+        default:
+            return 0.0f;
     }
 }
 

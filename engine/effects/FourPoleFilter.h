@@ -76,6 +76,30 @@ public:
     // filter whose state went non-finite.
     void reset();
 
+    // Everything a call reads and writes besides the coefficients, for callers that run
+    // the same arithmetic over a block themselves (two filters side by side).
+    struct State {
+        float previousInput, y1, y2, y3, y4;
+        std::uint32_t noiseSeed;
+    };
+    State snapshot() const { return {previousInput, y1, y2, y3, y4, noiseSeed}; }
+    void restore(const State& s, float feedbackAmount, float poleValue, float stageValue) {
+        previousInput = s.previousInput;
+        y1 = s.y1;
+        y2 = s.y2;
+        y3 = s.y3;
+        y4 = s.y4;
+        noiseSeed = s.noiseSeed;
+        r = feedbackAmount;
+        p = poleValue;
+        k = stageValue;
+    }
+    // The next draw of the noise generator, from and into `seed`.
+    static int nextNoise(std::uint32_t& seed) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0x7fffu);
+    }
+
     // The coefficients of the last call (for inspection and tests).
     float feedback() const { return r; }
     float pole() const { return p; }
@@ -85,10 +109,7 @@ public:
 
 private:
     // Integers 0..32767 from a 32-bit linear congruential generator.
-    int nextNoise() {
-        noiseSeed = noiseSeed * 1103515245u + 12345u;
-        return static_cast<int>((noiseSeed >> 16) & 0x7fffu);
-    }
+    int nextNoise() { return nextNoise(noiseSeed); }
 
     float r = 0.0f;
     float p = 0.0f;

@@ -20,13 +20,20 @@ void LadderFilter::clearState() {
 
 float LadderFilter::state(int index) const {
     switch (index) {
-    case 0: return previousInput;
-    case 1: return stages.y1;
-    case 2: return stages.y2;
-    case 3: return stages.y3;
-    case 4: return stages.y4;
-    case 5: return stages.p0;
-    default: return 0.0f;
+        case 0:
+            return previousInput;
+        case 1:
+            return stages.y1;
+        case 2:
+            return stages.y2;
+        case 3:
+            return stages.y3;
+        case 4:
+            return stages.y4;
+        case 5:
+            return stages.p0;
+        default:
+            return 0.0f;
     }
 }
 

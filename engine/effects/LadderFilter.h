@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/effects/EffectMath.h"
+
 namespace skinthunder {
 
 // A four-stage ladder filter, oversampled four times by linear interpolation of the
@@ -102,10 +104,7 @@ public:
 private:
     static constexpr float kFlushLevel = 1e-20f;
 
-    float scaledInput(float x) const {
-        x *= inputGain;
-        return std::fabs(x) < kFlushLevel ? 0.0f : x;
-    }
+    float scaledInput(float x) const { return effectmath::flushBelow(x * inputGain, kFlushLevel); }
 
     // The stage outputs and the previous stage inputs; copied into locals for the
     // duration of a sample so that the dependent chain runs in registers.
@@ -137,13 +136,27 @@ private:
         s.p3 = s.y3;
         float t;
         switch (mode) {
-        case 0: t = s.y4; break;
-        case 1: t = s.y2; break;
-        case 2: t = 4.0f * (s.y2 + s.y4) - 8.0f * s.y3; break;
-        case 3: t = 2.0f * (s.y1 - s.y2); break;
-        case 4: t = x + s.y4 - 4.0f * (s.y1 + s.y3) + 6.0f * s.y2; break;
-        case 5: t = x + s.y2 - 2.0f * s.y1; break;
-        default: t = 0.0f; break;
+            case 0:
+                t = s.y4;
+                break;
+            case 1:
+                t = s.y2;
+                break;
+            case 2:
+                t = 4.0f * (s.y2 + s.y4) - 8.0f * s.y3;
+                break;
+            case 3:
+                t = 2.0f * (s.y1 - s.y2);
+                break;
+            case 4:
+                t = x + s.y4 - 4.0f * (s.y1 + s.y3) + 6.0f * s.y2;
+                break;
+            case 5:
+                t = x + s.y2 - 2.0f * s.y1;
+                break;
+            default:
+                t = 0.0f;
+                break;
         }
         return 0.25f * t;
     }
@@ -163,10 +176,7 @@ private:
         stages = s;
     }
 
-    static void flush(float& value) {
-        if (std::fabs(value) < kFlushLevel)
-            value = 0.0f;
-    }
+    static void flush(float& value) { value = effectmath::flushBelow(value, kFlushLevel); }
 
     float rate = 0.0f;
     float quarterPeriod = 0.0f;

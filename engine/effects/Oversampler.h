@@ -33,83 +33,72 @@ struct OversamplerKernel {
     double windowedSum = 0.0;                 // S, the sum of the windowed taps
 };
 
-// Eight-times polyphase oversampler of one channel. Upsampling keeps the last eight
-// input samples and computes each of the eight output phases from the eight taps that
-// meet real samples; downsampling keeps the last 64 high-rate samples and evaluates the
-// 64-tap sum only once per output sample, the other seven samples are just stored.
+// Eight-times polyphase oversampler of one channel, run over blocks of up to kMaxBlock
+// input samples. Upsampling keeps the last seven input samples and computes each of the
+// eight output phases from the eight taps that meet real samples; downsampling keeps the
+// last 63 high-rate samples and evaluates the 64-tap sum once per output sample (at the
+// first of its eight high-rate samples). Both histories sit in front of the block in one
+// contiguous buffer, so every sum reads consecutive samples.
 // The kernels are constant and shared by every instance: they are built once, on first
 // construction, and never touched again.
 class Oversampler {
 public:
     static constexpr int kFactor = OversamplerKernel::kFactor;
     static constexpr int kTaps = OversamplerKernel::kTaps;
+    static constexpr int kMaxBlock = 64;
 
     // Binds the shared kernel (building it on the very first construction) and clears
-    // the rings.
+    // the histories.
     Oversampler();
 
     // The kernel shared by all oversamplers. Built thread-safely on its first use; the
     // constructor makes that first use so the audio thread never builds it.
     static const OversamplerKernel& kernel();
 
-    // Clears both rings and their write indices.
+    // Clears both histories.
     void reset();
 
-    // Pushes one input sample and writes the eight high-rate samples it spans into out:
-    // out[j] = sum over k = 0..7 of ring[newest - k] x h[j + 8k], summed in order of k.
-    // The loop runs over k outside and the eight phases inside, so the eight sums advance
-    // side by side (and vectorise) while each keeps its order.
-    void upsample(float input, float* out) {
-        inputRing[inputWrite] = input;
-        const float* h = taps->interpolator.data();
-        float sum[kFactor] = {};
-        for (int k = 0; k < kFactor; ++k) {
-            const float x = inputRing[(inputWrite - k) & (kFactor - 1)];
-            for (int j = 0; j < kFactor; ++j)
-                sum[j] += x * h[j + kFactor * k];
-        }
-        for (int j = 0; j < kFactor; ++j)
-            out[j] = sum[j];
-        inputWrite = (inputWrite + 1) & (kFactor - 1);
-    }
+    // Takes count (1..kMaxBlock) input samples, each times gain, and writes the 8 x count
+    // high-rate samples they span into out: out[8 i + j] = sum over k = 0..7 of
+    // x[i - k] gain x h[j + 8k], summed in order of k.
+    void upsample(const float* in, float gain, int count, float* out);
 
-    // Takes eight high-rate samples and returns one output sample: the first sample is
-    // pushed and the 64-tap sum taken with the newest sample on t[0]; the remaining seven
-    // are only stored. The ring is kept newest-first and mirrored (every sample is stored
-    // at p and p + 64), so the 64 samples of the sum always lie contiguously from the
-    // write position; the sum runs in eight interleaved partial sums.
+    // Takes 8 x count (count 1..kMaxBlock) high-rate samples and writes count output
+    // samples: out[i] = sum over k = 0..63 of t[k] x s[8 i - k], s[8 i] the newest.
+    void downsample(const float* in, int count, float* out);
+
+    // One sample each way (the block forms with count 1).
+    void upsample(float input, float* out) { upsample(&input, 1.0f, 1, out); }
     float downsample(const float* in) {
-        push(in[0]);
-        const float* t = taps->decimator.data();
-        const float* history = &decimatorRing[decimatorWrite];
-        float partial[kFactor] = {};
-        for (int m = 0; m < kTaps; m += kFactor)
-            for (int l = 0; l < kFactor; ++l)
-                partial[l] += history[m + l] * t[m + l];
-        const float sum = ((partial[0] + partial[1]) + (partial[2] + partial[3])) +
-                          ((partial[4] + partial[5]) + (partial[6] + partial[7]));
-        for (int j = 1; j < kFactor; ++j)
-            push(in[j]);
-        return sum;
+        float out;
+        downsample(in, 1, &out);
+        return out;
     }
 
-    // True when a ring holds a value that is non-zero but below the smallest normal float.
+    // True when a history holds a value that is non-zero but below the smallest normal
+    // float.
     bool hasSubnormalState() const;
 
+    // True when both histories hold only zeros.
+    bool resting() const;
+
+    // Whether the wide form runs where the processor has it (see WideForm.h); both
+    // forms give the same results.
+    void allowWideForm(bool allow);
+
 private:
-    // Stores a sample as the newest: the write position moves down, so the sample k
-    // steps older than the newest is at position + k.
-    void push(float value) {
-        decimatorWrite = (decimatorWrite - 1) & (kTaps - 1);
-        decimatorRing[decimatorWrite] = value;
-        decimatorRing[decimatorWrite + kTaps] = value;
-    }
+    static constexpr int kInputHistory = kFactor - 1;
+    static constexpr int kHighHistory = kTaps - 1;
 
     const OversamplerKernel* taps;
-    std::array<float, kFactor> inputRing{};
-    std::array<float, 2 * kTaps> decimatorRing{};  // 64 samples, mirrored
-    int inputWrite = 0;
-    int decimatorWrite = 0;
+    bool wide;
+    // Reversed decimator taps: reversed[m] = t[63 - m], so the sum for an output runs
+    // forward over the 64 samples ending at its newest one.
+    std::array<float, kTaps> reversed{};
+    // The last input samples, then the block's; the last high-rate samples, then the
+    // block's.
+    std::array<float, kInputHistory + kMaxBlock> inputs{};
+    std::array<float, kHighHistory + kFactor * kMaxBlock> highs{};
 };
 
 }  // namespace skinthunder

@@ -1,63 +1,34 @@
 #include "engine/effects/PhaserEffect.h"
 
-#include <cmath>
-
-#include "engine/effects/EffectMath.h"
-
 namespace skinthunder {
 
-using effectmath::clamp01;
-using effectmath::flushDenormal;
-
-PhaserEffect::PhaserEffect() {
-    setup(44100.0, 440.0, 1600.0);
-    lastCoefficient = (1.0f - dmin) / (1.0f + dmin);
+void PhaserEffect::prepare(double sampleRate, int) {
+    channels[0].setup(sampleRate, kLeftRange[0], kLeftRange[1]);
+    channels[1].setup(sampleRate, kRightRange[0], kRightRange[1]);
 }
 
-void PhaserEffect::setup(double sampleRate, double minHz, double maxHz) {
-    rate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    dmin = static_cast<float>(minHz / (rate / 2.0));
-    dmax = static_cast<float>(maxHz / (rate / 2.0));
-    phaseIncrement = (lfoRate / rate) * kTwoPi;
-}
-
-void PhaserEffect::setRate(double value) {
-    lfoRate = clamp01(value);
-    phaseIncrement = lfoRate / rate * kTwoPi;
-}
-
-void PhaserEffect::setFeedback(double value) {
-    feedbackGain = static_cast<float>(clamp01(value) * 0.94);
-}
-
-void PhaserEffect::setDepth(double value) {
-    depthGain = static_cast<float>(clamp01(value));
-}
-
-void PhaserEffect::process(float* buffer, int count) {
-    const float span = dmax - dmin;
-    float k = lastCoefficient;
-    for (int n = 0; n < count; ++n) {
-        const float x = buffer[n];
-        const float s = std::sin(static_cast<float>(lfoPhase));
-        lfoPhase += phaseIncrement;
-        if (lfoPhase >= kWrap)
-            lfoPhase -= kWrap;
-
-        const float d = dmin + span * (s + 1.0f) * 0.5f;
-        k = (1.0f - d) / (1.0f + d);
-
-        float u = x + feedbackState * feedbackGain;
-        float y = u;
-        for (float& z : stages) {
-            y = z - k * u;
-            z = flushDenormal(k * y + u);
-            u = y;
+bool PhaserEffect::setParameter(int index, double value) {
+    for (PhaserChannel& phaser : channels) {
+        switch (index) {
+            case kRate:
+                phaser.setRate(value);
+                break;
+            case kFeedback:
+                phaser.setFeedback(value);
+                break;
+            case kDepth:
+                phaser.setDepth(value);
+                break;
+            default:
+                break;
         }
-        feedbackState = flushDenormal(y);
-        buffer[n] = flushDenormal((y * depthGain + x) * 0.8f);
     }
-    lastCoefficient = k;
+    return false;
+}
+
+void PhaserEffect::process(const EffectBlock& block) {
+    channels[0].process(block.left, block.count);
+    channels[1].process(block.right, block.count);
 }
 
 }  // namespace skinthunder

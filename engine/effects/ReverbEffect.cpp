@@ -1,5 +1,6 @@
 #include "engine/effects/ReverbEffect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/effects/EffectMath.h"
@@ -8,7 +9,6 @@ namespace skinthunder {
 
 using effectmath::clamp01;
 using effectmath::flushDenormal;
-using effectmath::flushTiny;
 
 float ReverbEffect::taper(float v) {
     return (std::pow(20.0f, v) - 1.0f) / 19.0f;
@@ -26,7 +26,13 @@ ReverbEffect::ReverbEffect() {
     rebuild(44100.0);
 }
 
+void ReverbEffect::prepare(double sampleRate, int) {
+    if (sampleRate != builtRate)
+        rebuild(sampleRate);
+}
+
 void ReverbEffect::rebuild(double rate) {
+    builtRate = rate;
     int r = static_cast<int>(rate);
     if (r <= 0)
         r = 44100;
@@ -48,49 +54,61 @@ void ReverbEffect::clear() {
     net.clear();
 }
 
-void ReverbEffect::setDry(double v) {
-    dryTarget = taper(clamp01(v));
+bool ReverbEffect::setParameter(int index, double value) {
+    const float v = static_cast<float>(clamp01(value));
+    switch (index) {
+        case kDry:
+            dryTarget = taper(v);
+            break;
+        case kWet:
+            wetTarget = taper(v);
+            break;
+        case kSize:
+            rawSize = v;
+            net.setFeedback(sizeFeedback(rawSize));
+            break;
+        case kLowCut:
+            rawLowpass = v;
+            net.setLowpassValue(taper(rawLowpass));
+            break;
+        case kHighCut:
+            rawHighpass = v;
+            net.setHighpassValue(taper(rawHighpass));
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
-void ReverbEffect::setWet(double v) {
-    wetTarget = taper(clamp01(v));
+void ReverbEffect::process(const EffectBlock& block) {
+    for (int start = 0; start < block.count; start += ReverbNetwork::kMaxBlock)
+        processChunk(block.left + start, block.right + start, std::min(ReverbNetwork::kMaxBlock, block.count - start));
 }
 
-void ReverbEffect::setSize(double v) {
-    rawSize = clamp01(v);
-    net.setFeedback(sizeFeedback(rawSize));
-}
-
-void ReverbEffect::setLowCut(double v) {
-    rawLowpass = clamp01(v);
-    net.setLowpassValue(taper(rawLowpass));
-}
-
-void ReverbEffect::setHighCut(double v) {
-    rawHighpass = clamp01(v);
-    net.setHighpassValue(taper(rawHighpass));
-}
-
-void ReverbEffect::process(float* left, float* right, int count) {
+void ReverbEffect::processChunk(float* left, float* right, int count) {
     const double a = coefficient;
     const double ac = 1.0 - coefficient;
+    float dryL[ReverbNetwork::kMaxBlock] = {}, dryR[ReverbNetwork::kMaxBlock] = {};
+    float dry[ReverbNetwork::kMaxBlock], wet[ReverbNetwork::kMaxBlock];
     for (int k = 0; k < count; ++k) {
-        dryState = flushTiny(dryTarget * ac + a * dryState);
-        wetState = flushTiny(wetTarget * ac + a * wetState);
-        const float dry = static_cast<float>(dryState);
-        const float wet = static_cast<float>(wetState);
+        dryState = flushDenormal(dryTarget * ac + a * dryState);
+        wetState = flushDenormal(wetTarget * ac + a * wetState);
+        dry[k] = static_cast<float>(dryState);
+        wet[k] = static_cast<float>(wetState);
 
         seed = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) * 16807u);
         const float noise = static_cast<float>(seed & 0x7FFFFFFF) * 4.656613e-10f * 1e-9f;
-        const float dryL = left[k] + noise;
-        const float dryR = right[k] + noise;
+        dryL[k] = left[k] + noise;
+        dryR[k] = right[k] + noise;
+    }
 
-        float netL = dryL;
-        float netR = dryR;
-        net.process(netL, netR);
+    float netL[ReverbNetwork::kMaxBlock], netR[ReverbNetwork::kMaxBlock];
+    net.process(dryL, dryR, netL, netR, count);
 
-        left[k] = flushDenormal(netL * wet + dryL * dry);
-        right[k] = flushDenormal(netR * wet + dryR * dry);
+    for (int k = 0; k < count; ++k) {
+        left[k] = flushDenormal(netL[k] * wet[k] + dryL[k] * dry[k]);
+        right[k] = flushDenormal(netR[k] * wet[k] + dryR[k] * dry[k]);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/effects/Effect.h"
 #include "engine/effects/ReverbNetwork.h"
 
 namespace skinthunder {
@@ -24,21 +25,44 @@ namespace skinthunder {
 // plus the noise. Smoother states and output samples below the smallest normal float
 // are written as 0.
 //
-// Memory: the network's pool is reserved at construction for 192 kHz (89920 floats,
-// about 360 KB, of which 20730 floats are touched at 44.1 kHz); nothing else is on the
-// heap.
-class ReverbEffect {
+// Memory: the network's pool holds the delay storage for the current rate (20730 floats,
+// about 83 KB, at 44.1 kHz; 89920 at 192 kHz), sized when the rate changes; nothing else
+// is on the heap.
+class ReverbEffect final : public Effect {
 public:
+    // The parameters, in id order: rev3dry, rev3wet, rev3size, rev3locut, rev3hicut.
+    enum Parameter { kDry, kWet, kSize, kLowCut, kHighCut, kParameterCount };
+
     // Builds the network for 44100 Hz with the strip's default parameter values
     // (dry 1, wet 0.5, size 0.66, low-pass 0.85, high-pass 0.15).
     ReverbEffect();
+
+    // Rebuilds the network (see rebuild) when the rate differs from the one it was last
+    // built for; otherwise the tail and the smoothers carry on.
+    void prepare(double sampleRate, int maxBlockSize) override;
+
+    // Drops the tail (see clear).
+    void reset() override { clear(); }
+
+    // Maps the raw normalised value v (clamped to 0..1) of a parameter:
+    //   dry gain = (20^v - 1) / 19;  wet gain = (20^v - 1) / 19;
+    //   size: network feedback S = (1 - (20^(1 - v) - 1) / 19) x 0.99;
+    //   rev3locut: control value of the network's kept low-pass = (20^v - 1) / 19 (lower
+    //   values darken the reverb);
+    //   rev3hicut: control value of the network's subtracted low-pass = (20^v - 1) / 19
+    //   (higher values thin out the lows).
+    bool setParameter(int index, double value) override;
+
+    // Processes the block in place: per sample the dry and wet gains move one step
+    // towards their targets, the noise is added to both inputs, and the output is
+    // network x wet + input x dry.
+    void process(const EffectBlock& block) override;
 
     // Rebuilds the network for `rate` (truncated to whole Hz; 44100 when not positive):
     // new line lengths, zero buffers, fresh modulators, noise seed 1, both gain smoothers
     // at 0 with a coefficient exp(-2 pi / (0.03 x rate)), and the network's feedback and
     // filter values recomputed from the stored raw parameter values.
-    // Main thread only (construction and prepare). Allocates only for a rate above
-    // 192000 Hz, which grows the storage once.
+    // Main thread only (construction and prepare): the storage is sized for the rate.
     void rebuild(double rate);
 
     // Drops the tail: zeroes the network's buffers and filter states (the lines'
@@ -47,24 +71,9 @@ public:
     // REVERB or the bypass of a slot holding it changes.
     void clear();
 
-    // Parameter entry points, each taking the raw normalised value v (clamped to 0..1):
-    // dry gain = (20^v - 1) / 19
-    void setDry(double v);
-    // wet gain = (20^v - 1) / 19
-    void setWet(double v);
-    // stores v; network feedback S = (1 - (20^(1 - v) - 1) / 19) x 0.99
-    void setSize(double v);
-    // rev3locut: stores v; control value of the network's kept low-pass
-    // = (20^v - 1) / 19 (lower values darken the reverb)
-    void setLowCut(double v);
-    // rev3hicut: stores v; control value of the network's subtracted low-pass
-    // = (20^v - 1) / 19 (higher values thin out the lows)
-    void setHighCut(double v);
-
-    // Processes `count` stereo frames in place: per sample the dry and wet gains move
-    // one step towards their targets, the noise is added to both inputs, and the
-    // output is network x wet + input x dry.
-    void process(float* left, float* right, int count);
+    // Whether the network's wide form runs where the processor has it (see WideForm.h);
+    // both forms give the same results.
+    void allowWideForm(bool allow) { net.allowWideForm(allow); }
 
     float dryGain() const { return dryTarget; }
     float wetGain() const { return wetTarget; }
@@ -81,8 +90,11 @@ public:
 
 private:
     void applyRawValues();
+    // At most ReverbNetwork::kMaxBlock frames in place.
+    void processChunk(float* left, float* right, int count);
 
     ReverbNetwork net;
+    double builtRate = 44100.0;
     float dryTarget = 1.0f;
     float wetTarget = 0.0f;
     float rawSize = 0.66f;

@@ -9,10 +9,6 @@
 
 namespace skinthunder {
 
-namespace reverb_detail {
-using effectmath::flushDenormal;
-}  // namespace reverb_detail
-
 // Building blocks of the REVERB network. They do not own memory: the network keeps all
 // delay storage in one pool and binds each block to its slice, so a rebuild for another
 // sample rate only re-slices the pool. All arithmetic is single precision.
@@ -48,6 +44,8 @@ public:
     float interpolationState() const { return previousOutput; }
 
 private:
+    friend class ReverbNetwork;  // runs four lines side by side over a block
+
     float* buffer = nullptr;
     int size = 0;
     int writeIndex = 0;
@@ -74,8 +72,11 @@ public:
     std::int32_t seed() const { return state; }
 
 private:
+    friend class ReverbNetwork;  // runs the modulator inside its feed loop
+
     // Draws a new slope magnitude 1 / (22188 + 0..22767) from the generator.
-    float drawSlopeMagnitude();
+    float drawSlopeMagnitude() { return drawSlopeMagnitude(state); }
+    static float drawSlopeMagnitude(std::int32_t& seed);
 
     std::int32_t state = 1;
     float current = 0.0f;
@@ -95,6 +96,11 @@ public:
     void clear();
     // out = buf[i]; buf[i] = out x g + x; returns out - g x buf[i].
     float step(float x);
+
+    // The same for count samples in place. count may not exceed the length: then no
+    // sample of the block reads a slot the block has written, and runs of consecutive
+    // slots go four at a time.
+    void process(float* samples, int count);
 
     int length() const { return size; }
 
@@ -128,6 +134,8 @@ public:
     float coefficientP() const { return p; }
 
 private:
+    friend class ReverbNetwork;  // runs both filters inside its feed loop
+
     // Caches v and derives k and p from it.
     void setControl(float v);
 
@@ -152,8 +160,8 @@ inline float ModulatedDelayLine::step(float x, float feedback, float position) {
         b += size;
     const float eta = 1.0f - (delay - static_cast<float>(whole));
     const float y = eta * buffer[a] + buffer[b] - eta * previousOutput;
-    previousOutput = reverb_detail::flushDenormal(y);
-    buffer[writeIndex] = reverb_detail::flushDenormal(y * feedback + x);
+    previousOutput = effectmath::flushDenormal(y);
+    buffer[writeIndex] = effectmath::flushDenormal(y * feedback + x);
     if (++writeIndex >= size)
         writeIndex = 0;
     return y;
@@ -171,7 +179,7 @@ inline float RandomSlopeLfo::tick() {
 
 inline float ReverbAllpass::step(float x) {
     const float out = buffer[index];
-    const float stored = reverb_detail::flushDenormal(out * kGain + x);
+    const float stored = effectmath::flushDenormal(out * kGain + x);
     buffer[index] = stored;
     if (++index >= size)
         index = 0;
@@ -181,10 +189,10 @@ inline float ReverbAllpass::step(float x) {
 inline float TwoPoleLowpass::process(float x, float v) {
     if (v != cached)
         setControl(v);
-    const float first = reverb_detail::flushDenormal((x + x1) * p - k * y1);
+    const float first = effectmath::flushDenormal((x + x1) * p - k * y1);
     x1 = x;
     y1 = first;
-    const float second = reverb_detail::flushDenormal((first + x2) * p - k * y2);
+    const float second = effectmath::flushDenormal((first + x2) * p - k * y2);
     x2 = first;
     y2 = second;
     return second;
@@ -201,13 +209,9 @@ inline float TwoPoleLowpass::process(float x, float v) {
 // nextPrime(trunc(rate x L / 1000)) samples.
 class ReverbNetwork {
 public:
-    static constexpr int kLines = 4;        // per channel
-    static constexpr int kAllpasses = 5;    // per channel
-    // Storage is reserved once for this rate, so rebuilding for any rate up to it never
-    // allocates; a higher rate grows the pool once.
-    static constexpr int kReservedRate = 192000;
-
-    // Reserves the pool for kReservedRate and builds the network for 44100 Hz.
+    static constexpr int kLines = 4;      // per channel
+    static constexpr int kAllpasses = 5;  // per channel
+    // Builds the network for 44100 Hz.
     ReverbNetwork();
 
     ReverbNetwork(const ReverbNetwork&) = delete;
@@ -215,7 +219,8 @@ public:
 
     // Builds the network for `rate` Hz (44100 when not positive): new lengths, all
     // storage zero, fresh modulators and filters, feedback S = 0.5, filter values kept.
-    // Runs on the main thread only (construction and prepare).
+    // The pool is sized for the rate (about 83 KB at 44.1 kHz, 360 KB at 192 kHz), so
+    // this allocates: main thread only (construction and prepare).
     void build(int rate);
 
     // Zeroes every delay and allpass buffer (and the allpass indices) and both filters'
@@ -224,9 +229,17 @@ public:
     // below the uncleared tail) re-enters the cleared lines.
     void clear();
 
-    // One stereo sample in place (the inputs are the dry signal, the outputs the
-    // network's wet signal).
-    void process(float& left, float& right);
+    // The most samples one call of the block form takes.
+    static constexpr int kMaxBlock = 64;
+
+    // count (1..kMaxBlock) stereo samples: the inputs are the dry signal, the outputs the
+    // network's wet signal. The feed, the eight lines and the two allpass chains each run
+    // over the whole block in turn, which gives the same result as running the network
+    // sample by sample.
+    void process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count);
+
+    // One stereo sample in place.
+    void process(float& left, float& right) { process(&left, &right, &left, &right, 1); }
 
     // S, the size feedback; each main line feeds back S x 0.954 and reads at about
     // S x 0.954 of its length.
@@ -241,16 +254,21 @@ public:
     float highpassControl() const { return highpassValue; }
     int rate() const { return builtRate; }
 
+    // Whether the wide form runs where the processor has it (see WideForm.h); both
+    // forms give the same results.
+    void allowWideForm(bool allow);
+
     // Nominal length of the pre-delay line: nextPrime(rate). The line is only ever read
     // one sample back (position 0, D = 1), which touches just the last two samples, so a
     // two-sample ring stands in for it with bit-identical output.
     int preDelayLength() const { return preDelayNominal; }
     int mainLineLength(int channel, int line) const { return lines[channel][line].length(); }
     int allpassLength(int channel, int stage) const { return allpasses[channel][stage].length(); }
-    const RandomSlopeLfo& lfo(int channel, int line) const { return lfos[channel][line]; }
-    // Floats held by the pool for the current rate, and its reserved capacity.
+    // The modulator of a main line. All eight start from the same seed and move in
+    // lockstep, so one generator drives them all.
+    const RandomSlopeLfo& lfo(int, int) const { return modulator; }
+    // Floats held by the pool for the current rate.
     std::size_t storageFloats() const { return pool.size(); }
-    std::size_t reservedFloats() const { return pool.capacity(); }
 
     // len_j of the length table in ms (j = 0..8).
     static float lengthMs(int j);
@@ -261,14 +279,29 @@ public:
 
 private:
     static int totalFloats(int rate);
+    // The mono feed (L + R) / 4 over a block through the pre-delay and the band limiter,
+    // and the lines' common read position 0.012 x modulator + feedbackGain.
+    void feedBlock(const float* inLeft, const float* inRight, float feedbackGain, float* feed, float* position,
+                   int count);
+    // The eight main lines over a block, side by side: each channel's sum[n] gets
+    // y0 - y1 + y2 - y3 of its four lines' outputs for feed[n] at position[n]; the plain
+    // and the wide form.
+    void runLinesPlain(const float* feed, const float* position, float feedbackGain, float* sumLeft, float* sumRight,
+                       int count);
+    void runLinesWide(const float* feed, const float* position, float feedbackGain, float* sumLeft, float* sumRight,
+                      int count);
+    template <typename F, typename I>
+    void runBank(const float* feed, const float* position, float feedbackGain, float* sumLeft, float* sumRight,
+                 int count);
 
     std::vector<float> pool;
+    bool wide;
     int builtRate = 0;
     int preDelayNominal = 0;
     std::array<float, 2> preDelayStorage{};
     ModulatedDelayLine preDelay;
     std::array<std::array<ModulatedDelayLine, kLines>, 2> lines;
-    std::array<std::array<RandomSlopeLfo, kLines>, 2> lfos;
+    RandomSlopeLfo modulator;
     std::array<std::array<ReverbAllpass, kAllpasses>, 2> allpasses;
     TwoPoleLowpass lowpass;
     TwoPoleLowpass highpass;

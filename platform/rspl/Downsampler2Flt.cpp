@@ -5,8 +5,7 @@
 
 namespace rspl {
 
-void Downsampler2Flt::setCoefs(const double* newCoefs, int newNbrCoefs)
-{
+void Downsampler2Flt::setCoefs(const double* newCoefs, int newNbrCoefs) {
     coefs.clear();
     tapOffsets.clear();
     nbrCoefs = 0;
@@ -24,13 +23,11 @@ void Downsampler2Flt::setCoefs(const double* newCoefs, int newNbrCoefs)
     work.assign(static_cast<size_t>(nbrCoefs - 1 + 2 * kChunk), 0.0f);
 }
 
-void Downsampler2Flt::clearBuffers()
-{
+void Downsampler2Flt::clearBuffers() {
     std::fill(work.begin(), work.end(), 0.0f);
 }
 
-void Downsampler2Flt::downsampleBlock(float* dest, const float* src, long nbrSpl)
-{
+void Downsampler2Flt::downsampleBlock(float* dest, const float* src, long nbrSpl) {
     if (nbrCoefs == 0 || nbrSpl <= 0) {
         return;
     }

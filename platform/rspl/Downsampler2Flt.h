@@ -27,9 +27,9 @@ private:
     static constexpr long kChunk = 64;  // outputs computed per pass over the work buffer
 
     int nbrCoefs = 0;
-    std::vector<float> coefs;      // non-zero coefficients only (half-band zeros skipped)
-    std::vector<int> tapOffsets;   // matching j of each stored coefficient
-    std::vector<float> work;       // (nbrCoefs - 1) history values, then 2 * kChunk inputs
+    std::vector<float> coefs;     // non-zero coefficients only (half-band zeros skipped)
+    std::vector<int> tapOffsets;  // matching j of each stored coefficient
+    std::vector<float> work;      // (nbrCoefs - 1) history values, then 2 * kChunk inputs
 };
 
 }  // namespace rspl

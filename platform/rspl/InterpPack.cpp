@@ -10,8 +10,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // Modified Bessel function of the first kind, order 0 (power series).
-double besselI0(double x)
-{
+double besselI0(double x) {
     const double q = 0.25 * x * x;
     double term = 1.0;
     double sum = 1.0;
@@ -27,8 +26,7 @@ double besselI0(double x)
 
 // Windowed sinc with cut-off factor c (1 = Nyquist of the table) at offset t frames.
 // The window spans |c * t| < kZeroCrossings, so the kernel scales as a whole with c.
-double kernelValue(double t, double c, double beta, double zeroCrossings, double i0Beta)
-{
+double kernelValue(double t, double c, double beta, double zeroCrossings, double i0Beta) {
     const double u = c * t;
     const double x = u / zeroCrossings;
     if (std::fabs(x) >= 1.0) {
@@ -46,8 +44,12 @@ double kernelValue(double t, double c, double beta, double zeroCrossings, double
 
 }  // namespace
 
-InterpPack::InterpPack()
-{
+InterpPack::InterpPack(bool allowWide) {
+#if defined(RSPL_INTERP_WIDE)
+    wide = allowWide && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    (void)allowWide;
+#endif
     const double i0Beta = besselI0(kKaiserBeta);
     long total = 0;
     for (int k = 0; k < kNbrKernels; ++k) {
@@ -71,8 +73,7 @@ InterpPack::InterpPack()
             for (int i = 0; i < kern.nbrTaps; ++i) {
                 // Tap i reads table[pos - halfLen + 1 + i], at offset t from pos + frac.
                 const double t = static_cast<double>(i - kern.halfLen + 1) - frac;
-                row[static_cast<size_t>(i)] =
-                    kernelValue(t, kern.cutoff, kKaiserBeta, kZeroCrossings, i0Beta);
+                row[static_cast<size_t>(i)] = kernelValue(t, kern.cutoff, kKaiserBeta, kZeroCrossings, i0Beta);
                 sum += row[static_cast<size_t>(i)];
             }
             float* const dst = coefs.data() + kern.rowsOffset + static_cast<long>(p) * kern.nbrTaps;
@@ -83,13 +84,16 @@ InterpPack::InterpPack()
     }
 }
 
-float InterpPack::interpolate(const float* table, long pos, float frac) const
-{
+const InterpPack& InterpPack::shared() {
+    static const InterpPack pack;
+    return pack;
+}
+
+float InterpPack::interpolate(const float* table, long pos, float frac) const {
     return interpolate(table, pos, frac, 0);
 }
 
-float InterpPack::interpolate(const float* table, long pos, float frac, int kernel) const
-{
+float InterpPack::interpolate(const float* table, long pos, float frac, int kernel) const {
     kernel = std::clamp(kernel, 0, kNbrKernels - 1);
     if (!(frac >= 0.0f && frac < 1.0f)) {
         if (!std::isfinite(frac)) {
@@ -104,23 +108,135 @@ float InterpPack::interpolate(const float* table, long pos, float frac, int kern
     return interpolateFix(table, pos, static_cast<uint32_t>(f32), kernel);
 }
 
-int InterpPack::getKernelHalfLen(int kernel) const
-{
+namespace {
+
+constexpr int kFracBits = 32 - InterpPack::kPhaseBits;
+constexpr float kFracScale = 1.0f / static_cast<float>(1u << kFracBits);
+
+// Where frame `pos` of a run reads: its whole position at the level, the kernel's phase
+// row and the fraction between that row and the next.
+struct Place {
+    long whole;
+    uint32_t phase;
+    float fraction;
+};
+
+inline Place place(int64_t pos, int level) {
+    const int64_t levelPos = pos >> level;
+    const auto frac32 = static_cast<uint32_t>(levelPos & 0xFFFFFFFF);
+    return {static_cast<long>(levelPos >> 32), frac32 >> kFracBits,
+            static_cast<float>(frac32 & ((1u << kFracBits) - 1u)) * kFracScale};
+}
+
+#if defined(RSPL_INTERP_WIDE)
+// One or two channels of a run, eight taps at a time with fused multiply-adds.
+template <bool kStereo>
+RSPL_TARGET_WIDE long runWide(const float* table, const float* table2, int64_t pos, int64_t step, int level,
+                              long lastPos, const float* rows, int taps, long halfLen, float* dest, float* dest2,
+                              long count) {
+    const int eights = taps & ~7;
+    const bool four = (taps & 4) != 0;
+    long i = 0;
+    for (; i < count; ++i, pos += step) {
+        const Place at = place(pos, level);
+        if (at.whole > lastPos)
+            break;
+        const float* const a = rows + static_cast<long>(at.phase) * taps;
+        const float* const b = a + taps;
+        const long first = at.whole - halfLen + 1;
+        const float* const x = table + first;
+        const float* const y = kStereo ? table2 + first : nullptr;
+        __m256 xa = _mm256_setzero_ps(), xb = _mm256_setzero_ps();
+        __m256 ya = _mm256_setzero_ps(), yb = _mm256_setzero_ps();
+        for (int k = 0; k < eights; k += 8) {
+            const __m256 rowA = _mm256_loadu_ps(a + k);
+            const __m256 rowB = _mm256_loadu_ps(b + k);
+            const __m256 vx = _mm256_loadu_ps(x + k);
+            xa = _mm256_fmadd_ps(vx, rowA, xa);
+            xb = _mm256_fmadd_ps(vx, rowB, xb);
+            if (kStereo) {
+                const __m256 vy = _mm256_loadu_ps(y + k);
+                ya = _mm256_fmadd_ps(vy, rowA, ya);
+                yb = _mm256_fmadd_ps(vy, rowB, yb);
+            }
+        }
+        __m128 sxa = _mm_add_ps(_mm256_castps256_ps128(xa), _mm256_extractf128_ps(xa, 1));
+        __m128 sxb = _mm_add_ps(_mm256_castps256_ps128(xb), _mm256_extractf128_ps(xb, 1));
+        __m128 sya = _mm_add_ps(_mm256_castps256_ps128(ya), _mm256_extractf128_ps(ya, 1));
+        __m128 syb = _mm_add_ps(_mm256_castps256_ps128(yb), _mm256_extractf128_ps(yb, 1));
+        if (four) {
+            const __m128 rowA = _mm_loadu_ps(a + eights);
+            const __m128 rowB = _mm_loadu_ps(b + eights);
+            const __m128 vx = _mm_loadu_ps(x + eights);
+            sxa = _mm_fmadd_ps(vx, rowA, sxa);
+            sxb = _mm_fmadd_ps(vx, rowB, sxb);
+            if (kStereo) {
+                const __m128 vy = _mm_loadu_ps(y + eights);
+                sya = _mm_fmadd_ps(vy, rowA, sya);
+                syb = _mm_fmadd_ps(vy, rowB, syb);
+            }
+        }
+        const __m128 f = _mm_set1_ps(at.fraction);
+        const __m128 sx = _mm_fmadd_ps(f, _mm_sub_ps(sxb, sxa), sxa);
+        if (kStereo) {
+            const __m128 sy = _mm_fmadd_ps(f, _mm_sub_ps(syb, sya), sya);
+            __m128 both = _mm_hadd_ps(sx, sy);  // x0+x1, x2+x3, y0+y1, y2+y3
+            both = _mm_hadd_ps(both, both);     // x, y, x, y
+            dest[i] = _mm_cvtss_f32(both);
+            dest2[i] = _mm_cvtss_f32(_mm_shuffle_ps(both, both, 1));
+        } else {
+            __m128 sum = _mm_add_ps(sx, _mm_movehl_ps(sx, sx));
+            sum = _mm_add_ss(sum, _mm_shuffle_ps(sum, sum, 1));
+            dest[i] = _mm_cvtss_f32(sum);
+        }
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+long InterpPack::interpolateRun(const float* table, const float* table2, int64_t pos, int64_t step, int level,
+                                long lastPos, int kernel, float* dest, float* dest2, long count) const {
+    const Kernel& kern = kernels[kernel];
+    const float* const rows = coefs.data() + kern.rowsOffset;
+    const int taps = kern.nbrTaps;
+    const long halfLen = kern.halfLen;
+#if defined(RSPL_INTERP_WIDE)
+    if (wide)
+        return table2 != nullptr
+                   ? runWide<true>(table, table2, pos, step, level, lastPos, rows, taps, halfLen, dest, dest2, count)
+                   : runWide<false>(table, nullptr, pos, step, level, lastPos, rows, taps, halfLen, dest, nullptr,
+                                    count);
+#endif
+    long i = 0;
+    for (; i < count; ++i, pos += step) {
+        const Place at = place(pos, level);
+        if (at.whole > lastPos)
+            break;
+        const float* const rowA = rows + static_cast<long>(at.phase) * taps;
+        const long first = at.whole - halfLen + 1;
+        if (table2 != nullptr)
+            dot2x2(table + first, table2 + first, rowA, rowA + taps, taps, at.fraction, dest[i], dest2[i]);
+        else
+            dest[i] = dot2(table + first, rowA, rowA + taps, taps, at.fraction);
+    }
+    return i;
+}
+
+int InterpPack::getKernelHalfLen(int kernel) const {
     return kernels[std::clamp(kernel, 0, kNbrKernels - 1)].halfLen;
 }
 
-int InterpPack::getMaxKernelHalfLen() const
-{
+int InterpPack::getMaxKernelHalfLen() const {
     return kernels[kNbrKernels - 1].halfLen;
 }
 
-double InterpPack::getKernelCutoff(int kernel) const
-{
+double InterpPack::getKernelCutoff(int kernel) const {
     return kernels[std::clamp(kernel, 0, kNbrKernels - 1)].cutoff;
 }
 
-int InterpPack::findKernel(double step) const
-{
+int InterpPack::findKernel(double step) const {
     if (!(step > 1.0)) {
         return 0;
     }

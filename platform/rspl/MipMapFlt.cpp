@@ -6,24 +6,45 @@
 
 namespace rspl {
 
-bool MipMapFlt::initSample(long len, long addLenPre, long addLenPost, int nbrTables,
-                           const double* coefs, int nbrCoefs)
-{
-    clearSample();
-    if (len < 1 || addLenPre < 0 || addLenPost < 0 || nbrTables < 1 || nbrTables > kMaxNbrTables
-        || coefs == nullptr || nbrCoefs < 1 || (nbrCoefs & 1) == 0) {
-        return false;
-    }
+namespace {
+
+bool validArguments(long len, long addLenPre, long addLenPost, int nbrTables, const double* coefs, int nbrCoefs) {
+    return len >= 1 && addLenPre >= 0 && addLenPost >= 0 && nbrTables >= 1 && nbrTables <= MipMapFlt::kMaxNbrTables &&
+           coefs != nullptr && nbrCoefs >= 1 && (nbrCoefs & 1) != 0;
+}
+
+}  // namespace
+
+bool MipMapFlt::allocate(long len, long addLenPre, long addLenPost, int nbrTables, const double* coefs, int nbrCoefs,
+                         long contentLen, bool ownLevel0) {
     try {
-        levels.reserve(static_cast<size_t>(nbrTables));
-        long total = 0;
-        long levelLen = len;
-        for (int k = 0; k < nbrTables; ++k) {
-            levels.push_back(Level{total + addLenPre, levelLen});
-            total += addLenPre + levelLen + addLenPost;
-            levelLen = (levelLen + 1) / 2;
+        // Level k frame i reads level k - 1 frames 2i + D - j for the filter taps j, with
+        // D = (nbrCoefs - 1) / 2: it can differ from zero only while 2i - D is below the
+        // previous level's non-zero length.
+        const long delay = (nbrCoefs - 1) / 2;
+        std::vector<long> lens(static_cast<size_t>(nbrTables));
+        long full = len;
+        long content = std::clamp(contentLen, 0L, len);
+        lens[0] = ownLevel0 ? len : content;
+        for (int k = 1; k < nbrTables; ++k) {
+            full = (full + 1) / 2;
+            content = std::min(full, content > 0 ? (content - 1 + delay) / 2 + 1 : 0L);
+            lens[static_cast<size_t>(k)] = ownLevel0 ? full : content;
         }
+        long total = 0;
+        for (int k = ownLevel0 ? 0 : 1; k < nbrTables; ++k)
+            total += addLenPre + lens[static_cast<size_t>(k)] + addLenPost;
         storage.assign(static_cast<size_t>(total), 0.0f);
+        levels.reserve(static_cast<size_t>(nbrTables));
+        long offset = 0;
+        for (int k = 0; k < nbrTables; ++k) {
+            if (k == 0 && !ownLevel0) {
+                levels.push_back(Level{nullptr, lens[0]});
+                continue;
+            }
+            levels.push_back(Level{storage.data() + offset + addLenPre, lens[static_cast<size_t>(k)]});
+            offset += addLenPre + lens[static_cast<size_t>(k)] + addLenPost;
+        }
         downsampler.setCoefs(coefs, nbrCoefs);
     } catch (const std::bad_alloc&) {
         clearSample();
@@ -37,16 +58,35 @@ bool MipMapFlt::initSample(long len, long addLenPre, long addLenPost, int nbrTab
     return true;
 }
 
-long MipMapFlt::fillSample(const float* data, long nbrSpl)
-{
-    if (levels.empty()) {
+bool MipMapFlt::initSample(long len, long addLenPre, long addLenPost, int nbrTables, const double* coefs,
+                           int nbrCoefs) {
+    clearSample();
+    if (!validArguments(len, addLenPre, addLenPost, nbrTables, coefs, nbrCoefs))
+        return false;
+    return allocate(len, addLenPre, addLenPost, nbrTables, coefs, nbrCoefs, len, true);
+}
+
+bool MipMapFlt::initLevels(const float* level0, long len, long contentLen, long addLenPre, long addLenPost,
+                           int nbrTables, const double* coefs, int nbrCoefs) {
+    clearSample();
+    if (level0 == nullptr || !validArguments(len, addLenPre, addLenPost, nbrTables, coefs, nbrCoefs))
+        return false;
+    if (!allocate(len, addLenPre, addLenPost, nbrTables, coefs, nbrCoefs, contentLen, false))
+        return false;
+    levels[0].frames = level0;
+    filled = sampleLen;
+    buildLevels();
+    ready = true;
+    return true;
+}
+
+long MipMapFlt::fillSample(const float* data, long nbrSpl) {
+    if (levels.empty() || filled >= sampleLen)
         return 0;
-    }
     const long missing = sampleLen - filled;
-    if (data != nullptr && nbrSpl > 0 && missing > 0) {
+    if (data != nullptr && nbrSpl > 0) {
         const long n = std::min(nbrSpl, missing);
-        std::memcpy(storage.data() + levels[0].offset + filled, data,
-                    sizeof(float) * static_cast<size_t>(n));
+        std::memcpy(const_cast<float*>(levels[0].frames) + filled, data, sizeof(float) * static_cast<size_t>(n));
         filled += n;
         if (filled == sampleLen) {
             buildLevels();
@@ -56,24 +96,19 @@ long MipMapFlt::fillSample(const float* data, long nbrSpl)
     return sampleLen - filled;
 }
 
-long MipMapFlt::getLevelLen(int level) const
-{
-    if (level < 0 || level >= getNbrTables()) {
+long MipMapFlt::getLevelLen(int level) const {
+    if (level < 0 || level >= getNbrTables())
         return 0;
-    }
     return levels[static_cast<size_t>(level)].len;
 }
 
-const float* MipMapFlt::useTable(int level) const
-{
-    if (level < 0 || level >= getNbrTables()) {
+const float* MipMapFlt::useTable(int level) const {
+    if (level < 0 || level >= getNbrTables())
         return nullptr;
-    }
-    return storage.data() + levels[static_cast<size_t>(level)].offset;
+    return levels[static_cast<size_t>(level)].frames;
 }
 
-void MipMapFlt::clearSample()
-{
+void MipMapFlt::clearSample() {
     std::vector<float>().swap(storage);
     std::vector<Level>().swap(levels);
     sampleLen = 0;
@@ -83,11 +118,9 @@ void MipMapFlt::clearSample()
     ready = false;
 }
 
-void MipMapFlt::buildLevels()
-{
-    for (int k = 1; k < getNbrTables(); ++k) {
+void MipMapFlt::buildLevels() {
+    for (int k = 1; k < getNbrTables(); ++k)
         buildLevel(k);
-    }
 }
 
 // Level k frame i = sum_j h[j] * prev[2i + D - j] with D = (nbrCoefs - 1) / 2, the
@@ -95,12 +128,11 @@ void MipMapFlt::buildLevels()
 // y[m] = sum_j h[j] * x[2m - j]; streaming x[n] = prev[n + s] with s = 2 * i0 + D gives
 // y[m] = level[m + i0]. Choosing i0 = -ceil(D / 2) makes s <= 0, so the cleared filter
 // state (zeros) matches prev exactly; the first -i0 outputs are discarded.
-void MipMapFlt::buildLevel(int level)
-{
+void MipMapFlt::buildLevel(int level) {
     const Level& src = levels[static_cast<size_t>(level - 1)];
     const Level& dst = levels[static_cast<size_t>(level)];
-    const float* const prev = storage.data() + src.offset;
-    float* const out = storage.data() + dst.offset;
+    const float* const prev = src.frames;
+    float* const out = const_cast<float*>(dst.frames);
     const long delay = (downsampler.getNbrCoefs() - 1) / 2;
     const long i0 = -((delay + 1) / 2);
     const long s = 2 * i0 + delay;
@@ -110,8 +142,8 @@ void MipMapFlt::buildLevel(int level)
     float outBuf[kBlock];
 
     downsampler.clearBuffers();
-    long i = i0;                 // level index of the next output
-    long readPos = s;            // prev index of the next input
+    long i = i0;       // level index of the next output
+    long readPos = s;  // prev index of the next input
     while (i < dst.len) {
         const long n = std::min(kBlock, dst.len - i);
         for (long t = 0; t < 2 * n; ++t) {
@@ -119,11 +151,9 @@ void MipMapFlt::buildLevel(int level)
             inBuf[t] = (p >= 0 && p < src.len) ? prev[p] : 0.0f;
         }
         downsampler.downsampleBlock(outBuf, inBuf, n);
-        for (long t = 0; t < n; ++t) {
-            if (i + t >= 0) {
+        for (long t = 0; t < n; ++t)
+            if (i + t >= 0)
                 out[i + t] = outBuf[t];
-            }
-        }
         i += n;
         readPos += 2 * n;
     }

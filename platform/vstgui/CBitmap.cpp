@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 namespace VSTGUI {
@@ -80,6 +81,43 @@ cairo_surface_t* CBitmap::load(const std::string& resourceName) {
         return keepIfGood(cairo_image_surface_create_from_png(path.c_str()));
     }
     return nullptr;
+}
+
+namespace {
+
+// Width and height of a PNG from its first 24 bytes: the signature, then the IHDR chunk
+// (length, type, width and height as big-endian 32-bit numbers).
+bool pngHeaderSize(const unsigned char* bytes, size_t size, int& width, int& height) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 24 || std::memcmp(bytes, kSignature, 8) != 0 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [bytes](size_t at) {
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) | (uint32_t(bytes[at + 2]) << 8) |
+               uint32_t(bytes[at + 3]);
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff)
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+}  // namespace
+
+bool CBitmap::resourcePixelSize(const std::string& resourceName, int& width, int& height) {
+    if (!isPlainName(resourceName))
+        return false;
+    const auto it = embedded().find(resourceName);
+    if (it != embedded().end() && pngHeaderSize(it->second.data, it->second.size, width, height))
+        return true;
+    if (resourceFolder().empty())
+        return false;
+    std::ifstream file(resourceFolder() + "/" + resourceName, std::ios::binary);
+    unsigned char header[24];
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header))
+        return false;
+    return pngHeaderSize(header, sizeof header, width, height);
 }
 
 CBitmap::CBitmap(const std::string& resourceName) : name_(resourceName) {

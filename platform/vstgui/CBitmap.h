@@ -46,6 +46,11 @@ public:
     static void setResourceFolder(const std::string& folder);
     static const std::string& getResourceFolder();
 
+    // The pixel size of a resource as its PNG header gives it, looked up like the constructor
+    // does but without decoding the picture (so a caller can tell a variant's scale first).
+    // False, leaving the outputs alone, when the name is not found or is no PNG.
+    static bool resourcePixelSize(const std::string& resourceName, int& width, int& height);
+
     // Registers an embedded PNG under a name (the generated resource sources call this).
     static void registerEmbeddedResource(const char* name, const unsigned char* data, size_t size);
 

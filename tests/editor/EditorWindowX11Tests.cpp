@@ -241,7 +241,23 @@ TEST_F(EditorWindowTest, EveryPageShowsWhenItsTabIsClicked) {
         {650, 48, "editor-settings-midi.png", 0, 64, 932, 576},
         {835, 48, "editor-settings-about.png", 0, 64, 932, 576},
     };
-    const Screenshot start = shot("editor-pages-start.png");
+    // A slow machine may still be drawing the first frame; start from what the window settles on.
+    const auto mixerDiffers = [](const Screenshot& a, const Screenshot& b) {
+        int differing = 0;
+        for (int y = 220; y < 576; ++y)
+            for (int x = 0; x < 932; ++x)
+                differing += a.at(x, y) != b.at(x, y);
+        return differing;
+    };
+    Screenshot start = shot("editor-pages-start.png");
+    for (int round = 0; round < 40; ++round) {
+        window->pump(50);
+        const Screenshot again = shot("editor-pages-start.png");
+        const bool settled = mixerDiffers(start, again) == 0;
+        start = again;
+        if (settled)
+            break;
+    }
     Screenshot before = start;
     for (const Page& page : pages) {
         ASSERT_TRUE(window->click(page.x, page.y));
@@ -256,12 +272,12 @@ TEST_F(EditorWindowTest, EveryPageShowsWhenItsTabIsClicked) {
     }
     // The close button of the settings panel, at its top right.
     ASSERT_TRUE(window->click(913, 17));
-    window->pump(50);
-    const Screenshot closed = shot("editor-settings-closed.png");
-    int differing = 0;
-    for (int y = 220; y < 576; ++y)
-        for (int x = 0; x < 932; ++x)
-            differing += closed.at(x, y) != start.at(x, y);
+    // The redraw may come in more than one expose under load: wait for it, up to two seconds.
+    int differing = -1;
+    for (int round = 0; round < 40 && differing != 0; ++round) {
+        window->pump(50);
+        differing = mixerDiffers(shot("editor-settings-closed.png"), start);
+    }
     EXPECT_EQ(differing, 0) << "the mixer shows again as it was";
 }
 

@@ -1,8 +1,24 @@
 #include <cmath>
+#include <memory>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/EffectType.h"
+#include "engine/effects/ChorusEffect.h"
+#include "engine/effects/DelayEffect.h"
+#include "engine/effects/DistofuzzEffect.h"
+#include "engine/effects/FilterEffect.h"
+#include "engine/effects/FlangerEffect.h"
+#include "engine/effects/FourBandFuzzEffect.h"
+#include "engine/effects/OverdriveEffect.h"
+#include "engine/effects/PhaserEffect.h"
+#include "engine/effects/RageclipEffect.h"
+#include "engine/effects/ReverbEffect.h"
+#include "engine/effects/SynthverbEffect.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/engine/effects/EffectRunner.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
 
@@ -29,30 +45,256 @@ protected:
     }
 };
 
-TEST_F(EffectSlots, EveryEffectChangesTheSound) {
-    // A tone with a period of 64 frames: every 256-frame block holds the same four periods,
-    // so the dry output of any settled block is the reference for every later block.
-    loadStrip(1, 400000, [](int i) { return 0.6f * std::sin(i * 2.0f * 3.14159265f / 64.0f); });
-    engine->noteOn(37, 127, 0, 0);
-    for (int b = 0; b < 8; ++b)
-        render();
-    const Block dry = render();
-    set(param::kFilterCutoff + 1, 0.3);  // a wide-open filter would be nearly transparent
-    for (int type = kFilter; type <= kDelay; ++type) {
-        setSlot(0, 1, type);
-        engine->noteOn(37, 127, 0, 0);  // the tone starts again at a block boundary
-        // Long enough for the reverb's pre-delay and the delay's half-beat echo.
-        Block processed;
-        for (int b = 0; b < 300; ++b)
-            processed = render();
-        double difference = 0.0, energy = 0.0;
-        for (int k = 0; k < 256; ++k) {
-            ASSERT_TRUE(std::isfinite(processed.left[k]) && std::isfinite(processed.right[k])) << kEffectNames[type];
-            difference += std::fabs(processed.left[k] - dry.left[k]) + std::fabs(processed.right[k] - dry.right[k]);
-            energy += std::fabs(processed.left[k]);
+// ---- dispatch: each slot type runs its own effect, on its own strip only -------------
+
+// An engine of the test's own, prepared like the fixture's, with strips loaded from the
+// same files.
+struct Rig {
+    std::unique_ptr<SkinthunderSynth> engine = std::make_unique<SkinthunderSynth>();
+    Rig() { engine->prepare(44100.0, 256); }
+
+    void load(int strip, const std::string& path) {
+        ASSERT_TRUE(engine->loadSampleIntoStrip(path, strip, false));
+        engine->applyParameter(param::kResampleMode + strip, 0.0);
+    }
+    // One block of every bus the test listens to: [bus][channel][frame].
+    std::vector<Block> render(int buses) {
+        std::vector<Block> out(buses, Block{std::vector<float>(256), std::vector<float>(256)});
+        engine->beginBlock();
+        for (int bus = 0; bus < buses; ++bus) {
+            float* channels[2] = {out[bus].left.data(), out[bus].right.data()};
+            engine->setOutputChannels(2);
+            engine->renderBlock(channels, 256, bus);
         }
-        EXPECT_GT(energy, 5.0) << kEffectNames[type] << " went silent";
-        EXPECT_GT(difference, 5.0) << kEffectNames[type] << " left the tone unchanged";
+        engine->endBlock(256);
+        return out;
+    }
+};
+
+std::unique_ptr<Effect> makeEffect(int type) {
+    switch (type) {
+        case 1:
+            return std::make_unique<FilterEffect>();
+        case 2:
+            return std::make_unique<ReverbEffect>();
+        case 3:
+            return std::make_unique<SynthverbEffect>();
+        case 4:
+            return std::make_unique<OverdriveEffect>();
+        case 5:
+            return std::make_unique<FourBandFuzzEffect>();
+        case 6:
+            return std::make_unique<DistofuzzEffect>();
+        case 7:
+            return std::make_unique<RageclipEffect>();
+        case 8:
+            return std::make_unique<ChorusEffect>();
+        case 9:
+            return std::make_unique<PhaserEffect>();
+        case 10:
+            return std::make_unique<FlangerEffect>();
+        case 11:
+            return std::make_unique<DelayEffect>();
+        default:
+            return nullptr;
+    }
+}
+
+// Each effect with the ids of its parameters (per-strip blocks, strip 0) and values that
+// change the sound clearly; the effect takes them in the same order.
+struct SignatureCase {
+    int type;
+    std::vector<int> ids;
+    std::vector<double> values;
+};
+
+const SignatureCase kSignatures[] = {
+    {1, {819, 835, 851, 867}, {0.0, 0.3, 0.6, 0.2}},                                        // FILTER
+    {2, {467, 483, 499, 515, 531}, {0.3, 1.0, 0.8, 0.7, 0.3}},                              // REVERB
+    {3, {547, 563, 579, 595}, {0.2, 1.0, 0.9, 0.3}},                                        // SYNTHVERB
+    {4, {883, 899}, {0.9, 1.0}},                                                            // OVERDRIVE
+    {5, {675, 691, 707, 723}, {0.9, 0.2, 0.8, 0.1}},                                        // 4BAND-FUZZ
+    {6, {611, 627}, {0.9, 0.7}},                                                            // DISTOFUZZ
+    {7, {643, 659}, {0.8, 0.4}},                                                            // RAGECLIP
+    {8, {739, 755, 771, 787, 803}, {1.0, 0.5, 0.6, 0.8, 0.7}},                              // ST CHORUS
+    {9, {1123, 1139, 1155}, {0.8, 0.9, 1.0}},                                               // PHASER
+    {10, {915, 931, 947, 963, 979}, {1.0, 0.6, 0.5, 1.0, 0.8}},                             // FLANGER
+    {11, {1011, 1027, 1043, 1059, 1075, 1091, 1107}, {0.8, 1.0, 0.0, 0.7, 0.3, 0.0, 0.0}},  // DELAY
+};
+
+double rms(const std::vector<float>& v, size_t from) {
+    double sum = 0.0;
+    for (size_t i = from; i < v.size(); ++i)
+        sum += static_cast<double>(v[i]) * v[i];
+    return std::sqrt(sum / static_cast<double>(v.size() - from));
+}
+
+// Strip s (= the effect type) plays a mono tone-and-noise sample panned fully right (a
+// right gain of 1) on bus 0; strip s + 1 plays another sample on bus 1 with no effect. A
+// twin engine plays the same throughout without effects. Once the pan and gain smoothers
+// have settled, the effect goes into slot type % 3 of strip s. From then on bus 0 must
+// carry the twin's dry signal through this very effect class (run here directly on the
+// same blocks), and bus 1 must stay untouched: a type sent to the wrong effect, a slot
+// run on the wrong strip or parameters handed to the wrong effect all fail.
+TEST_F(EffectSlots, EachTypeRunsItsOwnEffectOnItsOwnStrip) {
+    Noise noise(5);
+    const std::string toneAndNoise =
+        writeWav("signature.wav", 60000, [&](int i) { return 0.5f * std::sin(i * 0.031f) + 0.2f * noise.next(); });
+    Noise other(6);
+    const std::string neighbour = writeWav("neighbour.wav", 60000, [&](int) { return 0.4f * other.next(); });
+    constexpr int kSettle = 16;
+    constexpr int kBlocks = 24;
+    for (const SignatureCase& c : kSignatures) {
+        const int strip = c.type;
+        const int slot = c.type % 3;
+        Rig withEffect, twin;
+        for (Rig* rig : {&withEffect, &twin}) {
+            rig->load(strip, toneAndNoise);
+            rig->load(strip + 1, neighbour);
+            rig->engine->applyParameter(32 + strip, 1.0);              // Pan: fully right
+            rig->engine->applyParameter(112 + strip + 1, 1.0 / 15.0);  // Out index: bus 1
+            rig->engine->noteOn(36 + strip, 127, 0, 0);
+            rig->engine->noteOn(36 + strip + 1, 127, 0, 0);
+            for (int b = 0; b < kSettle; ++b)
+                rig->render(2);
+        }
+        for (size_t k = 0; k < c.ids.size(); ++k)
+            withEffect.engine->applyParameter(c.ids[k] + strip, c.values[k]);
+        withEffect.engine->applyParameter(338 + 16 * slot + strip, c.type / 11.0);
+
+        std::unique_ptr<Effect> direct = makeEffect(c.type);
+        direct->prepare(44100.0, 256);
+        for (size_t k = 0; k < c.values.size(); ++k)
+            direct->setParameter(static_cast<int>(k), c.values[k]);
+        direct->reset();  // as a slot switched to it
+
+        std::vector<float> got, expected, dry;
+        for (int b = 0; b < kBlocks; ++b) {
+            const std::vector<Block> a = withEffect.render(2);
+            const std::vector<Block> d = twin.render(2);
+            ASSERT_EQ(a[1].left, d[1].left) << kEffectNames[c.type] << " reached the strip beside it";
+            ASSERT_EQ(a[1].right, d[1].right) << kEffectNames[c.type] << " reached the strip beside it";
+            std::vector<float> left = d[0].right, right = d[0].right;  // the dry strip, mono
+            processBlock(*direct, left.data(), right.data(), 256);
+            got.insert(got.end(), a[0].right.begin(), a[0].right.end());
+            expected.insert(expected.end(), right.begin(), right.end());
+            dry.insert(dry.end(), d[0].right.begin(), d[0].right.end());
+        }
+        // From frame 512 on the slot switch's crossfade (441 frames) is over.
+        const double level = rms(expected, 512);
+        ASSERT_GT(level, 0.01) << kEffectNames[c.type];
+        for (size_t i = 512; i < got.size(); ++i)
+            ASSERT_NEAR(got[i], expected[i], 1e-4 * level) << kEffectNames[c.type] << " frame " << i;
+        std::vector<float> change(dry.size());
+        for (size_t i = 0; i < dry.size(); ++i)
+            change[i] = got[i] - dry[i];
+        EXPECT_GT(rms(change, 512), 0.05 * rms(dry, 512)) << kEffectNames[c.type] << " is too subtle to tell";
+    }
+}
+
+// ---- resets and crossfades on slot changes -------------------------------------------
+
+// A burst through a reverb (or the chorus) leaves a tail. Switching the slot away and
+// back, or bypassing it and back, starts the effect from silence: once the de-click
+// crossfade is over, the old tail must be gone (the REVERB keeps only the faint trace in
+// its lines' interpolation states, more than 30 dB down), where the same engine left
+// alone still rings.
+struct ResetCase {
+    const char* name;
+    int type;
+    std::vector<std::pair<int, double>> settings;  // id of strip 0, value
+    bool viaBypass;
+};
+
+TEST_F(EffectSlots, SlotSwitchAndBypassChangeStartTheEffectAfresh) {
+    const ResetCase cases[] = {
+        {"REVERB switched", 2, {{467, 0.0}, {483, 1.0}, {499, 1.0}}, false},
+        {"REVERB bypassed", 2, {{467, 0.0}, {483, 1.0}, {499, 1.0}}, true},
+        {"SYNTHVERB switched", 3, {{547, 0.0}, {563, 1.0}, {579, 1.0}}, false},
+        {"SYNTHVERB bypassed", 3, {{547, 0.0}, {563, 1.0}, {579, 1.0}}, true},
+        {"ST CHORUS switched", 8, {{739, 1.0}, {755, 1.0}, {771, 0.0}}, false},
+        {"ST CHORUS bypassed", 8, {{739, 1.0}, {755, 1.0}, {771, 0.0}}, true},
+    };
+    Noise noise(11);
+    const std::string burst = writeWav("burst.wav", 4000, [&](int) { return 0.8f * noise.next(); });
+    for (const ResetCase& c : cases) {
+        const int strip = 2;
+        const int slot = 1;
+        Rig acted, leftAlone;
+        for (Rig* rig : {&acted, &leftAlone}) {
+            rig->load(strip, burst);
+            for (const auto& setting : c.settings)
+                rig->engine->applyParameter(setting.first + strip, setting.second);
+            rig->engine->applyParameter(338 + 16 * slot + strip, c.type / 11.0);
+            rig->engine->noteOn(36 + strip, 127, 0, 0);
+            for (int b = 0; b < 20; ++b)  // the burst and a little of its tail
+                rig->render(1);
+        }
+        const int slotId = (c.viaBypass ? 386 : 338) + 16 * slot + strip;
+        acted.engine->applyParameter(slotId, c.viaBypass ? 1.0 : 0.0);
+        acted.render(1);
+        acted.engine->applyParameter(slotId, c.viaBypass ? 0.0 : c.type / 11.0);
+        leftAlone.render(1);
+        for (int b = 0; b < 2; ++b) {  // the crossfade: 441 frames
+            acted.render(1);
+            leftAlone.render(1);
+        }
+        const Block after = acted.render(1)[0];
+        const Block still = leftAlone.render(1)[0];
+        const double tail = rms(still.left, 0);
+        EXPECT_GT(tail, 1e-3) << c.name << ": no tail to remove";
+        EXPECT_LT(rms(after.left, 0), 0.03 * tail) << c.name << ": the old tail came back";
+        EXPECT_LT(rms(after.right, 0), 0.03 * tail) << c.name << ": the old tail came back";
+    }
+}
+
+// Changing a slot's type, its bypass or the filter type under a loud tone: the bus
+// continues from its last output (the crossfade's ramp starts there, weight 0 for the new
+// signal) instead of jumping to the new sound, and has reached the new sound once the
+// 441-frame crossfade is over.
+struct FadeCase {
+    const char* name;
+    int id;  // of strip 0
+    double value;
+    bool endsDry;  // the new sound is the dry tone
+};
+
+TEST_F(EffectSlots, SlotChangesFadeFromTheLastOutput) {
+    const FadeCase cases[] = {
+        {"type switched to NO FX", 338, 0.0, true},
+        {"bypassed", 386, 1.0, true},
+        {"filter type to high-pass", 819, 0.5, false},
+    };
+    const std::string tone =
+        writeWav("tone.wav", 60000, [](int i) { return 0.8f * std::sin(i * 2.0f * 3.14159265f * 220.0f / 44100.0f); });
+    for (const FadeCase& c : cases) {
+        const int strip = 4;
+        Rig changed, dryTwin;
+        changed.load(strip, tone);
+        dryTwin.load(strip, tone);
+        changed.engine->applyParameter(835 + strip, 0.05);  // a low-pass far below the tone
+        changed.engine->applyParameter(338 + strip, 1.0 / 11.0);
+        for (Rig* rig : {&changed, &dryTwin})
+            rig->engine->noteOn(36 + strip, 127, 0, 0);
+        Block before;
+        for (int b = 0; b < 20; ++b) {
+            before = changed.render(1)[0];
+            dryTwin.render(1);
+        }
+        changed.engine->applyParameter(c.id + strip, c.value);
+        const Block first = changed.render(1)[0];
+        const Block dry = dryTwin.render(1)[0];
+        changed.render(1);  // the crossfade runs 441 frames
+        dryTwin.render(1);
+        const Block later = changed.render(1)[0];
+        const Block dryLater = dryTwin.render(1)[0];
+        ASSERT_GT(std::fabs(dry.left[0] - before.left[255]), 0.05) << c.name << ": no jump to smooth";
+        EXPECT_NEAR(first.left[0], before.left[255], 1e-5) << c.name;
+        EXPECT_NEAR(first.right[0], before.right[255], 1e-5) << c.name;
+        if (c.endsDry) {
+            for (int i = 0; i < 256; ++i)
+                ASSERT_NEAR(later.left[i], dryLater.left[i], 1e-5) << c.name << " frame " << i;
+        }
     }
 }
 
@@ -67,7 +309,7 @@ TEST_F(EffectSlots, RandomSettingsStayFiniteAndNormalAtEveryRate) {
         for (int round = 0; round < 6; ++round) {
             for (int slot = 0; slot < 3; ++slot)
                 setSlot(slot, 1, static_cast<int>(random() % 12));
-            for (int id = param::kRev3Dry; id < param::kPhaserDepth + 16; id += 16)
+            for (int id = param::kReverbDry; id < param::kPhaserDepth + 16; id += 16)
                 set(id + 1, unit(random));
             TransportState host;
             host.tempoValid = true;

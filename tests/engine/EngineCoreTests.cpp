@@ -23,10 +23,10 @@ TEST_F(EngineCore, FreshEngineHasItsStartingValues) {
         double value;
     };
     const Expected table[] = {
-        {param::kRev1Dry, 1.0},          {param::kRev1Wet, static_cast<double>(0.6f)},
+        {param::kSynthverbDry, 1.0},          {param::kSynthverbWet, static_cast<double>(0.6f)},
         {param::kOverdriveGain, 0.5},    {param::kVolume + 3, 1.0},
         {param::kPitch + 7, 0.5},        {param::kPan, 0.5},
-        {param::kWavDisplay, 1.0 / 3.0}, {param::kRev3Size + 2, 0.6600000262260437},
+        {param::kWavDisplay, 1.0 / 3.0}, {param::kReverbSize + 2, 0.6600000262260437},
         {param::kMasterVolume, 1.0},     {param::kTune, 0.5},
         {param::kDelaySync + 5, 1.0},    {param::kPhaserDepth + 9, 0.95},
         {param::kMiddleC, 1.0},          {1175, 1.0},

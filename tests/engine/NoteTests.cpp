@@ -34,7 +34,7 @@ TEST_F(Notes, DefaultTableMapsNotes36To51OntoTheStrips) {
     NoteEvent events[64];
     ASSERT_EQ(engine->takeNoteEvents(events), 3) << "unmapped notes are still reported";
     EXPECT_EQ(events[0].note, 35);
-    EXPECT_EQ(events[2].kind, 1);
+    EXPECT_EQ(events[2].kind, kNoteOnEvent);
 }
 
 TEST_F(Notes, OutOfRangeNotesAndOffsetsNeverIndex) {
@@ -60,7 +60,7 @@ TEST_F(Notes, VelocityCurveFollowsVeloSens) {
         uint8_t flags;
         int curved;
     };
-    const Case cases[] = {{0.0, 64, 0, 127}, {0.0, 1, 0, 127}, {1.0, 64, 0, 35},
+    const Case cases[] = {{0.0, 64, 0, 127}, {0.0, 1, 0, 127},   {1.0, 64, 0, 35},
                           {1.0, 1, 0, 6},    {1.0, 127, 0, 127}, {1.0, 40, 1, 40}};
     for (const Case& c : cases) {
         set(param::kVeloSens, c.sensitivity);
@@ -90,6 +90,30 @@ TEST_F(Notes, TwentyFifthNoteIsDroppedButReported) {
     EXPECT_EQ(engine->takeNoteEvents(events), 25);
 }
 
+// Each note-on that finds no free voice is reported as "POLYPHONY EXCEEDED!" on the
+// debugger channel (standard error here), from the main thread's next tasks, not from
+// the audio thread.
+TEST_F(Notes, EveryDroppedNoteIsReportedOnTheMainThread) {
+    loadStrip(0, 100000, [](int) { return 0.1f; });
+    struct Step {
+        int notes;
+        const char* reported;
+    };
+    const Step steps[] = {
+        {24, ""}, {1, "POLYPHONY EXCEEDED!\n"}, {3, "POLYPHONY EXCEEDED!\nPOLYPHONY EXCEEDED!\nPOLYPHONY EXCEEDED!\n"}};
+    for (const Step& step : steps) {
+        ::testing::internal::CaptureStderr();
+        for (int i = 0; i < step.notes; ++i)
+            engine->noteOn(36, 100, 0, 1);
+        const std::string duringNotes = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(duringNotes, "") << "the audio thread writes nothing";
+        ::testing::internal::CaptureStderr();
+        engine->runMainThreadTasks();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), step.reported) << step.notes << " more notes";
+    }
+    EXPECT_EQ(activeVoices(*engine), 24);
+}
+
 TEST_F(Notes, MidiLearnAssignsTheNextNoteOnlyWhileStopped) {
     engine->startMidiLearn(4);
     TransportState host;
@@ -112,7 +136,7 @@ TEST_F(Notes, MidiLearnAssignsTheNextNoteOnlyWhileStopped) {
 
 TEST_F(Notes, EventRingKeepsTheWrappedListsResultOnOverflow) {
     for (int i = 0; i < 70; ++i)
-        engine->postNoteEvent(1, i, 0, 100);
+        engine->postNoteEvent(kNoteOnEvent, i, 0, 100);
     NoteEvent events[64];
     const int count = engine->takeNoteEvents(events);
     ASSERT_EQ(count, 6);
@@ -120,7 +144,7 @@ TEST_F(Notes, EventRingKeepsTheWrappedListsResultOnOverflow) {
         EXPECT_EQ(events[i].note, 64 + i);
     EXPECT_EQ(engine->takeNoteEvents(events), 0);
     for (int i = 0; i < 64; ++i)
-        engine->postNoteEvent(2, i, 0, 0);
+        engine->postNoteEvent(kNoteOffEvent, i, 0, 0);
     EXPECT_EQ(engine->takeNoteEvents(events), 64) << "a full ring is not an overflow";
 }
 
@@ -129,7 +153,7 @@ TEST(NoteEventRingThreads, ConsumerNeverSeesTornOrReorderedEvents) {
     std::atomic<bool> done{false};
     std::thread producer([&] {
         for (int i = 0; i < 200000; ++i)
-            ring.append({1, i & 127, i, i});
+            ring.append({kNoteOnEvent, i & 127, i, i});
         done = true;
     });
     NoteEvent events[64];
@@ -145,7 +169,7 @@ TEST(NoteEventRingThreads, ConsumerNeverSeesTornOrReorderedEvents) {
     }
     producer.join();
     ring.take(events);
-    ring.append({2, 5, 200000, 200000});
+    ring.append({kNoteOffEvent, 5, 200000, 200000});
     ASSERT_EQ(ring.take(events), 1);
     EXPECT_EQ(events[0].offset, 200000);
 }

@@ -1,5 +1,9 @@
 #include <cmath>
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -182,6 +186,87 @@ TEST_F(Rendering, RenderingNeverAllocates) {
     }
     EXPECT_EQ(counter.count(), 0u);
 }
+
+// Every strip goes to the bus its Out index names, two strips may share a bus, and the
+// other buses stay silent. Each strip plays a constant of its own, so a strip sent to the
+// wrong bus, or a bus rendering another's strips, shows in the levels.
+TEST_F(Rendering, EveryStripReachesTheBusItsOutIndexNames) {
+    struct Route {
+        int strip;
+        int bus;
+        float value;
+    };
+    const Route routes[] = {{1, 3, 0.1f}, {4, 0, 0.2f}, {6, 15, 0.3f}, {9, 3, 0.05f}, {12, 7, 0.4f}};
+    for (const Route& r : routes) {
+        loadStrip(r.strip, 100000, [value = r.value](int) { return value; });
+        set(param::kOutIndex + r.strip, r.bus / 15.0);
+        set(param::kPan + r.strip, 0.0);  // fully left: the strip's value, times 1
+        engine->noteOn(36 + r.strip, 127, 0, 0);
+    }
+    Block last[16];
+    for (int b = 0; b < 10; ++b)
+        for (int bus = 0; bus < 16; ++bus)
+            last[bus] = render(256, bus);
+    for (int bus = 0; bus < 16; ++bus) {
+        float expected = 0.0f;
+        for (const Route& r : routes)
+            if (r.bus == bus)
+                expected += r.value;
+        EXPECT_NEAR(last[bus].left[200], expected, 1e-5f) << "bus " << bus;
+        EXPECT_NEAR(last[bus].right[200], 0.0f, 1e-5f) << "bus " << bus;
+    }
+}
+
+// A strip that falls silent is no longer mixed, but its gain and pan glide on: a note
+// that starts after a change made in silence begins where the smoothers have got to,
+// exactly as if the strip had been sounding all along.
+TEST_F(Rendering, SilentStripsKeepTheirSmoothersMoving) {
+    loadStrip(1, 300, [](int) { return 1.0f; });
+    engine->noteOn(37, 127, 0, 0);
+    for (int b = 0; b < 8; ++b)
+        render();  // the strip has sounded: gain 1, pan 0.7071 on both sides, gate open
+    ASSERT_EQ(render().left[0], 0.0f) << "300 frames: the note is over";
+    loadStrip(1, 100000, [](int) { return 1.0f; });  // the gate stays with the new sample
+    set(param::kResampleMode + 1, 0.0);
+    set(param::kVolume + 1, 0.25);
+    set(param::kPan + 1, 0.0);
+    render();  // one silent block in which the smoothers move
+    engine->noteOn(37, 127, 0, 0);
+    // The gain smoother steps twice a frame with a = exp(-2 pi / 176.4); the pan smoother
+    // once a frame with c = exp(-2 pi / 441) towards 1 (left).
+    const double a = std::exp(-0.035618964582681656);
+    const double c = std::exp(-2.0 * M_PI / 441.0);
+    const double gateA = a;
+    // The new sample's gate opens from 0 at the note: g_j = 1 - a^(j + 1).
+    const Block block = render();
+    for (int j : {0, 10, 100, 255}) {
+        const double gain = 0.25 + 0.75 * std::pow(a, 2.0 * (256 + j) + 1.0);
+        const double pan = 1.0 + (0.70710678 - 1.0) * std::pow(c, 256.0 + j + 1.0);
+        const double gate = 1.0 - std::pow(gateA, j + 1.0);
+        EXPECT_NEAR(block.left[j], gain * pan * gate, 2e-4) << j;
+    }
+}
+
+#if defined(__SSE__) || defined(__x86_64__)
+// Rendering flushes denormals, but hands the host's thread back with the floating-point
+// modes it had: after a block with voices and effects and after an idle one, with the
+// modes off and with them on.
+TEST_F(Rendering, TheHostsFloatingPointModesComeBackUnchanged) {
+    constexpr unsigned kModes = 0x8040;  // flush to zero, denormals are zero
+    const unsigned original = _mm_getcsr();
+    loadStrip(1, 100000, [](int i) { return std::sin(i * 0.01f); });
+    set(param::kFxType + 1, 2.0 / 11.0);  // a reverb
+    for (const unsigned modes : {original & ~kModes, original | kModes}) {
+        _mm_setcsr(modes);
+        engine->noteOn(37, 127, 0, 0);
+        render(256, 0);
+        EXPECT_EQ(_mm_getcsr(), modes) << "a block that sounds";
+        render(256, 9);
+        EXPECT_EQ(_mm_getcsr(), modes) << "a bus with nothing on it";
+    }
+    _mm_setcsr(original);
+}
+#endif
 
 }  // namespace
 }  // namespace skinthunder::test

@@ -93,15 +93,15 @@ TEST_F(Sequencer, QuarterNotesAt120BpmLandOnTheirFrames) {
             // One step less one frame after the note-on.
             offs.push_back(bar * 88200 + frameOfBeat(beat + 0.25 - 1.0 / 22050));
         }
-    EXPECT_EQ(framesOf(1, 36), ons);
-    EXPECT_EQ(framesOf(2, 36), offs);
+    EXPECT_EQ(framesOf(kNoteOnEvent, 36), ons);
+    EXPECT_EQ(framesOf(kNoteOffEvent, 36), offs);
     for (size_t k = 0; k < offs.size(); ++k) {
         EXPECT_GE(offs[k] - ons[k], 5511) << k;
         EXPECT_LE(offs[k] - ons[k], 5512) << k;
     }
     for (const Heard& h : heard) {
         EXPECT_EQ(h.note, 36);
-        EXPECT_EQ(h.velocity, h.kind == 1 ? 127 : 0);
+        EXPECT_EQ(h.velocity, h.kind == kNoteOnEvent ? 127 : 0);
     }
     // The audio follows: silence before each note-on (the previous note has faded), sound
     // from its very frame.
@@ -118,14 +118,14 @@ TEST_F(Sequencer, StartInMidBarSkipsTheEarlierEventsAndKeepsTheGrid) {
     startHost(5.5);
     play(40);  // up to the first note: position 1.5 -> beat 2 is 11025 frames away
     EXPECT_EQ(engine->patternPlayer(0).isRunning(), true);
-    ASSERT_EQ(framesOf(1).size(), 0u) << "beats 0 and 1 were before the start";
-    ASSERT_EQ(framesOf(2).size(), 0u) << "so were their note-offs";
+    ASSERT_EQ(framesOf(kNoteOnEvent).size(), 0u) << "beats 0 and 1 were before the start";
+    ASSERT_EQ(framesOf(kNoteOffEvent).size(), 0u) << "so were their note-offs";
     play(400);  // to frame 112640
     // Beats 2 and 3 of this bar, then the next bar from its top.
     const std::vector<int64_t> ons = {11025, 33075, 55125, 77175, 99225};
-    EXPECT_EQ(framesOf(1, 36), ons);
+    EXPECT_EQ(framesOf(kNoteOnEvent, 36), ons);
     const std::vector<int64_t> offs = {11025 + 5512, 33075 + 5512, 55125 + 5512, 77175 + 5512, 99225 + 5512};
-    const std::vector<int64_t> heardOffs = framesOf(2, 36);
+    const std::vector<int64_t> heardOffs = framesOf(kNoteOffEvent, 36);
     ASSERT_EQ(heardOffs.size(), offs.size());
     for (size_t k = 0; k < offs.size(); ++k)
         EXPECT_NEAR(static_cast<double>(heardOffs[k]), static_cast<double>(offs[k]), 1.0) << k;
@@ -139,8 +139,8 @@ TEST_F(Sequencer, NotesNeverSlipABlockAtBlockBoundaries) {
     engine->setStepPattern(allOn(0, 32));
     startHost(0.0, 100.0);
     play(1800);  // two bars of 230400 frames
-    const std::vector<int64_t> ons = framesOf(1, 36);
-    const std::vector<int64_t> offs = framesOf(2, 36);
+    const std::vector<int64_t> ons = framesOf(kNoteOnEvent, 36);
+    const std::vector<int64_t> offs = framesOf(kNoteOffEvent, 36);
     ASSERT_EQ(ons.size(), 64u);
     ASSERT_EQ(offs.size(), 64u);
     for (int j = 0; j < 64; ++j) {
@@ -159,7 +159,7 @@ TEST_F(Sequencer, UnevenBlocksStillPlaceEveryNoteInItsBlock) {
     while (frame < 2 * 88200)
         for (int size : sizes)
             play(1, size);
-    std::vector<int64_t> ons = framesOf(1, 36);
+    std::vector<int64_t> ons = framesOf(kNoteOnEvent, 36);
     ons.erase(std::remove_if(ons.begin(), ons.end(), [](int64_t f) { return f >= 2 * 88200; }), ons.end());
     ASSERT_EQ(ons.size(), 16u);
     for (int j = 0; j < 16; ++j)
@@ -182,7 +182,7 @@ TEST_F(Sequencer, StopSendsNoteOffsForHeldNotesAndStopsEveryPlayer) {
     EXPECT_TRUE(engine->flags.sequencerStopped.load());
     ASSERT_EQ(heard.size(), 2u);
     for (const Heard& h : heard) {
-        EXPECT_EQ(h.kind, 2);
+        EXPECT_EQ(h.kind, kNoteOffEvent);
         EXPECT_EQ(h.frame, 4 * 256) << "offset 0 of the stopping block";
     }
     EXPECT_FALSE(engine->patternPlayer(0).holdsNote(36));
@@ -199,7 +199,7 @@ TEST_F(Sequencer, StopSendsNoteOffsForHeldNotesAndStopsEveryPlayer) {
     startHost(8.0);
     play(1);
     ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard[0].kind, 1);
+    EXPECT_EQ(heard[0].kind, kNoteOnEvent);
     EXPECT_EQ(heard[0].frame, frame - 256);
 }
 
@@ -224,8 +224,8 @@ TEST_F(Sequencer, AllStepsOfA128StepPatternGive256Events) {
     const auto inFirstBar = [](const std::vector<int64_t>& frames) {
         return std::count_if(frames.begin(), frames.end(), [](int64_t f) { return f < 88200; });
     };
-    EXPECT_EQ(inFirstBar(framesOf(1, 38)), 128);
-    EXPECT_EQ(inFirstBar(framesOf(2, 38)), 128);
+    EXPECT_EQ(inFirstBar(framesOf(kNoteOnEvent, 38)), 128);
+    EXPECT_EQ(inFirstBar(framesOf(kNoteOffEvent, 38)), 128);
 }
 
 TEST_F(Sequencer, PatternPlaysTheLowestNoteOfItsStripFixedOnArrival) {
@@ -235,12 +235,12 @@ TEST_F(Sequencer, PatternPlaysTheLowestNoteOfItsStripFixedOnArrival) {
     engine->assignNote(36, 5);  // later table changes do not touch the pattern
     startHost(0.0);
     play(2);
-    ASSERT_EQ(framesOf(1).size(), 1u);
+    ASSERT_EQ(framesOf(kNoteOnEvent).size(), 1u);
     EXPECT_EQ(heard[0].note, 36);
 
     engine->setStepPattern(pattern(0, 16, {8}));  // now note 60 is strip 0's lowest
     play(200);
-    const std::vector<int64_t> sixty = framesOf(1, 60);
+    const std::vector<int64_t> sixty = framesOf(kNoteOnEvent, 60);
     ASSERT_EQ(sixty.size(), 1u);
     EXPECT_EQ(sixty[0], 44100);
 }
@@ -257,18 +257,18 @@ TEST_F(Sequencer, PatternsForUnmappedOrInvalidStripsAreIgnored) {
     engine->setStepPattern(huge);
     play(400);
     // The current pattern of strip 3 keeps playing its note 39 at beats 0 and 2.
-    EXPECT_EQ(framesOf(1, 39), (std::vector<int64_t>{0, 44100, 88200}));
+    EXPECT_EQ(framesOf(kNoteOnEvent, 39), (std::vector<int64_t>{0, 44100, 88200}));
 }
 
 TEST_F(Sequencer, EmptyAndOddStepCountsAndReplacementAtTheNextBlock) {
     engine->setStepPattern(pattern(1, 16, {0, 4, 8, 12}));
     startHost(0.0);
     play(100);  // up to frame 25600, past beat 1
-    ASSERT_EQ(framesOf(1, 37).size(), 2u);
+    ASSERT_EQ(framesOf(kNoteOnEvent, 37).size(), 2u);
     // A new pattern takes over at the next block from the current position on.
     engine->setStepPattern(pattern(1, 8, {3, 5}));  // beats 1.5 and 2.5
-    play(150);                                     // to frame 64000
-    EXPECT_EQ(framesOf(1, 37), (std::vector<int64_t>{0, 22050, 33075, 55125}));
+    play(150);                                      // to frame 64000
+    EXPECT_EQ(framesOf(kNoteOnEvent, 37), (std::vector<int64_t>{0, 22050, 33075, 55125}));
     EXPECT_EQ(engine->patternPlayer(1).activeEventCount(), 4);
 
     engine->setStepPattern(pattern(1, 0, {}));
@@ -290,7 +290,7 @@ TEST_F(Sequencer, TempoFollowsTheHostAndZeroKeepsTheLastOne) {
     engine->setStepPattern(pattern(0, 4, {0, 1, 2, 3}));
     startHost(0.0, 60.0);
     play(700);  // 179200 frames: beats every 44100 frames
-    EXPECT_EQ(framesOf(1, 36), (std::vector<int64_t>{0, 44100, 88200, 132300, 176400}));
+    EXPECT_EQ(framesOf(kNoteOnEvent, 36), (std::vector<int64_t>{0, 44100, 88200, 132300, 176400}));
     EXPECT_DOUBLE_EQ(engine->patternPlayer(0).samplesPerBeat(), 44100.0);
     host.tempo = 0.0;
     play(1);
@@ -329,10 +329,10 @@ TEST_F(Sequencer, TemposOutsideTheMusicalRangeCountAs120) {
 TEST_F(Sequencer, TempoChangeInsideTheBarKeepsNotesInTheirBlocks) {
     engine->setStepPattern(pattern(0, 16, {0, 4, 8, 12}));
     startHost(0.0);
-    play(50);  // 12800 frames, before beat 1
+    play(50);           // 12800 frames, before beat 1
     host.tempo = 90.0;  // 29400 frames per beat from here on
     play(400);
-    const std::vector<int64_t> ons = framesOf(1, 36);
+    const std::vector<int64_t> ons = framesOf(kNoteOnEvent, 36);
     ASSERT_GE(ons.size(), 3u);
     // Beat 1 is reached 12800 frames in at 0.58049 beats, then 0.41950 beat at 29400.
     const double toBeatOne = 12800.0 + (1.0 - 12800.0 / 22050.0) * 29400.0;

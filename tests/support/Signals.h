@@ -51,20 +51,6 @@ void fillStereo(Source& source, std::vector<float>& left, std::vector<float>& ri
     }
 }
 
-// Runs a stereo effect whose process() takes separate input and output channel arrays
-// over both channels in place.
-template <typename Effect>
-void processInPlace(Effect& fx, float* left, float* right, int count) {
-    const float* in[2] = {left, right};
-    float* out[2] = {left, right};
-    fx.process(in, out, count);
-}
-
-template <typename Effect>
-void processInPlace(Effect& fx, std::vector<float>& left, std::vector<float>& right) {
-    processInPlace(fx, left.data(), right.data(), static_cast<int>(left.size()));
-}
-
 // `length` samples of UniformNoise(seed, amplitude).
 std::vector<float> uniformNoise(std::size_t length, float amplitude, unsigned seed);
 

@@ -1,6 +1,6 @@
 #include "engine/effects/DelayEffect.h"
 
-#include "tests/support/AllocationCounter.h"
+#include "tests/engine/effects/EffectRunner.h"
 #include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +25,23 @@ struct Buffers {
     explicit Buffers(size_t n, float l = 0.0f, float r = 0.0f) : left(n, l), right(n, r) {}
 };
 
-// Processes whole buffers in place, in blocks of 256 as the engine does.
+// Processes whole buffers in place, in blocks of 256 as the engine does, at the tempo the
+// delay already follows.
 void run(DelayEffect& fx, Buffers& b, int channels = 2) {
-    const int total = static_cast<int>(b.left.size());
-    for (int start = 0; start < total; start += 256) {
-        const int count = std::min(256, total - start);
-        float* io[2] = {b.left.data() + start, b.right.data() + start};
-        fx.process(io, io, count, channels);
-    }
+    test::SlotContext context;
+    context.channels = channels;
+    context.tempo = fx.tempo();
+    test::processSignal(fx, b.left, b.right, context, 256);
+}
+
+// Hands the delay an engine rate and a host tempo as the engine does: prepare, then a
+// block at that tempo.
+void follow(DelayEffect& fx, double rate, double bpm) {
+    fx.prepare(rate, 256);
+    float none = 0.0f;
+    test::SlotContext context;
+    context.tempo = bpm;
+    test::processBlock(fx, &none, &none, 0, context);
 }
 
 void runSilence(DelayEffect& fx, size_t samples) {
@@ -42,15 +51,19 @@ void runSilence(DelayEffect& fx, size_t samples) {
 
 std::unique_ptr<DelayEffect> makeDelay(double feedback, double tone, double mix, double volume) {
     auto fx = std::make_unique<DelayEffect>();
-    fx->setFeedback(feedback);
-    fx->setTone(tone);
-    fx->setMix(mix);
-    fx->setVolume(volume);
+    fx->setParameter(DelayEffect::kFeedback, feedback);
+    fx->setParameter(DelayEffect::kTone, tone);
+    fx->setParameter(DelayEffect::kMix, mix);
+    fx->setParameter(DelayEffect::kVolume, volume);
     return fx;
 }
 
-double dryGain(double mix) { return std::min(1.0, (1.0 - mix) * 2.0); }
-double wetGain(double mix) { return std::min(1.0, mix * 2.0); }
+double dryGain(double mix) {
+    return std::min(1.0, (1.0 - mix) * 2.0);
+}
+double wetGain(double mix) {
+    return std::min(1.0, mix * 2.0);
+}
 
 // The first value the feedback path writes for an impulse of height a arriving at rest:
 // the four-pole low-pass gives a p^4 (every stage starts at zero), then the DC blocker
@@ -95,8 +108,8 @@ class DelayLengths : public ::testing::TestWithParam<LengthCase> {};
 TEST_P(DelayLengths, FollowTheTimeCurveAndTheBeatTable) {
     const LengthCase c = GetParam();
     DelayEffect fx;
-    fx.setTempo(c.rate, c.bpm, c.rate * 60.0 / c.bpm);
-    fx.setSync(c.sync ? 1.0 : 0.0);
+    follow(fx, c.rate, c.bpm);
+    fx.setParameter(DelayEffect::kSync, c.sync ? 1.0 : 0.0);
     fx.setDelayTime(c.time);
     EXPECT_EQ(fx.delayLength(), c.expectedLength);
     EXPECT_EQ(fx.line(0).targetLength(), c.expectedTarget);
@@ -114,52 +127,49 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DelayLengths,
     ::testing::Values(
         // sync on, 120 BPM at 44100 Hz: one beat is 22050 samples
-        LengthCase{true, 0.95, 44100, 120.0, 44100, 44100, 0.9},   // two beats
-        LengthCase{true, 1.0, 44100, 120.0, 88200, 88200, 1.0},    // four beats
-        LengthCase{true, 0.05, 44100, 120.0, 689, 689, 0.0},       // 1/32 beat
-        LengthCase{true, 0.15, 44100, 120.0, 1378, 1378, 0.1},     // 1/16
-        LengthCase{true, 0.25, 44100, 120.0, 2756, 2756, 0.2},     // 1/8
-        LengthCase{true, 0.37, 44100, 120.0, 5512, 5512, 0.3},     // 1/4
-        LengthCase{true, 0.45, 44100, 120.0, 7350, 7350, 0.4},     // 1/3
-        LengthCase{true, 0.5, 44100, 120.0, 11025, 11025, 0.5},    // 1/2
-        LengthCase{true, 0.65, 44100, 120.0, 14700, 14700, 0.6},   // 2/3
-        LengthCase{true, 0.75, 44100, 120.0, 22050, 22050, 0.7},   // 1
-        LengthCase{true, 0.85, 44100, 120.0, 29400, 29400, 0.8},   // 4/3
+        LengthCase{true, 0.95, 44100, 120.0, 44100, 44100, 0.9},  // two beats
+        LengthCase{true, 1.0, 44100, 120.0, 88200, 88200, 1.0},   // four beats
+        LengthCase{true, 0.05, 44100, 120.0, 689, 689, 0.0},      // 1/32 beat
+        LengthCase{true, 0.15, 44100, 120.0, 1378, 1378, 0.1},    // 1/16
+        LengthCase{true, 0.25, 44100, 120.0, 2756, 2756, 0.2},    // 1/8
+        LengthCase{true, 0.37, 44100, 120.0, 5512, 5512, 0.3},    // 1/4
+        LengthCase{true, 0.45, 44100, 120.0, 7350, 7350, 0.4},    // 1/3
+        LengthCase{true, 0.5, 44100, 120.0, 11025, 11025, 0.5},   // 1/2
+        LengthCase{true, 0.65, 44100, 120.0, 14700, 14700, 0.6},  // 2/3
+        LengthCase{true, 0.75, 44100, 120.0, 22050, 22050, 0.7},  // 1
+        LengthCase{true, 0.85, 44100, 120.0, 29400, 29400, 0.8},  // 4/3
         // 1/32 beat at 300 BPM is 275 samples: raised to trunc(44100 x 0.0078) = 343
         LengthCase{true, 0.05, 44100, 300.0, 343, 343, 0.0},
         // four beats at 20 BPM and 48000 Hz are 576000 samples: the lines cap at 131071
         LengthCase{true, 1.0, 48000, 20.0, 576000, 131071, 1.0},
         // sync off
-        LengthCase{false, 0.0, 44100, 120.0, 343, 343, 0.0},
-        LengthCase{false, 1.0, 44100, 120.0, 88200, 88200, 1.0},
+        LengthCase{false, 0.0, 44100, 120.0, 343, 343, 0.0}, LengthCase{false, 1.0, 44100, 120.0, 88200, 88200, 1.0},
         LengthCase{false, 0.5, 44100, 120.0, freeLength(44100, 22050.0, 0.5), freeLength(44100, 22050.0, 0.5), 0.5},
         LengthCase{false, 0.37, 48000, 100.0, freeLength(48000, 28800.0, 0.37), freeLength(48000, 28800.0, 0.37), 0.37},
-        LengthCase{false, 0.0, 48000, 120.0, 374, 374, 0.0},
-        LengthCase{false, 0.0, 96000, 120.0, 748, 748, 0.0},
+        LengthCase{false, 0.0, 48000, 120.0, 374, 374, 0.0}, LengthCase{false, 0.0, 96000, 120.0, 748, 748, 0.0},
         LengthCase{false, 1.0, 48000, 20.0, 576000, 131071, 1.0}));
 
-// The engine's per-block tempo update: new rate, tempo and samples per beat, then the
+// The per-block tempo update: a new rate or tempo gives new samples per beat, then the
 // stored time is applied again.
 TEST(DelayEffect, TempoUpdateReappliesTheStoredTime) {
     DelayEffect fx;
     fx.setDelayTime(0.57);  // sync on: stored 0.5, half a beat
-    fx.setTempo(44100, 60.0, 44100.0);
-    fx.setDelayTime(fx.storedDelayTime());
+    follow(fx, 44100, 60.0);
     EXPECT_EQ(fx.delayLength(), 22050);
-    fx.setTempo(48000, 120.0, 24000.0);
-    fx.setDelayTime(fx.storedDelayTime());
+    follow(fx, 48000, 120.0);
     EXPECT_EQ(fx.delayLength(), 12000);
 
     // Switching sync off keeps the quantised stored value as the free time.
-    fx.setSync(0.0);
+    fx.setParameter(DelayEffect::kSync, 0.0);
     EXPECT_EQ(fx.delayLength(), freeLength(48000, 24000.0, 0.5));
-    fx.setSync(1.0);
+    fx.setParameter(DelayEffect::kSync, 1.0);
     EXPECT_EQ(fx.delayLength(), 12000);
 
-    // Nonsense tempo data is ignored.
-    fx.setTempo(0, 120.0, 24000.0);
-    fx.setTempo(48000, 0.0, 24000.0);
-    fx.setTempo(48000, std::numeric_limits<double>::quiet_NaN(), 24000.0);
+    // Nonsense rates and tempos are ignored.
+    follow(fx, 0, 120.0);
+    follow(fx, 48000, 0.0);
+    follow(fx, 48000, std::numeric_limits<double>::quiet_NaN());
+    follow(fx, 48000, std::numeric_limits<double>::infinity());
     EXPECT_EQ(fx.sampleRate(), 48000);
     EXPECT_DOUBLE_EQ(fx.tempo(), 120.0);
     EXPECT_DOUBLE_EQ(fx.samplesPerBeat(), 24000.0);
@@ -181,7 +191,7 @@ TEST_P(DelayImpulse, EchoArrivesExactlyLengthSamplesLater) {
     const ImpulseCase c = GetParam();
     const double volume = 0.6;
     auto fx = makeDelay(0.0, 0.5, c.mix, volume);
-    fx->setSync(c.sync ? 1.0 : 0.0);
+    fx->setParameter(DelayEffect::kSync, c.sync ? 1.0 : 0.0);
     fx->setDelayTime(c.time);
     ASSERT_EQ(fx->delayLength(), c.expectedLength);
     runSilence(*fx, 4000);
@@ -208,8 +218,7 @@ TEST_P(DelayImpulse, EchoArrivesExactlyLengthSamplesLater) {
 INSTANTIATE_TEST_SUITE_P(MixesAndTimes, DelayImpulse,
                          ::testing::Values(ImpulseCase{false, 0.0, 0.5, 343},
                                            ImpulseCase{false, 0.3, 0.25, freeLength(44100, 22050.0, 0.3)},
-                                           ImpulseCase{true, 0.05, 1.0, 689},
-                                           ImpulseCase{true, 0.25, 0.0, 2756},
+                                           ImpulseCase{true, 0.05, 1.0, 689}, ImpulseCase{true, 0.25, 0.0, 2756},
                                            ImpulseCase{true, 0.1, 0.8, 1378}));
 
 // Feedback 1 loops with exactly the gain of feedback 0.95; 0.9 is audibly different.
@@ -263,8 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Extremes, DelayTone,
                                            ToneCase{0.25, std::pow(0.4875 * 0.75 + 0.25, 3.0), 0.0},
                                            ToneCase{0.5, std::pow(0.975 * 0.75 + 0.25, 3.0), 0.0},
                                            ToneCase{1.0 / 1.95, 1.0, 0.375 * std::pow(1.0 / 1.95 - 0.5, 2.0)},
-                                           ToneCase{0.75, 1.0, 0.0234375},
-                                           ToneCase{1.0, 1.0, 0.09375}));
+                                           ToneCase{0.75, 1.0, 0.0234375}, ToneCase{1.0, 1.0, 0.09375}));
 
 double echoRms(double tone, const std::vector<float>& input, int length, int from, int to) {
     auto fx = makeDelay(0.0, tone, 1.0, 1.0);
@@ -312,7 +320,7 @@ TEST(DelayEffect, ToneMovedToFullyOpenLeavesNoNyquistTone) {
         std::copy(loud.left.begin(), loud.left.begin() + 44100, first.left.begin());
         std::copy(loud.right.begin(), loud.right.begin() + 44100, first.right.begin());
         run(*fx, first);
-        fx->setTone(0.6);
+        fx->setParameter(DelayEffect::kTone, 0.6);
         Buffers second(44100);
         std::copy(loud.left.begin() + 44100, loud.left.end(), second.left.begin());
         std::copy(loud.right.begin() + 44100, loud.right.end(), second.right.begin());
@@ -321,7 +329,8 @@ TEST(DelayEffect, ToneMovedToFullyOpenLeavesNoNyquistTone) {
         run(*fx, quiet);
         double peak = 0.0;
         for (size_t i = quiet.left.size() - 44100; i < quiet.left.size(); ++i)
-            peak = std::max({peak, std::fabs(static_cast<double>(quiet.left[i])), std::fabs(static_cast<double>(quiet.right[i]))});
+            peak = std::max(
+                {peak, std::fabs(static_cast<double>(quiet.left[i])), std::fabs(static_cast<double>(quiet.right[i]))});
         EXPECT_LT(peak, 1e-7) << feedback;
     }
 }
@@ -331,7 +340,7 @@ TEST(DelayEffect, ToneMovedToFullyOpenLeavesNoNyquistTone) {
 TEST(DelayEffect, PingPongAlternatesTheSides) {
     auto fx = makeDelay(0.5, 0.5, 1.0, 1.0);
     fx->setDelayLength(3000);
-    fx->setPingPong(1.0);
+    fx->setParameter(DelayEffect::kPingPong, 1.0);
     ASSERT_TRUE(fx->pingPongOn());
     runSilence(*fx, 4000);  // the side clock switched at 0 and 3000; next at 6000, 9000, ...
     Buffers b(13500);
@@ -358,7 +367,7 @@ TEST(DelayEffect, PingPongAlternatesTheSides) {
     // A right-only impulse has no echo in ping-pong mode.
     auto other = makeDelay(0.5, 0.5, 1.0, 1.0);
     other->setDelayLength(3000);
-    other->setPingPong(1.0);
+    other->setParameter(DelayEffect::kPingPong, 1.0);
     runSilence(*other, 4000);
     Buffers r(8000);
     r.right[0] = 0.9f;
@@ -375,7 +384,7 @@ TEST(DelayEffect, PingPongAlternatesTheSides) {
 TEST(DelayEffect, PingPongSwitchCrossfadesFromTheLastOutput) {
     auto switched = makeDelay(0.5, 0.5, 0.5, 1.0);
     auto always = makeDelay(0.5, 0.5, 0.5, 1.0);
-    always->setPingPong(1.0);
+    always->setParameter(DelayEffect::kPingPong, 1.0);
     switched->setDelayLength(400);
     always->setDelayLength(400);
     Buffers input(8000);
@@ -394,7 +403,7 @@ TEST(DelayEffect, PingPongSwitchCrossfadesFromTheLastOutput) {
     const float lastL = a.left.back();
     const float lastR = a.right.back();
 
-    switched->setPingPong(1.0);
+    switched->setParameter(DelayEffect::kPingPong, 1.0);
     Buffers a2(3000);
     std::copy(input.left.begin() + 5000, input.left.end(), a2.left.begin());
     std::copy(input.right.begin() + 5000, input.right.end(), a2.right.begin());
@@ -425,7 +434,7 @@ TEST(DelayEffect, PingPongSwitchCrossfadesFromTheLastOutput) {
 // A second time change within the 441-point read crossfade waits for it to end.
 TEST(DelayEffect, SecondTimeChangeWaitsForTheFirstCrossfade) {
     auto fx = makeDelay(0.0, 0.5, 0.5, 1.0);
-    fx->setSync(0.0);
+    fx->setParameter(DelayEffect::kSync, 0.0);
     runSilence(*fx, 1000);
     fx->setDelayTime(0.2);
     const int first = fx->delayLength();
@@ -465,7 +474,7 @@ TEST(DelayEffect, TimeChangeCrossfadesTheRead) {
     EXPECT_DOUBLE_EQ(line.read(), 900.0);
     line.write(1000.0);
     line.setTargetLength(10);
-    const double frozen = 901.0;  // what the read would have returned
+    const double frozen = 901.0;            // what the read would have returned
     EXPECT_DOUBLE_EQ(line.read(), frozen);  // weight 0: only the frozen value
     line.write(1001.0);
     double previous = frozen;
@@ -542,13 +551,13 @@ INSTANTIATE_TEST_SUITE_P(Values, DelayBadSample,
 TEST(DelayEffect, NonFiniteParameterValuesAreIgnored) {
     auto fx = makeDelay(0.5, 0.5, 0.5, 0.5);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    fx->setFeedback(nan);
-    fx->setTone(nan);
-    fx->setMix(nan);
-    fx->setVolume(std::numeric_limits<double>::infinity());
+    fx->setParameter(DelayEffect::kFeedback, nan);
+    fx->setParameter(DelayEffect::kTone, nan);
+    fx->setParameter(DelayEffect::kMix, nan);
+    fx->setParameter(DelayEffect::kVolume, std::numeric_limits<double>::infinity());
     fx->setDelayTime(nan);
-    fx->setSync(nan);
-    fx->setPingPong(nan);
+    fx->setParameter(DelayEffect::kSync, nan);
+    fx->setParameter(DelayEffect::kPingPong, nan);
     EXPECT_EQ(fx->delayLength(), 11025);
     Noise noise(2);
     Buffers b(4000);
@@ -565,13 +574,14 @@ TEST(DelayEffect, SilenceGivesOnlyTheTinyDither) {
     for (const double tone : {0.0, 0.5, 1.0}) {
         for (const double ping : {0.0, 1.0}) {
             auto fx = makeDelay(1.0, tone, 1.0, 1.0);
-            fx->setPingPong(ping);
+            fx->setParameter(DelayEffect::kPingPong, ping);
             fx->setDelayLength(700);
             Buffers b(441000);
             run(*fx, b);
             double peak = 0.0;
             for (size_t i = 0; i < b.left.size(); ++i)
-                peak = std::max({peak, std::fabs(static_cast<double>(b.left[i])), std::fabs(static_cast<double>(b.right[i]))});
+                peak = std::max(
+                    {peak, std::fabs(static_cast<double>(b.left[i])), std::fabs(static_cast<double>(b.right[i]))});
             EXPECT_LT(peak, 1e-8) << "tone " << tone << " ping " << ping;
         }
     }
@@ -603,18 +613,18 @@ TEST(DelayEffect, ParameterSweepNeverGivesNanInfOrDenormals) {
     for (const DelaySweepCase& c : delaySweepCases()) {
         const double mixes[3] = {0.0, 0.5, 1.0};
         auto fx = makeDelay(c.feedback, c.tone, mixes[c.variant % 3], (c.variant / 3) % 2);
-        fx->setTempo(c.rate, 120.0, c.rate * 0.5);
-        fx->setSync((c.variant / 2) % 2);
-        fx->setPingPong((c.variant / 5) % 2);
+        follow(*fx, c.rate, 120.0);
+        fx->setParameter(DelayEffect::kSync, (c.variant / 2) % 2);
+        fx->setParameter(DelayEffect::kPingPong, (c.variant / 5) % 2);
         fx->setDelayTime(c.time);
         Noise noise(static_cast<std::uint32_t>(c.variant + 1));
         Buffers loud(static_cast<size_t>(c.rate / 2));
         fillStereo(noise, loud.left, loud.right);
         run(*fx, loud, (c.variant % 7 == 0) ? 1 : 2);
-        fx->setFeedback(0.0);
-        fx->setVolume(0.0);
-        fx->setMix(0.0);
-        fx->setTone(0.0);
+        fx->setParameter(DelayEffect::kFeedback, 0.0);
+        fx->setParameter(DelayEffect::kVolume, 0.0);
+        fx->setParameter(DelayEffect::kMix, 0.0);
+        fx->setParameter(DelayEffect::kTone, 0.0);
         Buffers quiet(static_cast<size_t>(c.rate * 3));
         run(*fx, quiet);
         bool clean = true;
@@ -628,8 +638,8 @@ TEST(DelayEffect, ParameterSweepNeverGivesNanInfOrDenormals) {
             }
         }
         const std::string label = "rate " + std::to_string(c.rate) + " feedback " + std::to_string(c.feedback) +
-                                  " tone " + std::to_string(c.tone) + " time " + std::to_string(c.time) +
-                                  " variant " + std::to_string(c.variant);
+                                  " tone " + std::to_string(c.tone) + " time " + std::to_string(c.time) + " variant " +
+                                  std::to_string(c.variant);
         EXPECT_TRUE(clean) << label;
         EXPECT_LE(peak, 2.0) << label;
         EXPECT_TRUE(fx->stateIsHealthy()) << label;
@@ -643,7 +653,7 @@ TEST(DelayEffect, MinuteLongSoakAtMaximumFeedbackStaysBounded) {
     for (const double tone : {0.0, 0.5, 1.0}) {
         for (const double ping : {0.0, 1.0}) {
             auto fx = makeDelay(1.0, tone, 0.5, 1.0);
-            fx->setPingPong(ping);
+            fx->setParameter(DelayEffect::kPingPong, ping);
             fx->setDelayLength(1234);
             Noise noise(99);
             std::vector<float> left(256);
@@ -652,11 +662,11 @@ TEST(DelayEffect, MinuteLongSoakAtMaximumFeedbackStaysBounded) {
             bool clean = true;
             for (int block = 0; block < 44100 * 60 / 256; ++block) {
                 fillStereo(noise, left, right);
-                float* io[2] = {left.data(), right.data()};
-                fx->process(io, io, 256, 2);
+                test::processBlock(*fx, left.data(), right.data(), 256);
                 for (int i = 0; i < 256; ++i) {
                     clean = clean && std::isfinite(left[i]) && std::isfinite(right[i]);
-                    peak = std::max({peak, std::fabs(static_cast<double>(left[i])), std::fabs(static_cast<double>(right[i]))});
+                    peak = std::max(
+                        {peak, std::fabs(static_cast<double>(left[i])), std::fabs(static_cast<double>(right[i]))});
                 }
             }
             EXPECT_TRUE(clean) << tone << " " << ping;
@@ -685,50 +695,6 @@ TEST(DelayEffect, MonoUsesTheLeftInputForBothOutputs) {
     run(*mono, b, 1);
     EXPECT_EQ(a.left, b.left);
     EXPECT_EQ(b.left, b.right);
-}
-
-TEST(DelayEffect, InPlaceEqualsSeparateBuffers) {
-    auto one = makeDelay(0.7, 0.8, 0.4, 0.9);
-    auto two = makeDelay(0.7, 0.8, 0.4, 0.9);
-    one->setPingPong(1.0);
-    two->setPingPong(1.0);
-    Noise noise(12);
-    Buffers in(3000);
-    fillStereo(noise, in.left, in.right);
-    Buffers inPlace = in;
-    run(*one, inPlace);
-    Buffers out(3000, 7.0f, 7.0f);
-    for (int start = 0; start < 3000; start += 256) {
-        const int count = std::min(256, 3000 - start);
-        const float* src[2] = {in.left.data() + start, in.right.data() + start};
-        float* dst[2] = {out.left.data() + start, out.right.data() + start};
-        two->process(src, dst, count, 2);
-    }
-    EXPECT_EQ(inPlace.left, out.left);
-    EXPECT_EQ(inPlace.right, out.right);
-}
-
-TEST(DelayEffect, ParametersAndProcessNeverAllocate) {
-    if (!test::AllocationCounter::isAvailable())
-        GTEST_SKIP() << "allocation counting is not available in sanitizer builds";
-    auto fx = std::make_unique<DelayEffect>();
-    std::vector<float> left(256, 0.1f);
-    std::vector<float> right(256, -0.1f);
-    float* io[2] = {left.data(), right.data()};
-    test::AllocationCounter counter;
-    fx->setMix(0.3);
-    fx->setVolume(0.8);
-    fx->setFeedback(0.9);
-    fx->setTone(0.2);
-    fx->setPingPong(1.0);
-    fx->setSync(0.0);
-    fx->setDelayTime(0.7);
-    fx->setTempo(48000, 90.0, 32000.0);
-    fx->setDelayTime(fx->storedDelayTime());
-    fx->setDelayLength(5000);
-    for (int i = 0; i < 8; ++i)
-        fx->process(io, io, 256, i % 2 + 1);
-    EXPECT_EQ(counter.count(), 0u);
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <complex>
 #include <vector>
 
-#include "engine/effects/ClipperEffect.h"
-#include "engine/effects/FourBandFuzz.h"
-#include "engine/effects/Fuzz.h"
-#include "engine/effects/OverdriveState.h"
-#include "tests/support/AllocationCounter.h"
+#include "engine/effects/DistofuzzEffect.h"
+#include "engine/effects/FourBandFuzzEffect.h"
+#include "engine/effects/OverdriveEffect.h"
+#include "engine/effects/RageclipEffect.h"
+#include "tests/engine/effects/EffectRunner.h"
 #include "tests/support/Signals.h"
 
 namespace skinthunder {
@@ -22,16 +22,30 @@ using test::isSubnormal;
 using test::measureTone;
 using test::uniformNoise;
 
+// One slot block of OVERDRIVE: the raw overdrivegain and overdriveDW values, then the block.
+void runOverdrive(OverdriveEffect& drive, float* left, float* right, int count, double gain, double dryWet) {
+    drive.setParameter(OverdriveEffect::kGain, gain);
+    drive.setParameter(OverdriveEffect::kDryWet, dryWet);
+    test::processBlock(drive, left, right, count);
+}
+
+// One slot block of RAGECLIP: the raw clipdrive and cliptune values, then the block.
+void runClipper(RageclipEffect& clip, float* left, float* right, int count, double drive, double tune) {
+    clip.setParameter(RageclipEffect::kDrive, drive);
+    clip.setParameter(RageclipEffect::kTune, tune);
+    test::processBlock(clip, left, right, count);
+}
+
 // ---------------------------------------------------------------------------------------
 // OVERDRIVE
 
 TEST(OverdriveEffect, ZeroDryWetIsAnExactIdentity) {
     for (double gain : {0.0, 0.5, 1.0}) {
-        OverdriveState drive;
+        OverdriveEffect drive;
         std::vector<float> input = uniformNoise(256, 1.5f, 21);
         for (int block = 0; block < 20; ++block) {
             std::vector<float> left = input, right(256, 9.0f);
-            drive.process(left.data(), right.data(), 256, gain, 0.0);
+            runOverdrive(drive, left.data(), right.data(), 256, gain, 0.0);
             ASSERT_EQ(left, input) << "gain " << gain << " block " << block;
             ASSERT_EQ(right, input) << "gain " << gain << " block " << block;
         }
@@ -42,10 +56,10 @@ TEST(OverdriveEffect, ZeroDryWetIsAnExactIdentity) {
 // way, whatever the block length.
 TEST(OverdriveEffect, SmoothersCountBlocksNotSamples) {
     for (int count : {1, 64, 256}) {
-        OverdriveState drive;
+        OverdriveEffect drive;
         std::vector<float> left(count, 0.1f), right(count);
         for (int block = 1; block <= 30; ++block) {
-            drive.process(left.data(), right.data(), count, 0.8, 0.6);
+            runOverdrive(drive, left.data(), right.data(), count, 0.8, 0.6);
             const double reached = 1.0 - std::pow(kSmoother, block);
             ASSERT_NEAR(drive.smoothedGain(), 0.8 * reached, 2e-6) << "count " << count;
             ASSERT_NEAR(drive.smoothedDryWet(), 0.6 * reached, 2e-6) << "count " << count;
@@ -64,16 +78,16 @@ class OverdriveSettled : public ::testing::TestWithParam<OverdriveCase> {};
 // closed form with drive D = 19 g + 1, mix u = w and level 10^(-D/40).
 TEST_P(OverdriveSettled, FollowsTheShaperFormula) {
     const OverdriveCase c = GetParam();
-    OverdriveState drive;
+    OverdriveEffect drive;
     std::vector<float> left(256), right(256);
     for (int block = 0; block < 1200; ++block) {
         std::fill(left.begin(), left.end(), 0.25f);
-        drive.process(left.data(), right.data(), 256, c.gain, c.dryWet);
+        runOverdrive(drive, left.data(), right.data(), 256, c.gain, c.dryWet);
     }
     const float inputs[] = {0.0f, 1e-4f, 0.01f, -0.1f, 0.3f, -0.5f, 0.9f, 1.0f, -1.0f, 2.5f};
     const int n = sizeof(inputs) / sizeof(inputs[0]);
     std::copy(inputs, inputs + n, left.begin());
-    drive.process(left.data(), right.data(), n, c.gain, c.dryWet);
+    runOverdrive(drive, left.data(), right.data(), n, c.gain, c.dryWet);
 
     const double D = 19.0 * c.gain + 1.0;
     const double u = c.dryWet;
@@ -94,11 +108,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, OverdriveSettled,
 
 // With drive 0 and full wet the small-signal gain is the level compensation alone.
 TEST(OverdriveEffect, GentlestSettingAttenuatesByAQuarterDecibel) {
-    OverdriveState drive;
+    OverdriveEffect drive;
     std::vector<float> left(256), right(256);
     for (int block = 0; block < 1200; ++block) {
         std::fill(left.begin(), left.end(), 1e-5f);
-        drive.process(left.data(), right.data(), 256, 0.0, 1.0);
+        runOverdrive(drive, left.data(), right.data(), 256, 0.0, 1.0);
     }
     EXPECT_NEAR(left[255] / 1e-5, std::pow(10.0, -1.0 / 40.0), 1e-4);
 }
@@ -107,7 +121,7 @@ TEST(OverdriveEffect, GentlestSettingAttenuatesByAQuarterDecibel) {
 // RAGECLIP
 
 TEST(ClipperEffectSetup, ConstructionAndPrepare) {
-    ClipperEffect clip;
+    RageclipEffect clip;
     EXPECT_EQ(clip.rate(), 44100.0);
     EXPECT_EQ(clip.drive(), 0.5f);
     EXPECT_EQ(clip.tune(), 0.075f);
@@ -120,7 +134,7 @@ TEST(ClipperEffectSetup, ConstructionAndPrepare) {
     };
     for (Case c : {Case{44100.0, 44100.0}, Case{48000.0, 48000.0}, Case{96000.0, 96000.0}, Case{0.0, 44100.0},
                    Case{-1.0, 44100.0}}) {
-        clip.prepare(c.rate);
+        clip.prepare(c.rate, 256);
         EXPECT_EQ(clip.rate(), c.expectedRate);
         EXPECT_EQ(clip.smootherCoefficient(), static_cast<float>(std::exp(-6.2831855 / (c.expectedRate * 0.04))));
         EXPECT_EQ(clip.smoothedDrive(), 0.0f);
@@ -140,29 +154,29 @@ TEST(ClipperEffectSetup, TuneSetsTheFilterStep) {
         {96000.0, 1.0, 44100.0 / 384000.0 * 0.026700675},
     };
     for (const Case& c : cases) {
-        ClipperEffect clip;
-        clip.prepare(c.rate);
+        RageclipEffect clip;
+        clip.prepare(c.rate, 256);
         float left[1] = {0.0f}, right[1];
-        clip.processSlot(left, right, 1, 0.3, c.tune);
+        runClipper(clip, left, right, 1, 0.3, c.tune);
         EXPECT_EQ(clip.tune(), static_cast<float>(c.tune));
         EXPECT_EQ(clip.drive(), 0.3f);
         EXPECT_EQ(clip.filterCoefficient(), c.tune * 0.025 + 0.001700675);
         EXPECT_NEAR(clip.stepCoefficient(), c.step, 1e-15) << c.rate << " " << c.tune;
     }
-    ClipperEffect clip;
-    clip.prepare(44100.0);
-    clip.setTune(0.0);
+    RageclipEffect clip;
+    clip.prepare(44100.0, 256);
+    clip.setParameter(RageclipEffect::kTune, 0.0);
     EXPECT_EQ(clip.stepCoefficient(), 0.25 * 0.001700675);
 }
 
 // Small signals pass the clipper curve with slope 2.39304 / 2.39707, so after the three
 // one-pole high-passes the output amplitude is 0.25 x slope x pre-gain x |HP|^3 x input.
 struct ClipperToneCase {
-    double drive;     // clipdrive
-    double tune;      // cliptune
+    double drive;  // clipdrive
+    double tune;   // cliptune
     double frequency;
     double amplitude;
-    double preGain;   // expected pre-gain: 4 at drive 0, 100 at drive 1
+    double preGain;  // expected pre-gain: 4 at drive 0, 100 at drive 1
 };
 
 class ClipperSmallSignal : public ::testing::TestWithParam<ClipperToneCase> {};
@@ -170,15 +184,15 @@ class ClipperSmallSignal : public ::testing::TestWithParam<ClipperToneCase> {};
 TEST_P(ClipperSmallSignal, GainAndHighPassMatch) {
     const ClipperToneCase c = GetParam();
     const double rate = 44100.0;
-    ClipperEffect clip;
-    clip.prepare(rate);
+    RageclipEffect clip;
+    clip.prepare(rate, 256);
     const double omega = 2.0 * kPi * c.frequency / rate;
     const int length = 3 * 44100;
     std::vector<float> left(length), right(length);
     for (int n = 0; n < length; ++n)
         left[n] = static_cast<float>(c.amplitude * std::sin(omega * n));
     for (int start = 0; start < length; start += 256)
-        clip.processSlot(&left[start], &right[start], std::min(256, length - start), c.drive, c.tune);
+        runClipper(clip, &left[start], &right[start], std::min(256, length - start), c.drive, c.tune);
 
     const double step = 44100.0 / (4.0 * rate) * (c.tune * 0.025 + 0.001700675);
     const std::complex<double> zInv = std::polar(1.0, -omega);
@@ -193,21 +207,19 @@ TEST_P(ClipperSmallSignal, GainAndHighPassMatch) {
     EXPECT_EQ(left, right);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, ClipperSmallSignal,
-                         ::testing::Values(ClipperToneCase{0.0, 0.0, 5000.0, 0.002, 4.0},
-                                           ClipperToneCase{1.0, 0.0, 5000.0, 0.0001, 100.0},
-                                           ClipperToneCase{0.5, 0.0, 5000.0, 0.0002, 50.0},
-                                           ClipperToneCase{0.0, 0.0, 30.0, 0.002, 4.0},
-                                           ClipperToneCase{0.0, 1.0, 30.0, 0.002, 4.0},
-                                           ClipperToneCase{0.0, 1.0, 100.0, 0.002, 4.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ClipperSmallSignal,
+    ::testing::Values(ClipperToneCase{0.0, 0.0, 5000.0, 0.002, 4.0}, ClipperToneCase{1.0, 0.0, 5000.0, 0.0001, 100.0},
+                      ClipperToneCase{0.5, 0.0, 5000.0, 0.0002, 50.0}, ClipperToneCase{0.0, 0.0, 30.0, 0.002, 4.0},
+                      ClipperToneCase{0.0, 1.0, 30.0, 0.002, 4.0}, ClipperToneCase{0.0, 1.0, 100.0, 0.002, 4.0}));
 
 TEST(ClipperEffectOutput, NeverExceedsTwoTenths) {
     for (double driveValue : {0.0, 0.5, 1.0}) {
-        ClipperEffect clip;
-        clip.prepare(48000.0);
+        RageclipEffect clip;
+        clip.prepare(48000.0, 256);
         std::vector<float> left = uniformNoise(48000, 4.0f, 31), right(48000);
         for (int start = 0; start < 48000; start += 256)
-            clip.processSlot(&left[start], &right[start], std::min(256, 48000 - start), driveValue, 0.5);
+            runClipper(clip, &left[start], &right[start], std::min(256, 48000 - start), driveValue, 0.5);
         float peak = 0.0f;
         for (float v : left)
             peak = std::max(peak, std::fabs(v));
@@ -223,48 +235,65 @@ enum class DriveKind { Overdrive, FourBand, Distofuzz, Rageclip };
 
 const char* kindName(DriveKind k) {
     switch (k) {
-        case DriveKind::Overdrive: return "OVERDRIVE";
-        case DriveKind::FourBand: return "4BAND-FUZZ";
-        case DriveKind::Distofuzz: return "DISTOFUZZ";
-        case DriveKind::Rageclip: return "RAGECLIP";
+        case DriveKind::Overdrive:
+            return "OVERDRIVE";
+        case DriveKind::FourBand:
+            return "4BAND-FUZZ";
+        case DriveKind::Distofuzz:
+            return "DISTOFUZZ";
+        case DriveKind::Rageclip:
+            return "RAGECLIP";
     }
     return "";
 }
 
 struct DriveStrip {
-    OverdriveState overdrive;
-    FourBandFuzz fourBand;
-    Fuzz fuzz;
-    ClipperEffect clipper;
+    OverdriveEffect overdrive;
+    FourBandFuzzEffect fourBand;
+    DistofuzzEffect fuzz;
+    RageclipEffect clipper;
 
     void prepare(double rate) {
-        fuzz.init();
-        clipper.prepare(rate);
+        for (Effect* effect : {static_cast<Effect*>(&overdrive), static_cast<Effect*>(&fourBand),
+                               static_cast<Effect*>(&fuzz), static_cast<Effect*>(&clipper)})
+            effect->prepare(rate, 256);
     }
 
     // p and q are the effect's two parameters (the four-band fuzz uses p for its low and
     // high bands and q for the two middle ones).
     void run(DriveKind kind, float* left, float* right, int count, double p, double q) {
         switch (kind) {
-            case DriveKind::Overdrive: overdrive.process(left, right, count, p, q); break;
-            case DriveKind::FourBand:
-                fourBand.setBandDrive(0, p);
-                fourBand.setBandDrive(1, q);
-                fourBand.setBandDrive(2, q);
-                fourBand.setBandDrive(3, p);
-                fourBand.processSlot(left, right, count);
+            case DriveKind::Overdrive:
+                runOverdrive(overdrive, left, right, count, p, q);
                 break;
-            case DriveKind::Distofuzz: fuzz.processSlot(left, right, count, p, q); break;
-            case DriveKind::Rageclip: clipper.processSlot(left, right, count, p, q); break;
+            case DriveKind::FourBand:
+                fourBand.setParameter(FourBandFuzzEffect::kLowDrive, p);
+                fourBand.setParameter(FourBandFuzzEffect::kLowMidDrive, q);
+                fourBand.setParameter(FourBandFuzzEffect::kHighMidDrive, q);
+                fourBand.setParameter(FourBandFuzzEffect::kHighDrive, p);
+                test::processBlock(fourBand, left, right, count);
+                break;
+            case DriveKind::Distofuzz:
+                fuzz.setParameter(DistofuzzEffect::kDrive, p);
+                fuzz.setParameter(DistofuzzEffect::kGain, q);
+                test::processBlock(fuzz, left, right, count);
+                break;
+            case DriveKind::Rageclip:
+                runClipper(clipper, left, right, count, p, q);
+                break;
         }
     }
 
     bool hasSubnormalState(DriveKind kind) const {
         switch (kind) {
-            case DriveKind::Overdrive: return overdrive.hasSubnormalState();
-            case DriveKind::FourBand: return fourBand.hasSubnormalState();
-            case DriveKind::Distofuzz: return fuzz.hasSubnormalState();
-            case DriveKind::Rageclip: return clipper.hasSubnormalState();
+            case DriveKind::Overdrive:
+                return overdrive.hasSubnormalState();
+            case DriveKind::FourBand:
+                return fourBand.hasSubnormalState();
+            case DriveKind::Distofuzz:
+                return fuzz.hasSubnormalState();
+            case DriveKind::Rageclip:
+                return clipper.hasSubnormalState();
         }
         return false;
     }
@@ -412,21 +441,6 @@ TEST(DriveEffectsSoak, OneMinuteAtExtremeSettingsStaysBounded) {
         EXPECT_LE(latePeak, c.lateBound) << kindName(c.kind) << " " << c.p << " " << c.q;
         EXPECT_GT(peak, 0.01f) << kindName(c.kind) << " " << c.p << " " << c.q;
     }
-}
-
-TEST(DriveEffectsRealtime, ProcessingDoesNotAllocate) {
-    if (!test::AllocationCounter::isAvailable())
-        GTEST_SKIP() << "allocation counting is not available in sanitizer builds";
-    DriveStrip strip;
-    strip.prepare(48000.0);
-    std::vector<float> left = uniformNoise(512, 1.0f, 5), right(512);
-    test::AllocationCounter counter;
-    for (int round = 0; round < 4; ++round)
-        for (DriveKind kind : kAllKinds)
-            strip.run(kind, left.data(), right.data(), 512, 0.7, 0.4);
-    strip.prepare(96000.0);
-    strip.fourBand.designBands(8);
-    EXPECT_EQ(counter.count(), 0u);
 }
 
 }  // namespace

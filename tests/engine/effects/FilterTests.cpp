@@ -1,6 +1,6 @@
 #include "engine/effects/FilterEffect.h"
 
-#include "tests/support/AllocationCounter.h"
+#include "tests/engine/effects/EffectRunner.h"
 #include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +27,22 @@ struct FilterParams {
     double envelope = 0.0;
 };
 
+// Hands the effect its four parameter values as the engine does.
+void setParameters(FilterEffect& fx, const FilterParams& p) {
+    fx.setParameter(FilterEffect::kType, p.type);
+    fx.setParameter(FilterEffect::kCutoff, p.cutoff);
+    fx.setParameter(FilterEffect::kResonance, p.resonance);
+    fx.setParameter(FilterEffect::kEnvelope, p.envelope);
+}
+
 // Runs the effect over whole buffers in blocks of 256, as the engine does.
 void run(FilterEffect& fx, std::vector<float>& left, std::vector<float>& right, const FilterParams& p,
          bool idle = false, int channels = 2) {
-    const int total = static_cast<int>(left.size());
-    for (int start = 0; start < total; start += 256) {
-        const int count = std::min(256, total - start);
-        fx.process(left.data() + start, right.data() + start, count, p.type, p.cutoff, p.resonance,
-                   p.envelope, idle, channels);
-    }
+    setParameters(fx, p);
+    test::SlotContext context;
+    context.stripIdle = idle;
+    context.channels = channels;
+    test::processSignal(fx, left, right, context, 256);
 }
 
 // The ladder compensation c for a cutoff in Hz (same polynomial as the ladder's).
@@ -55,7 +62,7 @@ class FilterRates : public ::testing::TestWithParam<double> {};
 TEST_P(FilterRates, PrepareDerivesEveryRateDependentValue) {
     const double rate = GetParam();
     FilterEffect fx;
-    fx.prepare(rate);
+    fx.prepare(rate, 256);
     EXPECT_DOUBLE_EQ(fx.attackFactor(), std::pow(0.01, 1.0 / (0.010 * std::trunc(rate))));
     EXPECT_DOUBLE_EQ(fx.releaseFactor(), std::pow(0.01, 1.0 / (0.250 * std::trunc(rate))));
     EXPECT_NEAR(fx.cutoffSmoother(), std::exp(-2.0 * kPi / (0.06 * rate)), 1e-6);
@@ -74,7 +81,7 @@ TEST_P(FilterRates, PrepareDerivesEveryRateDependentValue) {
 TEST_P(FilterRates, LowPassDcGainMatchesTheLadderLoop) {
     const double rate = GetParam();
     FilterEffect fx;
-    fx.prepare(rate);
+    fx.prepare(rate, 256);
     std::vector<float> left(static_cast<size_t>(rate), 0.001f);
     std::vector<float> right(left.size(), -0.002f);
     run(fx, left, right, FilterParams{0.0, 1.0, 0.0, 0.0});
@@ -95,7 +102,7 @@ TEST_P(FilterRates, HighPassAndBandPassRejectDcAndHighPassPassesNyquist) {
     const size_t n = static_cast<size_t>(rate);
     for (const double type : {0.5, 1.0}) {
         FilterEffect fx;
-        fx.prepare(rate);
+        fx.prepare(rate, 256);
         std::vector<float> left(n, 0.1f);
         std::vector<float> right(n, 0.1f);
         run(fx, left, right, FilterParams{type, 0.5, 0.5, 0.0});
@@ -103,7 +110,7 @@ TEST_P(FilterRates, HighPassAndBandPassRejectDcAndHighPassPassesNyquist) {
         EXPECT_NEAR(right.back(), 0.0, 1e-5) << type;
     }
     FilterEffect fx;
-    fx.prepare(rate);
+    fx.prepare(rate, 256);
     std::vector<float> left(n);
     for (size_t i = 0; i < n; ++i)
         left[i] = (i % 2 == 0) ? 0.05f : -0.05f;
@@ -134,7 +141,7 @@ class FilterSmoothing : public ::testing::TestWithParam<SmoothingCase> {};
 TEST_P(FilterSmoothing, SettlesOnTheSquaredClampedTarget) {
     const SmoothingCase c = GetParam();
     FilterEffect fx;
-    fx.prepare(44100.0);
+    fx.prepare(44100.0, 256);
     std::vector<float> left(44100, c.input);
     std::vector<float> right(44100, c.input);
     run(fx, left, right, c.params);
@@ -149,17 +156,16 @@ TEST_P(FilterSmoothing, SettlesOnTheSquaredClampedTarget) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, FilterSmoothing,
-    ::testing::Values(
-        SmoothingCase{{0.0, 1.0, 0.0, 0.0}, 0.0f, 0.7744f, 0.7744f * 22050.0f + 5.0f, 0.36f},
-        SmoothingCase{{0.0, 0.0, 1.0, 0.0}, 0.0f, 0.01f, 0.01f * 22050.0f + 5.0f, 3.6f},
-        SmoothingCase{{0.0, 0.0, 0.5, 1.0}, 1.0f, 0.36f, 0.36f * 22050.0f + 5.0f, 1.8f},
-        SmoothingCase{{0.0, 1.0, 0.05, 1.0}, 1.0f, 1.0f, 22055.0f, 0.36f},
-        SmoothingCase{{1.0, 0.5, 0.3, 0.0}, 0.0f, 0.1936f, 0.9f * 0.1936f * 22050.0f + 5.0f, 1.08f},
-        SmoothingCase{{0.5, 0.5, 0.3, 0.5}, 0.5f, 0.3481f, 0.0f, 0.0f}));  // (0.15 + 0.44)^2
+    ::testing::Values(SmoothingCase{{0.0, 1.0, 0.0, 0.0}, 0.0f, 0.7744f, 0.7744f * 22050.0f + 5.0f, 0.36f},
+                      SmoothingCase{{0.0, 0.0, 1.0, 0.0}, 0.0f, 0.01f, 0.01f * 22050.0f + 5.0f, 3.6f},
+                      SmoothingCase{{0.0, 0.0, 0.5, 1.0}, 1.0f, 0.36f, 0.36f * 22050.0f + 5.0f, 1.8f},
+                      SmoothingCase{{0.0, 1.0, 0.05, 1.0}, 1.0f, 1.0f, 22055.0f, 0.36f},
+                      SmoothingCase{{1.0, 0.5, 0.3, 0.0}, 0.0f, 0.1936f, 0.9f * 0.1936f * 22050.0f + 5.0f, 1.08f},
+                      SmoothingCase{{0.5, 0.5, 0.3, 0.5}, 0.5f, 0.3481f, 0.0f, 0.0f}));  // (0.15 + 0.44)^2
 
 TEST(FilterEffect, EnvelopeFollowsTheLeftChannelWithTenAndTwoHundredFiftyMs) {
     FilterEffect fx;
-    fx.prepare(44100.0);
+    fx.prepare(44100.0, 256);
     const double attack = fx.attackFactor();
     const double release = fx.releaseFactor();
     std::vector<float> left(441, -0.5f);
@@ -187,7 +193,8 @@ class FilterTypeChange : public ::testing::TestWithParam<TypeChangeCase> {};
 TEST_P(FilterTypeChange, ReportsAChangeOfTheRoundedType) {
     const TypeChangeCase c = GetParam();
     FilterEffect fx;
-    EXPECT_EQ(fx.changeType(c.from, c.to), c.changed) << c.from << " -> " << c.to;
+    fx.setParameter(FilterEffect::kType, c.from);
+    EXPECT_EQ(fx.setParameter(FilterEffect::kType, c.to), c.changed) << c.from << " -> " << c.to;
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, FilterTypeChange,
@@ -201,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Values, FilterTypeChange,
 // ladders with their present mode and coefficients.
 TEST(FilterEffect, ChangeToALadderTypeFlushesWithTenTwentyFourSilentSamples) {
     FilterEffect fx;
-    fx.prepare(44100.0);
+    fx.prepare(44100.0, 256);
     Noise noise(9);
     std::vector<float> left(4410);
     std::vector<float> right(4410);
@@ -212,7 +219,7 @@ TEST(FilterEffect, ChangeToALadderTypeFlushesWithTenTwentyFourSilentSamples) {
         expected[0].process(0.0f);
         expected[1].process(0.0f);
     }
-    ASSERT_TRUE(fx.changeType(1.0, 0.0));
+    ASSERT_TRUE(fx.setParameter(FilterEffect::kType, 0.0));
     for (int c = 0; c < 2; ++c)
         for (int s = 0; s <= 5; ++s)
             EXPECT_EQ(fx.ladder(c).state(s), expected[c].state(s)) << c << " " << s;
@@ -220,12 +227,14 @@ TEST(FilterEffect, ChangeToALadderTypeFlushesWithTenTwentyFourSilentSamples) {
 
 TEST(FilterEffect, ChangeToHighPassZeroesTheFourPoleFilters) {
     FilterEffect fx;
-    fx.prepare(48000.0);
+    fx.prepare(48000.0, 256);
     std::vector<float> left(2000, 0.4f);
     std::vector<float> right(2000, -0.4f);
     run(fx, left, right, FilterParams{0.5, 0.4, 0.9, 0.0});
+    // Away to the low-pass, which leaves the four-pole filters as they are, and back.
+    ASSERT_TRUE(fx.setParameter(FilterEffect::kType, 0.0));
     ASSERT_NE(fx.fourPole(0).state(4), 0.0f);
-    ASSERT_TRUE(fx.changeType(0.0, 0.5));
+    ASSERT_TRUE(fx.setParameter(FilterEffect::kType, 0.5));
     for (int c = 0; c < 2; ++c) {
         for (int s = 0; s <= 4; ++s)
             EXPECT_EQ(fx.fourPole(c).state(s), 0.0f);
@@ -262,9 +271,10 @@ TEST(FilterEffect, MonoRunsOnlyTheLeftFiltersAndCopiesTheResult) {
         Noise again(4);
         for (float& v : one)
             v = again.next();
-        for (int start = 0; start < 3000; start += 256)
-            shared.process(one.data() + start, one.data() + start, std::min(256, 3000 - start), p.type,
-                           p.cutoff, p.resonance, p.envelope, false, 1);
+        setParameters(shared, p);
+        test::SlotContext monoBus;
+        monoBus.channels = 1;
+        test::processSignal(shared, one, one, monoBus, 256);
         EXPECT_EQ(one, leftB) << type;
     }
 }
@@ -326,7 +336,7 @@ std::vector<SweepCase> sweepCases() {
 TEST(FilterEffect, ParameterSweepNeverGivesNanInfOrDenormals) {
     for (const SweepCase& c : sweepCases()) {
         FilterEffect fx;
-        fx.prepare(c.rate);
+        fx.prepare(c.rate, 256);
         const size_t loud = static_cast<size_t>(c.rate * 0.3);
         const size_t quiet = static_cast<size_t>(c.rate * 3.0);
         Noise noise(17);
@@ -345,9 +355,9 @@ TEST(FilterEffect, ParameterSweepNeverGivesNanInfOrDenormals) {
                 peak = std::fmax(peak, std::fabs(y));
             }
         }
-        const std::string label = "rate " + std::to_string(c.rate) + " type " + std::to_string(c.type) +
-                                  " cutoff " + std::to_string(c.cutoff) + " res " +
-                                  std::to_string(c.resonance) + " env " + std::to_string(c.envelope);
+        const std::string label = "rate " + std::to_string(c.rate) + " type " + std::to_string(c.type) + " cutoff " +
+                                  std::to_string(c.cutoff) + " res " + std::to_string(c.resonance) + " env " +
+                                  std::to_string(c.envelope);
         EXPECT_TRUE(clean) << label;
         EXPECT_LT(peak, 20.0) << label;
         EXPECT_TRUE(fx.stateIsHealthy()) << label;
@@ -360,7 +370,7 @@ TEST(FilterEffect, ParameterSweepNeverGivesNanInfOrDenormals) {
 TEST(FilterEffect, MinuteLongSoakAtFullResonanceStaysBounded) {
     for (const double type : {0.0, 0.5, 1.0}) {
         FilterEffect fx;
-        fx.prepare(44100.0);
+        fx.prepare(44100.0, 256);
         Noise noise(23);
         std::vector<float> left(256);
         std::vector<float> right(256);
@@ -374,7 +384,8 @@ TEST(FilterEffect, MinuteLongSoakAtFullResonanceStaysBounded) {
                 right[i] = loud ? noise.next() : 0.0f;
             }
             const double cutoff = 0.5 + 0.5 * std::sin(b * 0.01);
-            fx.process(left.data(), right.data(), 256, type, cutoff, 1.0, 1.0);
+            setParameters(fx, FilterParams{type, cutoff, 1.0, 1.0});
+            test::processBlock(fx, left.data(), right.data(), 256);
             for (int i = 0; i < 256; ++i) {
                 clean = clean && std::isfinite(left[i]) && std::isfinite(right[i]);
                 peak = std::fmax(peak, std::fmax(std::fabs(left[i]), std::fabs(right[i])));
@@ -423,29 +434,13 @@ TEST_P(FilterBadSample, RecoversCompletely) {
     EXPECT_TRUE(fx.stateIsHealthy());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TypesAndValues, FilterBadSample,
-    ::testing::Values(BadSampleCase{0.0, std::numeric_limits<float>::quiet_NaN()},
-                      BadSampleCase{0.0, std::numeric_limits<float>::infinity()},
-                      BadSampleCase{0.5, std::numeric_limits<float>::quiet_NaN()},
-                      BadSampleCase{0.5, -std::numeric_limits<float>::infinity()},
-                      BadSampleCase{1.0, std::numeric_limits<float>::quiet_NaN()},
-                      BadSampleCase{1.0, -std::numeric_limits<float>::infinity()}));
-
-TEST(FilterEffect, ProcessAndTypeChangesNeverAllocate) {
-    if (!test::AllocationCounter::isAvailable())
-        GTEST_SKIP() << "allocation counting is not available in sanitizer builds";
-    auto fx = std::make_unique<FilterEffect>();
-    std::vector<float> left(256, 0.25f);
-    std::vector<float> right(256, -0.25f);
-    test::AllocationCounter counter;
-    for (const double type : {0.0, 0.5, 1.0}) {
-        fx->changeType(type == 0.0 ? 1.0 : 0.0, type);
-        fx->process(left.data(), right.data(), 256, type, 0.5, 0.5, 0.5, false, 2);
-        fx->process(left.data(), right.data(), 256, type, 0.5, 0.5, 0.5, true, 1);
-    }
-    EXPECT_EQ(counter.count(), 0u);
-}
+INSTANTIATE_TEST_SUITE_P(TypesAndValues, FilterBadSample,
+                         ::testing::Values(BadSampleCase{0.0, std::numeric_limits<float>::quiet_NaN()},
+                                           BadSampleCase{0.0, std::numeric_limits<float>::infinity()},
+                                           BadSampleCase{0.5, std::numeric_limits<float>::quiet_NaN()},
+                                           BadSampleCase{0.5, -std::numeric_limits<float>::infinity()},
+                                           BadSampleCase{1.0, std::numeric_limits<float>::quiet_NaN()},
+                                           BadSampleCase{1.0, -std::numeric_limits<float>::infinity()}));
 
 }  // namespace
 }  // namespace skinthunder

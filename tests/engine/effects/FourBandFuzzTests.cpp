@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "engine/effects/Biquad.h"
-#include "engine/effects/FourBandFuzz.h"
+#include "engine/effects/FourBandFuzzEffect.h"
 #include "engine/effects/Oversampler.h"
+#include "tests/engine/effects/EffectRunner.h"
 #include "tests/support/Signals.h"
 
 namespace skinthunder {
@@ -17,6 +18,13 @@ using test::Tone;
 using test::uniformNoise;
 
 constexpr double kPi = 3.141592653589793;
+
+// The effect on one channel: out = the effect's output for in (the slot's left channel).
+void processMono(FourBandFuzzEffect& fuzz, const float* in, float* out, int count) {
+    if (in != out)
+        std::copy(in, in + count, out);
+    test::processBlock(fuzz, out, out, count);
+}
 
 // I0 from its power series, summed until the terms vanish: the reference for the
 // polynomial approximation the oversampler uses.
@@ -168,7 +176,7 @@ const double kCornerQ = std::pow(10.0, 0.03535533905932738);
 
 TEST_P(FourBandFuzzBandResponse, GainAtCentreFrequency) {
     const BandCase c = GetParam();
-    FourBandFuzz fuzz;
+    FourBandFuzzEffect fuzz;
     fuzz.designBands(c.factor);
     EXPECT_EQ(fuzz.designFactor(), c.factor);
     Biquad filter = fuzz.band(c.band);
@@ -256,17 +264,21 @@ struct ShapeCase {
 TEST(FourBandFuzzShape, CurveMatchesItsLimits) {
     const double flat = 153.0 * kPi / 9.0 / 150.0;  // drive 1, large input
     const ShapeCase cases[] = {
-        {0.0f, 0.5f, 0.0, 0.0},         {0.5f, 0.0f, 0.5 / 3, 1e-7},  {-2.0f, 0.0f, -2.0 / 3, 1e-6},
-        {10.0f, 0.0f, 10.0 / 3, 1e-5},  {1e4f, 1.0f, flat, 1e-4},     {-1e4f, 1.0f, -flat, 1e-4},
+        {0.0f, 0.5f, 0.0, 0.0},
+        {0.5f, 0.0f, 0.5 / 3, 1e-7},
+        {-2.0f, 0.0f, -2.0 / 3, 1e-6},
+        {10.0f, 0.0f, 10.0 / 3, 1e-5},
+        {1e4f, 1.0f, flat, 1e-4},
+        {-1e4f, 1.0f, -flat, 1e-4},
         {1e-3f, 1.0f, 1e-3 * 153.0 / 9.0 * kPi / (0.15 + kPi), 1e-7},
     };
     for (const ShapeCase& c : cases)
-        EXPECT_NEAR(FourBandFuzz::waveshape(c.x, c.drive), c.expected, c.tolerance) << c.x << " " << c.drive;
+        EXPECT_NEAR(FourBandFuzzEffect::waveshape(c.x, c.drive), c.expected, c.tolerance) << c.x << " " << c.drive;
     // Odd and monotone in the input.
     for (float drive : {0.0f, 0.3f, 1.0f})
         for (float x = -4.0f; x < 4.0f; x += 0.01f) {
-            EXPECT_EQ(FourBandFuzz::waveshape(-x, drive), -FourBandFuzz::waveshape(x, drive));
-            EXPECT_LT(FourBandFuzz::waveshape(x, drive), FourBandFuzz::waveshape(x + 0.01f, drive));
+            EXPECT_EQ(FourBandFuzzEffect::waveshape(-x, drive), -FourBandFuzzEffect::waveshape(x, drive));
+            EXPECT_LT(FourBandFuzzEffect::waveshape(x, drive), FourBandFuzzEffect::waveshape(x + 0.01f, drive));
         }
 }
 
@@ -274,7 +286,7 @@ TEST(FourBandFuzzShape, CurveMatchesItsLimits) {
 // The whole effect
 
 TEST(FourBandFuzzEffect, ConstructionValues) {
-    FourBandFuzz fuzz;
+    FourBandFuzzEffect fuzz;
     EXPECT_EQ(fuzz.inputLevel(), 1.0f);
     EXPECT_EQ(fuzz.wetLevel(), 1.0f);
     EXPECT_EQ(fuzz.preGain(), 1.0f);
@@ -285,61 +297,115 @@ TEST(FourBandFuzzEffect, ConstructionValues) {
     EXPECT_EQ(fuzz.bandDrive(3), 0.6f);
     EXPECT_EQ(fuzz.designFactor(), 0);
 
-    fuzz.setBandDrive(2, 0.1);
+    fuzz.setParameter(2, 0.1);
     EXPECT_EQ(fuzz.bandDrive(2), 0.1f);
-    fuzz.setBandDrive(4, 0.9);
-    fuzz.setBandDrive(-1, 0.9);
+    fuzz.setParameter(4, 0.9);
+    fuzz.setParameter(-1, 0.9);
     EXPECT_EQ(fuzz.bandDrive(3), 0.6f);
 
     float buffer[4] = {};
-    fuzz.process(buffer, buffer, 4);
+    processMono(fuzz, buffer, buffer, 4);
     EXPECT_EQ(fuzz.designFactor(), 8);
 }
 
-// With every drive 0 the curves are x / 3: the effect is the oversampled band sum over
-// three plus one hundredth of the dry input, built here from the parts.
-TEST(FourBandFuzzEffect, ZeroDriveIsAThirdOfTheBandSumPlusDry) {
-    FourBandFuzz fuzz;
-    for (int b = 0; b < 4; ++b)
-        fuzz.setBandDrive(b, 0.0);
-    const std::vector<float> in = uniformNoise(2000, 0.8f, 7);
-    std::vector<float> out(in.size());
-    fuzz.process(in.data(), out.data(), static_cast<int>(in.size()));
+// The whole effect written straight from its design in double precision: the 64-tap
+// kernel (exact sines, series I0), the polyphase interpolation, the four band filters
+// from their textbook formulas, the saturation curve and the decimation.
+class ReferenceFourBandFuzz {
+public:
+    explicit ReferenceFourBandFuzz(const double drive[4]) : kernel(referenceKernel()) {
+        const double a = 1.0 / (8 * 44100.0 * 0.5);
+        const double shelf = std::pow(10.0, -0.03535533905932738);
+        const auto lowOrHigh = [&](double u, bool high, double* c) {
+            const double w = kPi * u, cw = std::cos(w), alpha = 0.5 * std::sin(w) * shelf, k = 1.0 / (1.0 + alpha);
+            const double edge = (high ? 1.0 + cw : 1.0 - cw) * 0.5 * k;
+            c[0] = edge;
+            c[1] = (high ? -(1.0 + cw) : 1.0 - cw) * k;
+            c[2] = edge;
+            c[3] = -2.0 * cw * k;
+            c[4] = (1.0 - alpha) * k;
+        };
+        const auto bandPass = [&](double u, double* c) {
+            const double w = kPi * u, e = std::sin(w) / (2.0 * 0.7071067811865476), k = 1.0 / (1.0 + e);
+            c[0] = e * k;
+            c[1] = 0.0;
+            c[2] = -e * k;
+            c[3] = -2.0 * std::cos(w) * k;
+            c[4] = (1.0 - e) * k;
+        };
+        lowOrHigh(147.0 * a, false, coefficients[0]);
+        bandPass(587.0 * a, coefficients[1]);
+        bandPass(2490.0 * a, coefficients[2]);
+        lowOrHigh(4980.0 * a, true, coefficients[3]);
+        for (int b = 0; b < 4; ++b)
+            k[b] = 150.0 * drive[b];
+    }
 
-    const double a = 1.0 / (8 * 44100.0 * 0.5);
-    Biquad bands[4];
-    bands[0].designLowPass(147.0 * a);
-    bands[1].designBandPass(587.0 * a, 0.7071067811865476);
-    bands[2].designBandPass(2490.0 * a, 0.7071067811865476);
-    bands[3].designHighPass(4980.0 * a);
-    Oversampler oversampler;
-    float high[8], filtered[8], sum[8];
-    for (size_t n = 0; n < in.size(); ++n) {
-        oversampler.upsample(in[n], high);
-        for (float& s : sum)
-            s = 0.0f;
-        for (Biquad& band : bands) {
-            band.process(high, filtered, 8);
-            for (int j = 0; j < 8; ++j)
-                sum[j] += filtered[j] / 3.0f;
+    double process(double x) {
+        inputs.insert(inputs.begin(), x);  // newest first
+        inputs.resize(8);
+        double out = 0.0;
+        for (int j = 0; j < 8; ++j) {
+            double u = 0.0;
+            for (int m = 0; m < 8; ++m)
+                u += inputs[m] * kernel[j + 8 * m] * 8.0;
+            double sum = 0.0;
+            for (int b = 0; b < 4; ++b) {
+                const double* c = coefficients[b];
+                const double y = c[0] * u + c[1] * x1 + c[2] * x2 - c[3] * y1[b] - c[4] * y2[b];
+                y2[b] = y1[b];
+                y1[b] = y;
+                sum += y * (k[b] + 3.0) * kPi / 9.0 / (std::fabs(y) * k[b] + kPi);
+            }
+            x2 = x1;
+            x1 = u;
+            highs.insert(highs.begin(), sum);
+            highs.resize(64);
+            if (j == 0)
+                for (int t = 0; t < 64; ++t)
+                    out += highs[t] * kernel[t];
         }
-        const double expected = oversampler.downsample(sum) + 0.01 * in[n];
-        ASSERT_NEAR(out[n], expected, 1e-5) << "sample " << n;
+        return out + 0.01 * x;
+    }
+
+private:
+    std::vector<double> kernel;
+    double coefficients[4][5];
+    double k[4];
+    std::vector<double> inputs = std::vector<double>(8, 0.0);
+    std::vector<double> highs = std::vector<double>(64, 0.0);
+    double x1 = 0.0, x2 = 0.0, y1[4] = {}, y2[4] = {};
+};
+
+// The effect against the reference, with a different drive on each band (so a drive
+// handed to the wrong band shows) and with all drives 0, where every curve is x / 3.
+TEST(FourBandFuzzEffect, MatchesAReferenceBuiltFromTheDesign) {
+    const double drives[][4] = {{0.9, 0.3, 0.6, 0.1}, {0.0, 0.0, 0.0, 0.0}};
+    for (const auto& drive : drives) {
+        FourBandFuzzEffect fuzz;
+        for (int b = 0; b < 4; ++b)
+            fuzz.setParameter(b, drive[b]);
+        ReferenceFourBandFuzz reference(drive);
+        const std::vector<float> in = uniformNoise(3000, 0.8f, 7);
+        std::vector<float> out(in.size());
+        processMono(fuzz, in.data(), out.data(), static_cast<int>(in.size()));
+        for (size_t n = 0; n < in.size(); ++n)
+            ASSERT_NEAR(out[n], reference.process(in[n]), 2e-5) << "sample " << n << ", drive " << drive[0];
     }
 }
 
 TEST(FourBandFuzzEffect, ResultDoesNotDependOnBlockSplitting) {
     const std::vector<float> in = uniformNoise(1000, 1.0f, 3);
-    FourBandFuzz whole;
+    FourBandFuzzEffect whole;
     std::vector<float> expected(in.size());
-    whole.process(in.data(), expected.data(), static_cast<int>(in.size()));
+    processMono(whole, in.data(), expected.data(), static_cast<int>(in.size()));
 
     for (int split : {1, 7, 63, 64, 65, 256}) {
-        FourBandFuzz pieces;
+        FourBandFuzzEffect pieces;
         std::vector<float> buffer = in;
         for (int start = 0; start < static_cast<int>(buffer.size()); start += split) {
             const int count = std::min(split, static_cast<int>(buffer.size()) - start);
-            pieces.process(&buffer[start], &buffer[start], count);  // in place
+            processMono(pieces, &buffer[start], &buffer[start], count);  // in place
         }
         for (size_t n = 0; n < in.size(); ++n)
             ASSERT_EQ(buffer[n], expected[n]) << "split " << split << " sample " << n;
@@ -347,30 +413,50 @@ TEST(FourBandFuzzEffect, ResultDoesNotDependOnBlockSplitting) {
 }
 
 TEST(FourBandFuzzEffect, SlotIsMonoFromLeftAndSilenceEndsInExactZeros) {
-    FourBandFuzz fuzz;
+    FourBandFuzzEffect fuzz;
     for (int b = 0; b < 4; ++b)
-        fuzz.setBandDrive(b, 1.0);
+        fuzz.setParameter(b, 1.0);
     std::vector<float> left = uniformNoise(256, 1.0f, 11);
     std::vector<float> right = uniformNoise(256, 1.0f, 12);
     std::vector<float> reference = left;
-    FourBandFuzz twin;
+    FourBandFuzzEffect twin;
     for (int b = 0; b < 4; ++b)
-        twin.setBandDrive(b, 1.0);
-    twin.process(reference.data(), reference.data(), 256);
-    fuzz.processSlot(left.data(), right.data(), 256);
+        twin.setParameter(b, 1.0);
+    processMono(twin, reference.data(), reference.data(), 256);
+    test::processBlock(fuzz, left.data(), right.data(), 256);
     EXPECT_EQ(left, reference);
     EXPECT_EQ(right, left);
 
     std::fill(left.begin(), left.end(), 0.0f);
     for (int block = 0; block < 400; ++block) {  // about 2.3 s of silence
         std::fill(left.begin(), left.end(), 0.0f);
-        fuzz.processSlot(left.data(), right.data(), 256);
+        test::processBlock(fuzz, left.data(), right.data(), 256);
     }
     for (int n = 0; n < 256; ++n) {
         EXPECT_EQ(left[n], 0.0f);
         EXPECT_EQ(right[n], 0.0f);
     }
     EXPECT_FALSE(fuzz.hasSubnormalState());
+}
+
+// Once a tail has ended in exact zeros the effect rests: a later burst gives exactly what
+// it gives a fresh effect.
+TEST(FourBandFuzzEffect, AfterSilenceABurstSoundsAsFromFresh) {
+    FourBandFuzzEffect used;
+    FourBandFuzzEffect fresh;
+    std::vector<float> burst = uniformNoise(512, 0.9f, 17);
+    processMono(used, burst.data(), burst.data(), 512);
+    std::vector<float> silence(256);
+    for (int block = 0; block < 400; ++block) {
+        std::fill(silence.begin(), silence.end(), 0.0f);
+        processMono(used, silence.data(), silence.data(), 256);
+    }
+    ASSERT_EQ(silence, std::vector<float>(256, 0.0f));
+    const std::vector<float> second = uniformNoise(1024, 0.9f, 18);
+    std::vector<float> fromUsed(second.size()), fromFresh(second.size());
+    processMono(used, second.data(), fromUsed.data(), 1024);
+    processMono(fresh, second.data(), fromFresh.data(), 1024);
+    EXPECT_EQ(fromUsed, fromFresh);
 }
 
 }  // namespace

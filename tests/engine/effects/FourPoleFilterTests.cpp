@@ -72,9 +72,8 @@ TEST_P(FourPoleSteadyState, NyquistGivesNoLowPassAndFullHighPass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CutoffsAndResonances, FourPoleSteadyState,
-                         ::testing::Values(SteadyCase{0.05f, 0.0f}, SteadyCase{0.2f, 0.5f},
-                                           SteadyCase{0.5f, 0.9f}, SteadyCase{0.8f, 1.0f},
-                                           SteadyCase{0.95f, 0.3f}, SteadyCase{0.3f, 1.0f}));
+                         ::testing::Values(SteadyCase{0.05f, 0.0f}, SteadyCase{0.2f, 0.5f}, SteadyCase{0.5f, 0.9f},
+                                           SteadyCase{0.8f, 1.0f}, SteadyCase{0.95f, 0.3f}, SteadyCase{0.3f, 1.0f}));
 
 TEST(FourPoleFilter, ModeZeroReturnsSilenceButAdvancesTheState) {
     FourPoleFilter a;

@@ -45,13 +45,11 @@ TEST_P(LadderCoefficients, FollowThePolynomialsWithTheCutoffCapped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndCutoffs, LadderCoefficients,
-                         ::testing::Values(CoefficientCase{44100.0f, 5.0f},
-                                           CoefficientCase{44100.0f, 440.0f},
+                         ::testing::Values(CoefficientCase{44100.0f, 5.0f}, CoefficientCase{44100.0f, 440.0f},
                                            CoefficientCase{44100.0f, 5000.0f},
                                            CoefficientCase{44100.0f, 18000.0f},  // just under the cap of 18742.5 Hz
                                            CoefficientCase{44100.0f, 22055.0f},  // capped
-                                           CoefficientCase{48000.0f, 1000.0f},
-                                           CoefficientCase{96000.0f, 30000.0f},
+                                           CoefficientCase{48000.0f, 1000.0f}, CoefficientCase{96000.0f, 30000.0f},
                                            CoefficientCase{96000.0f, 48005.0f},  // capped
                                            CoefficientCase{8000.0f, 2000.0f}));
 

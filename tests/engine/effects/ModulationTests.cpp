@@ -14,21 +14,32 @@
 
 #include "engine/effects/ChorusEffect.h"
 #include "engine/effects/FlangerEffect.h"
+#include "engine/effects/PhaserChannel.h"
 #include "engine/effects/PhaserEffect.h"
-#include "tests/support/AllocationCounter.h"
+#include "tests/engine/effects/EffectRunner.h"
 #include "tests/support/Signals.h"
 
 namespace skinthunder {
 namespace {
 
-using test::AllocationCounter;
 using test::fillStereo;
 using test::isSubnormal;
-using test::processInPlace;
 using test::uniformNoise;
 using test::UniformNoise;
 
 constexpr double kTwoPi = 6.283185307179586;
+
+// Hands an effect the raw values of its parameters, in its parameter order.
+void setAll(Effect& fx, std::initializer_list<double> values) {
+    int index = 0;
+    for (double v : values)
+        fx.setParameter(index++, v);
+}
+
+// Whole stereo signals in place as one block.
+void processInPlace(Effect& fx, std::vector<float>& left, std::vector<float>& right) {
+    test::processSignal(fx, left, right);
+}
 
 // ================================================================== ST CHORUS
 
@@ -57,7 +68,7 @@ class ChorusConversion : public ::testing::TestWithParam<double> {};
 TEST_P(ChorusConversion, RawValuesBecomeSlotUnits) {
     const double v = GetParam();
     ChorusEffect fx;
-    fx.setParameters(v, v, v, v, v);
+    setAll(fx, {v, v, v, v, v});
     const float vf = static_cast<float>(v);
     EXPECT_DOUBLE_EQ(fx.mix(), v);
     EXPECT_NEAR(fx.delayTime(), static_cast<double>(vf * vf) * 0.15 + 0.002, 1e-12);
@@ -66,13 +77,12 @@ TEST_P(ChorusConversion, RawValuesBecomeSlotUnits) {
     EXPECT_FLOAT_EQ(fx.spread(), vf);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, ChorusConversion,
-                         ::testing::Values(0.0, 0.12, 0.3, 0.4, 0.7, 1.0));
+INSTANTIATE_TEST_SUITE_P(Values, ChorusConversion, ::testing::Values(0.0, 0.12, 0.3, 0.4, 0.7, 1.0));
 
 TEST(ChorusEffect, ResetSetsRatesSmoothersAndLineLength) {
     for (int rate : {44100, 48000, 96000, 192000}) {
         ChorusEffect fx;
-        fx.reset(rate);
+        fx.prepare(rate, 256);
         EXPECT_DOUBLE_EQ(fx.workingRate(), rate);
         EXPECT_NEAR(fx.smootherCoefficient(), std::exp(-kTwoPi / (rate * 0.02)), 1e-6);
         EXPECT_EQ(fx.phase(), 0.0);
@@ -82,16 +92,16 @@ TEST(ChorusEffect, ResetSetsRatesSmoothersAndLineLength) {
         EXPECT_LE(fx.activeLineLength(), ChorusEffect::kLineSize);
     }
     ChorusEffect fx;
-    fx.reset(400000);
+    fx.prepare(400000, 256);
     EXPECT_DOUBLE_EQ(fx.workingRate(), 192000.0);
-    fx.reset(0);
+    fx.prepare(0, 256);
     EXPECT_DOUBLE_EQ(fx.workingRate(), 1.0);
 }
 
 TEST(ChorusEffect, MixZeroSpreadZeroIsTheIdentity) {
     ChorusEffect fx;
-    fx.reset(44100);
-    fx.setParameters(0.0, 0.7, 0.5, 1.0, 0.0);
+    fx.prepare(44100, 256);
+    setAll(fx, {0.0, 0.7, 0.5, 1.0, 0.0});
     UniformNoise noise(1);
     std::vector<float> l(20000), r(20000);
     fillStereo(noise, l, r);
@@ -105,8 +115,8 @@ TEST(ChorusEffect, MixZeroSpreadZeroIsTheIdentity) {
 
 TEST(ChorusEffect, MixZeroSpreadOneWidensTheSideBy205) {
     ChorusEffect fx;
-    fx.reset(44100);
-    fx.setParameters(0.0, 0.4, 0.3, 0.5, 1.0);
+    fx.prepare(44100, 256);
+    setAll(fx, {0.0, 0.4, 0.3, 0.5, 1.0});
     UniformNoise noise(2);
     const int count = 20000;
     std::vector<float> l(count), r(count);
@@ -132,8 +142,8 @@ class ChorusTap : public ::testing::TestWithParam<ChorusTapCase> {};
 TEST_P(ChorusTap, ImpulseReturnsAfterTheDelayTime) {
     const ChorusTapCase tc = GetParam();
     ChorusEffect fx;
-    fx.reset(tc.rate);
-    fx.setParameters(1.0, tc.delay, 0.0, 0.0, 0.0);
+    fx.prepare(tc.rate, 256);
+    setAll(fx, {1.0, tc.delay, 0.0, 0.0, 0.0});
     std::vector<float> settle(40000, 0.0f), settleR(40000, 0.0f);
     processInPlace(fx, settle, settleR);
     ASSERT_NEAR(fx.smoothedDelay(), fx.delayTime(), 1e-4 * fx.delayTime());
@@ -167,8 +177,8 @@ TEST(ChorusEffect, LongestDelayAt192kHzFitsTheLine) {
     // Phase 0, depth 1: the right LFO (a quarter period ahead) sits at sin = 1, so the
     // right line reads 2 x 0.152 x 96000 = 29184 samples back; the left reads half that.
     ChorusEffect fx;
-    fx.reset(192000);
-    fx.setParameters(1.0, 1.0, 0.0, 1.0, 0.0);
+    fx.prepare(192000, 256);
+    setAll(fx, {1.0, 1.0, 0.0, 1.0, 0.0});
     std::vector<float> settle(60000, 0.0f), settleR(60000, 0.0f);
     processInPlace(fx, settle, settleR);
     const int count = 30000;
@@ -194,14 +204,14 @@ TEST(ChorusEffect, LongestDelayAt192kHzFitsTheLine) {
 
 TEST(ChorusEffect, LfoAdvancesByRateOverWorkingRateAndFreezesAtZero) {
     ChorusEffect fx;
-    fx.reset(48000);
-    fx.setParameters(0.5, 0.5, 0.37, 0.5, 0.5);
+    fx.prepare(48000, 256);
+    setAll(fx, {0.5, 0.5, 0.37, 0.5, 0.5});
     std::vector<float> l(12345, 0.1f), r(12345, 0.1f);
     processInPlace(fx, l, r);
     const double expected = std::fmod(12345 * 3.7 / 48000.0, 1.0);
     EXPECT_NEAR(fx.phase(), expected, 1e-9);
 
-    fx.setParameters(0.5, 0.5, 0.0, 0.5, 0.5);
+    setAll(fx, {0.5, 0.5, 0.0, 0.5, 0.5});
     const double frozen = fx.phase();
     processInPlace(fx, l, r);
     EXPECT_EQ(fx.phase(), frozen);
@@ -209,8 +219,8 @@ TEST(ChorusEffect, LfoAdvancesByRateOverWorkingRateAndFreezesAtZero) {
 
 // ================================================================== PHASER
 
-TEST(PhaserEffect, ConstructionValues) {
-    PhaserEffect fx;
+TEST(PhaserChannel, ConstructionValues) {
+    PhaserChannel fx;
     EXPECT_NEAR(fx.feedback(), 0.7f, 1e-7);
     EXPECT_EQ(fx.depth(), 1.0f);
     EXPECT_EQ(fx.sampleRate(), 44100.0);
@@ -228,7 +238,7 @@ class PhaserSetup : public ::testing::TestWithParam<PhaserSetupCase> {};
 
 TEST_P(PhaserSetup, SweepIsAFractionOfHalfTheRate) {
     const PhaserSetupCase c = GetParam();
-    PhaserEffect fx;
+    PhaserChannel fx;
     fx.setup(c.rate, c.minHz, c.maxHz);
     EXPECT_EQ(fx.sampleRate(), c.rate);
     EXPECT_NEAR(fx.sweepMin(), c.minHz / (c.rate / 2.0), 1e-7);
@@ -238,7 +248,7 @@ TEST_P(PhaserSetup, SweepIsAFractionOfHalfTheRate) {
 
 TEST_P(PhaserSetup, CoefficientSweepsBetweenTheEdgeFrequencies) {
     const PhaserSetupCase c = GetParam();
-    PhaserEffect fx;
+    PhaserChannel fx;
     fx.setup(c.rate, c.minHz, c.maxHz);
     fx.setRate(1.0);  // one LFO cycle per second
     const double dmin = c.minHz / (c.rate / 2.0);
@@ -255,15 +265,12 @@ TEST_P(PhaserSetup, CoefficientSweepsBetweenTheEdgeFrequencies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LeftAndRight, PhaserSetup,
-                         ::testing::Values(PhaserSetupCase{44100, 440, 4000},
-                                           PhaserSetupCase{44100, 420, 2000},
-                                           PhaserSetupCase{48000, 440, 4000},
-                                           PhaserSetupCase{48000, 420, 2000},
-                                           PhaserSetupCase{96000, 440, 4000},
-                                           PhaserSetupCase{96000, 420, 2000}));
+                         ::testing::Values(PhaserSetupCase{44100, 440, 4000}, PhaserSetupCase{44100, 420, 2000},
+                                           PhaserSetupCase{48000, 440, 4000}, PhaserSetupCase{48000, 420, 2000},
+                                           PhaserSetupCase{96000, 440, 4000}, PhaserSetupCase{96000, 420, 2000}));
 
-TEST(PhaserEffect, ParameterConversions) {
-    PhaserEffect fx;
+TEST(PhaserChannel, ParameterConversions) {
+    PhaserChannel fx;
     fx.setup(48000, 440, 4000);
     for (double v : {0.0, 0.25, 0.7, 1.0}) {
         fx.setRate(v);
@@ -277,12 +284,12 @@ TEST(PhaserEffect, ParameterConversions) {
 
 // A phaser rate stored before prepare (from a saved state or the host) must survive the
 // sample-rate set-up: the increment is recomputed from that rate, not reset to 0.5 Hz.
-TEST(PhaserEffect, RateSetBeforeSetupSurvivesIt) {
+TEST(PhaserChannel, RateSetBeforeSetupSurvivesIt) {
     struct Step {
         double rate;
         double hz;
     };
-    PhaserEffect fx;
+    PhaserChannel fx;
     fx.setRate(0.8);
     for (const Step& s : {Step{48000, 0.8}, Step{96000, 0.8}, Step{44100, 0.8}}) {
         fx.setup(s.rate, 420, 2000);
@@ -297,13 +304,13 @@ TEST(PhaserEffect, RateSetBeforeSetupSurvivesIt) {
     EXPECT_NEAR(fx.phase() - before, 6000 * 0.8 / 48000.0 * 6.283180236816406, 1e-9);
 
     // Without any setRate the default 0.5 Hz applies.
-    PhaserEffect fresh;
+    PhaserChannel fresh;
     fresh.setup(96000, 440, 4000);
     EXPECT_NEAR(fresh.increment(), 0.5 / 96000.0 * 6.283180236816406, 1e-15);
 }
 
-TEST(PhaserEffect, DepthZeroOutputsFourFifthsOfTheInput) {
-    PhaserEffect fx;
+TEST(PhaserChannel, DepthZeroOutputsFourFifthsOfTheInput) {
+    PhaserChannel fx;
     fx.setup(44100, 440, 4000);
     fx.setDepth(0.0);
     fx.setFeedback(1.0);
@@ -314,12 +321,12 @@ TEST(PhaserEffect, DepthZeroOutputsFourFifthsOfTheInput) {
         ASSERT_EQ(buffer[k], in[k] * 0.8f) << k;
 }
 
-TEST(PhaserEffect, ChainWithoutFeedbackIsAnAllpass) {
+TEST(PhaserChannel, ChainWithoutFeedbackIsAnAllpass) {
     // Rate 0 freezes the sweep; the six stages then form a fixed allpass whose impulse
     // response carries exactly the energy of the impulse. With depth 1 the output is
     // 0.8 (chain + input), so chain = output / 0.8 - input.
     for (double rate : {44100.0, 96000.0}) {
-        PhaserEffect fx;
+        PhaserChannel fx;
         fx.setup(rate, 440, 4000);
         fx.setRate(0.0);
         fx.setFeedback(0.0);
@@ -336,6 +343,62 @@ TEST(PhaserEffect, ChainWithoutFeedbackIsAnAllpass) {
     }
 }
 
+// Silence into resting stages is not computed sample by sample, but the LFO keeps
+// running through it exactly as the per-sample rule moves it (phase += increment, less
+// 6.28318 from 6.28318 on), so a burst after the silence meets the sweep where it would
+// have been.
+TEST(PhaserChannel, SilenceKeepsTheSweepRunning) {
+    PhaserChannel fx;
+    fx.setup(44100, 440, 4000);
+    fx.setRate(0.7);
+    std::vector<float> silence(44100 * 3, 0.0f);
+    fx.process(silence.data(), static_cast<int>(silence.size()));
+    for (float v : silence)
+        ASSERT_EQ(v, 0.0f);
+    double phase = 0.0;
+    double lastPhase = 0.0;
+    const double increment = 0.7 / 44100.0 * 6.283180236816406;
+    for (size_t n = 0; n < silence.size(); ++n) {
+        lastPhase = phase;
+        phase += increment;
+        if (phase >= 6.28318)
+            phase -= 6.28318;
+    }
+    EXPECT_EQ(fx.phase(), phase);
+    const float d = 440.0f / 22050.0f +
+                    (4000.0f / 22050.0f - 440.0f / 22050.0f) * (std::sin(static_cast<float>(lastPhase)) + 1.0f) * 0.5f;
+    EXPECT_NEAR(fx.coefficient(), (1.0f - d) / (1.0f + d), 1e-6);
+}
+
+// The slot effect sends the left channel through a phaser sweeping 440..4000 Hz and the
+// right one through a phaser sweeping 420..2000 Hz, both with the slot's rate, feedback
+// and depth; prepare keeps those values.
+TEST(PhaserEffect, EachChannelSweepsItsOwnRange) {
+    PhaserEffect fx;
+    setAll(fx, {0.9, 0.6, 0.8});
+    fx.prepare(48000, 256);
+    PhaserChannel left, right, leftOnRightRange;
+    left.setup(48000, 440, 4000);
+    right.setup(48000, 420, 2000);
+    leftOnRightRange.setup(48000, 420, 2000);
+    for (PhaserChannel* channel : {&left, &right, &leftOnRightRange}) {
+        channel->setRate(0.9);
+        channel->setFeedback(0.6);
+        channel->setDepth(0.8);
+    }
+    UniformNoise noise(14);
+    std::vector<float> l(30000), r(30000);
+    fillStereo(noise, l, r);
+    std::vector<float> expectedL = l, expectedR = r, swappedL = l;
+    left.process(expectedL.data(), 30000);
+    right.process(expectedR.data(), 30000);
+    leftOnRightRange.process(swappedL.data(), 30000);
+    test::processSignal(fx, l, r, {}, 256);
+    EXPECT_EQ(l, expectedL);
+    EXPECT_EQ(r, expectedR);
+    EXPECT_NE(l, swappedL);  // the two ranges really sound different
+}
+
 // ================================================================== FLANGER
 
 struct FlangerParams {
@@ -348,8 +411,8 @@ TEST_P(FlangerTargets, UpdateMapsRawValuesToTargets) {
     const FlangerParams p = GetParam();
     for (double sampleRate : {44100.0, 48000.0, 96000.0}) {
         FlangerEffect fx;
-        fx.prepare(sampleRate);
-        fx.setParameters(p.mix, p.delay, p.rate, p.depth, p.feedback);
+        fx.prepare(sampleRate, 256);
+        setAll(fx, {p.mix, p.delay, p.rate, p.depth, p.feedback});
         const double b = p.delay * 0.725 + 0.275;
         const double c = std::pow(10.0, p.rate * 3.0 - 2.0);
         const double d = b * 2000.0 * b;
@@ -373,8 +436,8 @@ INSTANTIATE_TEST_SUITE_P(Values, FlangerTargets,
 
 TEST(FlangerEffect, MixZeroIsTheIdentityOnceSmoothed) {
     FlangerEffect fx;
-    fx.prepare(48000);
-    fx.setParameters(0.0, 0.7, 0.6, 1.0, 1.0);
+    fx.prepare(48000, 256);
+    setAll(fx, {0.0, 0.7, 0.6, 1.0, 1.0});
     std::vector<float> settleL(20000, 0.3f), settleR(20000, -0.3f);
     processInPlace(fx, settleL, settleR);
     UniformNoise noise(6);
@@ -388,20 +451,20 @@ TEST(FlangerEffect, MixZeroIsTheIdentityOnceSmoothed) {
 
 TEST(FlangerEffect, FeedbackTargetEnds) {
     FlangerEffect fx;
-    fx.setFeedback(0.0);
+    fx.setParameter(FlangerEffect::kFeedback, 0.0);
     EXPECT_NEAR(fx.feedbackTarget(), 0.0f, 1e-7);
-    fx.setFeedback(1.0);
+    fx.setParameter(FlangerEffect::kFeedback, 1.0);
     EXPECT_NEAR(fx.feedbackTarget(), -0.95f, 1e-7);
 }
 
-TEST(FlangerEffect, PrepareRestartsWithItsDefaultsAndSmoothers) {
+TEST(FlangerEffect, PrepareRestartsTheSmoothersAndKeepsTheParameters) {
     FlangerEffect fx;
-    fx.setParameters(0.9, 0.9, 0.9, 0.1, 0.1);
-    fx.prepare(48000);
+    setAll(fx, {0.9, 0.9, 0.9, 0.1, 0.1});
+    fx.prepare(48000, 256);
     EXPECT_EQ(fx.sampleRate(), 48000.0);
     EXPECT_NEAR(fx.smootherCoefficient(), std::exp(-kTwoPi / (48000 * 0.04)), 1e-6);
-    EXPECT_NEAR(fx.wetTarget(), 0.47 * 0.82, 1e-6);
-    EXPECT_NEAR(fx.feedbackTarget(), 0.1 * 0.5 * 1.9 - 0.95, 1e-6);
+    EXPECT_NEAR(fx.wetTarget(), 0.9 * 0.82, 1e-6);
+    EXPECT_NEAR(fx.feedbackTarget(), (1.0 - 0.1) * 0.5 * 1.9 - 0.95, 1e-6);
     EXPECT_EQ(fx.drySmoothed(), 0.0f);
     EXPECT_EQ(fx.phase(), 0.0f);
 
@@ -431,8 +494,8 @@ class FlangerTap : public ::testing::TestWithParam<FlangerTapCase> {};
 TEST_P(FlangerTap, ParkedSweepDelaysByTheFullDepth) {
     const FlangerTapCase tc = GetParam();
     FlangerEffect fx;
-    fx.prepare(tc.rate);
-    fx.setParameters(1.0, tc.delay, 0.0, tc.depth, 1.0);
+    fx.prepare(tc.rate, 256);
+    setAll(fx, {1.0, tc.delay, 0.0, tc.depth, 1.0});
     EXPECT_EQ(fx.incrementTarget(), 0.0f);
     std::vector<float> settleL(30000, 0.0f), settleR(30000, 0.0f);
     processInPlace(fx, settleL, settleR);
@@ -464,17 +527,15 @@ TEST_P(FlangerTap, ParkedSweepDelaysByTheFullDepth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlangerTap,
-                         ::testing::Values(FlangerTapCase{44100, 0.5, 1.0},
-                                           FlangerTapCase{44100, 0.1, 0.4},
-                                           FlangerTapCase{48000, 1.0, 0.0},
-                                           FlangerTapCase{96000, 0.0, 1.0}));
+                         ::testing::Values(FlangerTapCase{44100, 0.5, 1.0}, FlangerTapCase{44100, 0.1, 0.4},
+                                           FlangerTapCase{48000, 1.0, 0.0}, FlangerTapCase{96000, 0.0, 1.0}));
 
 TEST(FlangerEffect, PhaseRunsThroughMinusOneToOne) {
     // With a running LFO the phase moves by the increment each sample and wraps from
     // 1 to -1, never leaving that range.
     FlangerEffect fx;
-    fx.prepare(44100);
-    fx.setParameters(0.5, 0.5, 1.0, 1.0, 0.5);
+    fx.prepare(44100, 256);
+    setAll(fx, {0.5, 0.5, 1.0, 1.0, 0.5});
     float lowest = 2.0f, highest = -2.0f;
     for (int n = 0; n < 50000; n += 100) {
         std::vector<float> a(100, 0.0f), b(100, 0.0f);
@@ -490,61 +551,38 @@ TEST(FlangerEffect, PhaseRunsThroughMinusOneToOne) {
 
 // ================================================================== robustness
 
-// One stereo strip effect behind a common face for the sweeps and soaks.
+enum class Kind { Chorus, Phaser, Flanger };
+
+// The three effects behind the slot interface, for the sweeps and soaks. Their first
+// parameters line up: five raw values for the chorus (mix, delay, rate, depth, spread)
+// and the flanger (mix, delay, rate, depth, feedback), three for the phaser (rate,
+// feedback, depth).
 struct Strip {
-    std::function<void(int rate)> prepare;
-    std::function<void(const double* v)> set;  // five raw values
-    std::function<void(std::vector<float>&, std::vector<float>&)> process;
+    std::unique_ptr<Effect> fx;
+    int parameterCount;
     int rateIndex;      // which raw value is the LFO rate
     int feedbackIndex;  // which raw value is the feedback (-1: none)
+
+    void prepare(int rate) { fx->prepare(rate, 256); }
+    void set(const double* v) {
+        for (int i = 0; i < parameterCount; ++i)
+            fx->setParameter(i, v[i]);
+    }
+    void process(std::vector<float>& l, std::vector<float>& r) { test::processSignal(*fx, l, r); }
 };
-
-Strip makeChorus(std::shared_ptr<ChorusEffect> fx) {
-    return {[fx](int rate) { fx->reset(rate); },
-            [fx](const double* v) { fx->setParameters(v[0], v[1], v[2], v[3], v[4]); },
-            [fx](std::vector<float>& l, std::vector<float>& r) { processInPlace(*fx, l, r); },
-            2, -1};
-}
-
-Strip makeFlanger(std::shared_ptr<FlangerEffect> fx) {
-    return {[fx](int rate) { fx->prepare(rate); },
-            [fx](const double* v) { fx->setParameters(v[0], v[1], v[2], v[3], v[4]); },
-            [fx](std::vector<float>& l, std::vector<float>& r) { processInPlace(*fx, l, r); },
-            2, 4};
-}
-
-// The phaser uses the first three raw values: rate, feedback, depth.
-Strip makePhaser(std::shared_ptr<PhaserEffect> left, std::shared_ptr<PhaserEffect> right) {
-    return {[left, right](int rate) {
-                left->setup(rate, 440, 4000);
-                right->setup(rate, 420, 2000);
-            },
-            [left, right](const double* v) {
-                for (auto& fx : {left, right}) {
-                    fx->setRate(v[0]);
-                    fx->setFeedback(v[1]);
-                    fx->setDepth(v[2]);
-                }
-            },
-            [left, right](std::vector<float>& l, std::vector<float>& r) {
-                left->process(l.data(), static_cast<int>(l.size()));
-                right->process(r.data(), static_cast<int>(r.size()));
-            },
-            0, 1};
-}
-
-enum class Kind { Chorus, Phaser, Flanger };
 
 Strip makeStrip(Kind kind) {
     switch (kind) {
-    case Kind::Chorus:
-        return makeChorus(std::make_shared<ChorusEffect>());
-    case Kind::Phaser:
-        return makePhaser(std::make_shared<PhaserEffect>(), std::make_shared<PhaserEffect>());
-    case Kind::Flanger:
-        break;
+        case Kind::Chorus:
+            return {std::make_unique<ChorusEffect>(), ChorusEffect::kParameterCount, ChorusEffect::kRate, -1};
+        case Kind::Phaser:
+            return {std::make_unique<PhaserEffect>(), PhaserEffect::kParameterCount, PhaserEffect::kRate,
+                    PhaserEffect::kFeedback};
+        case Kind::Flanger:
+            break;
     }
-    return makeFlanger(std::make_shared<FlangerEffect>());
+    return {std::make_unique<FlangerEffect>(), FlangerEffect::kParameterCount, FlangerEffect::kRate,
+            FlangerEffect::kFeedback};
 }
 
 const char* kindName(Kind kind) {
@@ -576,8 +614,8 @@ TEST_P(ModulationSweep, NoNanInfOrDenormalAndSilenceReturns) {
         for (int p = 0; p < 5; ++p)
             v[p] = combo < 32 ? ((combo >> p) & 1) : unit(rng);
         strip.set(v);
-        const bool tailEnds = strip.feedbackIndex < 0
-                              || v[strip.feedbackIndex] <= (sc.kind == Kind::Phaser ? 0.5 : 0.3);
+        const bool tailEnds =
+            strip.feedbackIndex < 0 || v[strip.feedbackIndex] <= (sc.kind == Kind::Phaser ? 0.5 : 0.3);
         const int loudBlocks = sc.rate / 10 / block;
         const int blocks = loudBlocks + sc.rate * 5 / block;
         for (int b = 0; b < blocks; ++b) {
@@ -603,16 +641,15 @@ TEST_P(ModulationSweep, NoNanInfOrDenormalAndSilenceReturns) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EffectsAndRates, ModulationSweep,
-    ::testing::Values(SweepCase{Kind::Chorus, 44100}, SweepCase{Kind::Chorus, 48000},
-                      SweepCase{Kind::Chorus, 96000}, SweepCase{Kind::Phaser, 44100},
-                      SweepCase{Kind::Phaser, 48000}, SweepCase{Kind::Phaser, 96000},
-                      SweepCase{Kind::Flanger, 44100}, SweepCase{Kind::Flanger, 48000},
-                      SweepCase{Kind::Flanger, 96000}),
-    [](const ::testing::TestParamInfo<SweepCase>& info) {
-        return std::string(kindName(info.param.kind)) + "_" + std::to_string(info.param.rate);
-    });
+INSTANTIATE_TEST_SUITE_P(EffectsAndRates, ModulationSweep,
+                         ::testing::Values(SweepCase{Kind::Chorus, 44100}, SweepCase{Kind::Chorus, 48000},
+                                           SweepCase{Kind::Chorus, 96000}, SweepCase{Kind::Phaser, 44100},
+                                           SweepCase{Kind::Phaser, 48000}, SweepCase{Kind::Phaser, 96000},
+                                           SweepCase{Kind::Flanger, 44100}, SweepCase{Kind::Flanger, 48000},
+                                           SweepCase{Kind::Flanger, 96000}),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) {
+                             return std::string(kindName(info.param.kind)) + "_" + std::to_string(info.param.rate);
+                         });
 
 class ModulationSoak : public ::testing::TestWithParam<Kind> {};
 
@@ -644,16 +681,13 @@ TEST_P(ModulationSoak, SixtySecondsAtMaximumStayBounded) {
     EXPECT_LT(peak, 40.0f) << kindName(kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(Effects, ModulationSoak,
-                         ::testing::Values(Kind::Chorus, Kind::Phaser, Kind::Flanger),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                             return std::string(kindName(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Effects, ModulationSoak, ::testing::Values(Kind::Chorus, Kind::Phaser, Kind::Flanger),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(kindName(info.param)); });
 
 TEST(ModulationRobustness, FlangerTailAtFullFeedbackEndsWithoutDenormals) {
     FlangerEffect fx;
-    fx.prepare(44100);
-    fx.setParameters(1.0, 1.0, 0.5, 1.0, 1.0);
+    fx.prepare(44100, 256);
+    setAll(fx, {1.0, 1.0, 0.5, 1.0, 1.0});
     UniformNoise noise(8);
     std::vector<float> l(4410), r(4410);
     fillStereo(noise, l, r);
@@ -669,35 +703,6 @@ TEST(ModulationRobustness, FlangerTailAtFullFeedbackEndsWithoutDenormals) {
     }
     for (int k = 0; k < block; ++k)
         ASSERT_EQ(a[k], 0.0f);
-}
-
-TEST(ModulationRobustness, ProcessingAndParameterUpdatesNeverAllocate) {
-    if (!AllocationCounter::isAvailable())
-        GTEST_SKIP() << "allocation counter unavailable in sanitizer builds";
-    ChorusEffect chorus;
-    FlangerEffect flanger;
-    PhaserEffect left, right;
-    flanger.prepare(48000);
-    left.setup(48000, 440, 4000);
-    right.setup(48000, 420, 2000);
-    std::vector<float> l(256, 0.2f), r(256, -0.2f);
-    AllocationCounter counter;
-    for (int b = 0; b < 8; ++b) {
-        const double v = 0.125 * b;
-        chorus.setParameters(v, 1.0 - v, v, 0.5, v);
-        processInPlace(chorus, l, r);
-        flanger.setParameters(v, v, 1.0 - v, v, 0.9);
-        processInPlace(flanger, l, r);
-        left.setRate(v);
-        right.setRate(v);
-        left.setFeedback(v);
-        right.setDepth(v);
-        left.process(l.data(), 256);
-        right.process(r.data(), 256);
-    }
-    chorus.reset(48000);  // the slot switch resets the chorus on the audio thread
-    processInPlace(chorus, l, r);
-    EXPECT_EQ(counter.count(), 0u);
 }
 
 }  // namespace

@@ -132,4 +132,50 @@ TEST(MipMapFlt, PaddingReadsZeroAndTinySamplesAreSafe)
     }
 }
 
+// The engine's layout: level 0 is the caller's buffer (padding, frames, as many zeros,
+// padding) and only the levels above are stored, each as far as it can differ from zero.
+// Every level must read exactly as the mip-map that copies the whole buffer, and what the
+// trimmed levels leave out must be zero there.
+TEST(MipMapFlt, LevelsOverTheCallersFramesMatchACopiedLevelZero)
+{
+    constexpr long kPad = 80;
+    for (const long frames : {1L, 7L, 1000L, 4097L}) {
+        std::vector<float> buffer(static_cast<size_t>(2 * kPad + 2 * frames), 0.0f);
+        float* const level0 = buffer.data() + kPad;
+        for (long i = 0; i < frames; ++i) {
+            level0[i] = static_cast<float>(std::sin(0.37 * i) * 0.5 + ((i * 7919) % 13) * 0.01);
+        }
+        rspl::MipMapFlt copied;
+        ASSERT_TRUE(copied.initSample(2 * frames, kPad, kPad, 12, rspl::kHalfBandCoefs41, 41));
+        ASSERT_EQ(copied.fillSample(level0, 2 * frames), 0);
+        rspl::MipMapFlt over;
+        ASSERT_TRUE(over.initLevels(level0, 2 * frames, frames, kPad, kPad, 12, rspl::kHalfBandCoefs41, 41));
+        ASSERT_TRUE(over.isReady());
+        ASSERT_EQ(over.getNbrTables(), 12);
+        EXPECT_EQ(over.useTable(0), level0) << "level 0 is not copied";
+        for (int k = 0; k < 12; ++k) {
+            const long stored = over.getLevelLen(k);
+            ASSERT_LE(stored, copied.getLevelLen(k)) << frames << " level " << k;
+            for (long i = -kPad; i < stored + kPad; ++i) {
+                const float expected = i < copied.getLevelLen(k) + kPad ? copied.useTable(k)[i] : 0.0f;
+                ASSERT_EQ(over.useTable(k)[i], expected) << frames << " level " << k << " frame " << i;
+            }
+            for (long i = stored; i < copied.getLevelLen(k); ++i) {
+                ASSERT_EQ(copied.useTable(k)[i], 0.0f) << frames << " level " << k << " frame " << i;
+            }
+        }
+    }
+}
+
+TEST(MipMapFlt, LevelsOverTheCallersFramesRefuseInvalidArguments)
+{
+    const std::vector<float> buffer(200, 0.0f);
+    rspl::MipMapFlt mm;
+    EXPECT_FALSE(mm.initLevels(nullptr, 10, 5, 4, 4, 3, rspl::kHalfBandCoefs41, 41));
+    EXPECT_FALSE(mm.initLevels(buffer.data() + 80, 0, 0, 80, 80, 3, rspl::kHalfBandCoefs41, 41));
+    EXPECT_FALSE(mm.initLevels(buffer.data() + 80, 10, 5, 80, 80, 3, rspl::kHalfBandCoefs41, 40));
+    EXPECT_FALSE(mm.isReady());
+    EXPECT_EQ(mm.getNbrTables(), 0);
+}
+
 }  // namespace

@@ -80,6 +80,30 @@ TEST_F(BitmapLookupTest, CompiledInImageWinsOverTheFolderWhichWinsOverNothing) {
     EXPECT_EQ(gone->getSize(), CPoint(0, 0));
 }
 
+TEST_F(BitmapLookupTest, PixelSizeIsReadFromTheHeaderInTheSameLookupOrder) {
+    writePng(dir.file("probe.png"), 5, 5, kBlueCColor);  // shadowed by the compiled-in 2 x 2
+    writePng(dir.file("wide.png"), 7, 3, kGreenCColor);
+    {
+        std::ofstream broken(dir.file("broken.png"));
+        broken << "not a png at all, but long enough";
+    }
+    struct Case {
+        const char* name;
+        bool found;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"probe.png", true, 2, 2}, {"probe_x2.png", true, 4, 4}, {"wide.png", true, 7, 3},
+        {"missing.png", false, -1, -1}, {"broken.png", false, -1, -1}, {"../wide.png", false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        int w = -1, h = -1;
+        EXPECT_EQ(CBitmap::resourcePixelSize(c.name, w, h), c.found) << c.name;
+        EXPECT_EQ(w, c.width) << c.name;
+        EXPECT_EQ(h, c.height) << c.name;
+    }
+}
+
 TEST_F(BitmapLookupTest, ScaleVariantIsChosenByTheFramesScale) {
     SharedPointer<CBitmap> bitmap(new CBitmap("probe.png"), true);
     ASSERT_TRUE(bitmap->addScaledImage("probe_x2.png", 2.0));

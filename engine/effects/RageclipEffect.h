@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/effects/Effect.h"
+
 namespace skinthunder {
 
 // The RAGECLIP effect of one strip: three one-pole high-pass sections remove low end and
@@ -7,33 +9,35 @@ namespace skinthunder {
 // rational clipper curve, limited to +-0.8 and scaled by 0.25, so the output never
 // exceeds 0.2 in magnitude. One channel; the slot entry copies the result to the right.
 // 72 bytes per strip, nothing shared.
-class ClipperEffect {
+class RageclipEffect final : public Effect {
 public:
     static constexpr double kDefaultRate = 44100.0;
     static constexpr float kOutputGain = 0.25f;
 
+    // The parameters, in id order: clipdrive, cliptune.
+    enum Parameter { kDrive, kTune, kParameterCount };
+
     // Rate 44100, drive 0.5, tune 0.075 with its filter coefficient, the 4 ms drive
     // smoother of the 44100 Hz design, all states zero.
-    ClipperEffect();
+    RageclipEffect();
 
     // Takes the engine's sample rate (44100 when not positive), sets the drive smoother
     // to exp(-2 pi / (0.04 rate)) (a 40 ms period) and clears the smoother and the three
     // filter states.
-    void prepare(double rate);
+    void prepare(double rate, int maxBlockSize) override;
 
-    // Processes one channel in place. States below 1e-30 are cleared at the end of the
-    // block, so a silent tail ends in exact zeros instead of the sub-normal range.
-    void process(float* buffer, int count);
+    // Nothing: bypass and slot changes keep the filter states.
+    void reset() override {}
 
-    // The effect-slot entry point: drive target := clipdrive, tune := cliptune (both in
-    // single precision), filter coefficient := cliptune x 0.025 + 0.001700675; then the
-    // left channel is processed in place and copied over the right one.
-    void processSlot(float* left, float* right, int count, double clipdrive, double cliptune);
+    // clipdrive: the drive target the smoother follows (single precision; pre-gain
+    // max(4, 100 x drive)). cliptune: the tune (single precision) and the filter
+    // coefficient f = cliptune x 0.025 + 0.001700675.
+    bool setParameter(int index, double value) override;
 
-    // Sets the drive target the smoother follows (0..1; pre-gain max(4, 100 x drive)).
-    void setDrive(float value) { driveTarget = value; }
-    // Sets the tune and the filter coefficient f = tune x 0.025 + 0.001700675.
-    void setTune(double value);
+    // Processes the left channel in place and copies it over the right one. States below
+    // 1e-30 are cleared at the end of the block, so a silent tail ends in exact zeros
+    // instead of the sub-normal range.
+    void process(const EffectBlock& block) override;
 
     // Current settings and coefficients, for inspection.
     float drive() const { return driveTarget; }
@@ -50,6 +54,9 @@ public:
     bool hasSubnormalState() const;
 
 private:
+    // One channel in place.
+    void processChannel(float* buffer, int count);
+
     double sampleRate = kDefaultRate;
     bool fourTimes = true;
     float driveTarget = 0.5f;

@@ -9,16 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "engine/effects/CombReverb.h"
-#include "tests/support/AllocationCounter.h"
+#include "engine/effects/SynthverbEffect.h"
+#include "tests/engine/effects/EffectRunner.h"
 #include "tests/support/Signals.h"
 
 namespace skinthunder {
 namespace {
 
-using test::AllocationCounter;
 using test::fillStereo;
-using test::processInPlace;
 using test::UniformNoise;
 
 const int kCombLengths[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
@@ -28,8 +26,7 @@ const int kAllpassLengths[4] = {556, 441, 341, 225};
 // any denormal handling.
 class ReferenceReverb {
 public:
-    ReferenceReverb(double room, double damp, double wet, double dry)
-        : room(room), damp(damp), wet(wet), dry(dry) {
+    ReferenceReverb(double room, double damp, double wet, double dry) : room(room), damp(damp), wet(wet), dry(dry) {
         for (int c = 0; c < 2; ++c) {
             for (int k = 0; k < 8; ++k)
                 combs[c][k].assign(kCombLengths[k] + 23 * c, 0.0);
@@ -73,8 +70,8 @@ private:
     int allpassIndex[2][4] = {};
 };
 
-TEST(CombReverbSetup, LengthsAreTheFixedTunings) {
-    auto fx = std::make_unique<CombReverb>();
+TEST(SynthverbEffectSetup, LengthsAreTheFixedTunings) {
+    auto fx = std::make_unique<SynthverbEffect>();
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(fx->combLength(0, k), kCombLengths[k]);
         EXPECT_EQ(fx->combLength(1, k), kCombLengths[k] + 23);
@@ -83,11 +80,11 @@ TEST(CombReverbSetup, LengthsAreTheFixedTunings) {
         EXPECT_EQ(fx->allpassLength(0, k), kAllpassLengths[k]);
         EXPECT_EQ(fx->allpassLength(1, k), kAllpassLengths[k] + 23);
     }
-    EXPECT_EQ(CombReverb::kStorageFloats, 25450);
+    EXPECT_EQ(SynthverbEffect::kStorageFloats, 25450);
 }
 
-TEST(CombReverbSetup, ConstructionValues) {
-    auto fx = std::make_unique<CombReverb>();
+TEST(SynthverbEffectSetup, ConstructionValues) {
+    auto fx = std::make_unique<SynthverbEffect>();
     EXPECT_FLOAT_EQ(fx->wet(), 0.6f);
     EXPECT_FLOAT_EQ(fx->dry(), 1.0f);
     EXPECT_FLOAT_EQ(fx->roomSize(), 0.84f);
@@ -103,15 +100,15 @@ TEST(CombReverbSetup, ConstructionValues) {
         }
 }
 
-class CombReverbMapping : public ::testing::TestWithParam<double> {};
+class SynthverbMapping : public ::testing::TestWithParam<double> {};
 
-TEST_P(CombReverbMapping, ParametersMapAndReachEveryComb) {
+TEST_P(SynthverbMapping, ParametersMapAndReachEveryComb) {
     const double v = GetParam();
-    auto fx = std::make_unique<CombReverb>();
-    fx->setDryParam(v);
-    fx->setWetParam(v);
-    fx->setRoomSizeParam(v);
-    fx->setDampingParam(v);
+    auto fx = std::make_unique<SynthverbEffect>();
+    fx->setParameter(SynthverbEffect::kDry, v);
+    fx->setParameter(SynthverbEffect::kWet, v);
+    fx->setParameter(SynthverbEffect::kSize, v);
+    fx->setParameter(SynthverbEffect::kFilter, v);
     EXPECT_NEAR(fx->dry(), v, 1e-7);
     EXPECT_NEAR(fx->wet(), v, 1e-7);
     EXPECT_NEAR(fx->wet1(), v, 1e-7);
@@ -124,28 +121,27 @@ TEST_P(CombReverbMapping, ParametersMapAndReachEveryComb) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CombReverbMapping,
-                         ::testing::Values(0.0, 0.2, 0.5, 0.6, 0.75, 1.0));
+INSTANTIATE_TEST_SUITE_P(Values, SynthverbMapping, ::testing::Values(0.0, 0.2, 0.5, 0.6, 0.75, 1.0));
 
-TEST(CombReverbSetup, SizeOneGivesFeedback098AndFilterZeroNoDamping) {
-    auto fx = std::make_unique<CombReverb>();
-    fx->setRoomSizeParam(1.0);
-    fx->setDampingParam(0.0);
+TEST(SynthverbEffectSetup, SizeOneGivesFeedback098AndFilterZeroNoDamping) {
+    auto fx = std::make_unique<SynthverbEffect>();
+    fx->setParameter(SynthverbEffect::kSize, 1.0);
+    fx->setParameter(SynthverbEffect::kFilter, 0.0);
     EXPECT_FLOAT_EQ(fx->combFeedback(1, 7), 0.98f);
     EXPECT_EQ(fx->combDamp1(0, 0), 0.0f);
     EXPECT_EQ(fx->combDamp2(0, 0), 1.0f);
 }
 
-TEST(CombReverbProcess, ImpulseReachesEachChannelAtItsShortestComb) {
+TEST(SynthverbEffectProcess, ImpulseReachesEachChannelAtItsShortestComb) {
     // Input 1 on both channels feeds 0.03 into every comb; each comb returns it after
     // its length, and the allpass chain passes a fresh input through with gain +1
     // (four stages of -1), so the first output sample is 0.03 x wet1.
-    auto fx = std::make_unique<CombReverb>();
-    fx->setDryParam(0.0);
-    fx->setWetParam(1.0);
+    auto fx = std::make_unique<SynthverbEffect>();
+    fx->setParameter(SynthverbEffect::kDry, 0.0);
+    fx->setParameter(SynthverbEffect::kWet, 1.0);
     std::vector<float> l(2000, 0.0f), r(2000, 0.0f);
     l[0] = r[0] = 1.0f;
-    processInPlace(*fx, l, r);
+    test::processSignal(*fx, l, r);
     for (int n = 0; n < 1116; ++n)
         ASSERT_EQ(l[n], 0.0f) << n;
     for (int n = 0; n < 1139; ++n)
@@ -158,15 +154,15 @@ struct ModelCase {
     double size, damping, wet, dry;
 };
 
-class CombReverbModel : public ::testing::TestWithParam<ModelCase> {};
+class SynthverbModel : public ::testing::TestWithParam<ModelCase> {};
 
-TEST_P(CombReverbModel, MatchesTheReferenceModel) {
+TEST_P(SynthverbModel, MatchesTheReferenceModel) {
     const ModelCase mc = GetParam();
-    auto fx = std::make_unique<CombReverb>();
-    fx->setRoomSizeParam(mc.size);
-    fx->setDampingParam(mc.damping);
-    fx->setWetParam(mc.wet);
-    fx->setDryParam(mc.dry);
+    auto fx = std::make_unique<SynthverbEffect>();
+    fx->setParameter(SynthverbEffect::kSize, mc.size);
+    fx->setParameter(SynthverbEffect::kFilter, mc.damping);
+    fx->setParameter(SynthverbEffect::kWet, mc.wet);
+    fx->setParameter(SynthverbEffect::kDry, mc.dry);
     ReferenceReverb ref(mc.size * 0.28 + 0.7, mc.damping * 0.4, mc.wet, mc.dry);
 
     UniformNoise noise(5);
@@ -177,7 +173,7 @@ TEST_P(CombReverbModel, MatchesTheReferenceModel) {
         r[k] = k < 3000 ? noise.next() : 0.0f;
     }
     const std::vector<float> inL = l, inR = r;
-    processInPlace(*fx, l, r);
+    test::processSignal(*fx, l, r);
     double worst = 0.0;
     for (int k = 0; k < count; ++k) {
         double eL, eR;
@@ -187,34 +183,32 @@ TEST_P(CombReverbModel, MatchesTheReferenceModel) {
     EXPECT_LT(worst, 2e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, CombReverbModel,
-                         ::testing::Values(ModelCase{0.5, 0.5, 0.6, 1.0},
-                                           ModelCase{1.0, 0.0, 1.0, 0.0},
-                                           ModelCase{0.0, 1.0, 0.3, 0.5},
-                                           ModelCase{0.8, 0.25, 1.0, 1.0}));
+INSTANTIATE_TEST_SUITE_P(Settings, SynthverbModel,
+                         ::testing::Values(ModelCase{0.5, 0.5, 0.6, 1.0}, ModelCase{1.0, 0.0, 1.0, 0.0},
+                                           ModelCase{0.0, 1.0, 0.3, 0.5}, ModelCase{0.8, 0.25, 1.0, 1.0}));
 
-TEST(CombReverbProcess, WetZeroDryOneIsExactlyTheInputAndInPlaceWorks) {
-    auto fx = std::make_unique<CombReverb>();
-    fx->setWetParam(0.0);
-    fx->setDryParam(1.0);
+TEST(SynthverbEffectProcess, WetZeroDryOneIsExactlyTheInputAndInPlaceWorks) {
+    auto fx = std::make_unique<SynthverbEffect>();
+    fx->setParameter(SynthverbEffect::kWet, 0.0);
+    fx->setParameter(SynthverbEffect::kDry, 1.0);
     UniformNoise noise(9);
     std::vector<float> l(5000), r(5000);
     fillStereo(noise, l, r);
     const std::vector<float> inL = l, inR = r;
-    processInPlace(*fx, l, r);
+    test::processSignal(*fx, l, r);
     EXPECT_EQ(l, inL);
     EXPECT_EQ(r, inR);
 }
 
-TEST(CombReverbProcess, ClearSilencesTheTail) {
-    auto fx = std::make_unique<CombReverb>();
-    fx->setRoomSizeParam(1.0);
-    fx->setDryParam(0.0);
+TEST(SynthverbEffectProcess, ClearSilencesTheTail) {
+    auto fx = std::make_unique<SynthverbEffect>();
+    fx->setParameter(SynthverbEffect::kSize, 1.0);
+    fx->setParameter(SynthverbEffect::kDry, 0.0);
     std::vector<float> l(4000, 0.5f), r(4000, -0.2f);
-    processInPlace(*fx, l, r);
+    test::processSignal(*fx, l, r);
     fx->clear();
     std::vector<float> a(1116, 0.0f), b(1116, 0.0f);
-    processInPlace(*fx, a, b);
+    test::processSignal(*fx, a, b);
     // Nothing is left in the lines, so nothing comes out before the first comb turns
     // round (the combs' damping states, which are kept, only leak a decaying trace).
     for (int k = 0; k < 1116; ++k) {
@@ -223,19 +217,19 @@ TEST(CombReverbProcess, ClearSilencesTheTail) {
     }
 }
 
-TEST(CombReverbProcess, FreezeHoldsTheTailAndSurvivesClear) {
-    auto fx = std::make_unique<CombReverb>();
-    fx->setDryParam(0.0);
+TEST(SynthverbEffectProcess, FreezeHoldsTheTailAndSurvivesClear) {
+    auto fx = std::make_unique<SynthverbEffect>();
+    fx->setParameter(SynthverbEffect::kDry, 0.0);
     std::vector<float> l(3000, 0.0f), r(3000, 0.0f);
     l[0] = r[0] = 1.0f;
-    processInPlace(*fx, l, r);
+    test::processSignal(*fx, l, r);
     fx->setFreezeMode(1.0f);
     EXPECT_EQ(fx->inputGain(), 0.0f);
     EXPECT_EQ(fx->combFeedback(0, 0), 1.0f);
     fx->clear();  // frozen: kept
     auto energy = [&](float input) {
         std::vector<float> a(20000, input), b(20000, input);
-        processInPlace(*fx, a, b);
+        test::processSignal(*fx, a, b);
         double e = 0.0;
         for (int k = 10000; k < 20000; ++k)
             e += a[k] * a[k] + b[k] * b[k];
@@ -248,24 +242,24 @@ TEST(CombReverbProcess, FreezeHoldsTheTailAndSurvivesClear) {
     fx->setFreezeMode(0.0f);
     fx->clear();
     std::vector<float> a(1000, 0.0f), b(1000, 0.0f);
-    processInPlace(*fx, a, b);
+    test::processSignal(*fx, a, b);
     for (int k = 0; k < 1000; ++k)
         ASSERT_EQ(a[k], 0.0f);
 }
 
-TEST(CombReverbRobustness, SixtySecondsAtMaximumSizeStayBoundedThenFallSilent) {
-    auto fx = std::make_unique<CombReverb>();
-    fx->setRoomSizeParam(1.0);
-    fx->setDampingParam(0.0);
-    fx->setWetParam(1.0);
-    fx->setDryParam(1.0);
+TEST(SynthverbEffectRobustness, SixtySecondsAtMaximumSizeStayBoundedThenFallSilent) {
+    auto fx = std::make_unique<SynthverbEffect>();
+    fx->setParameter(SynthverbEffect::kSize, 1.0);
+    fx->setParameter(SynthverbEffect::kFilter, 0.0);
+    fx->setParameter(SynthverbEffect::kWet, 1.0);
+    fx->setParameter(SynthverbEffect::kDry, 1.0);
     UniformNoise noise(13);
     const int block = 256;
     std::vector<float> l(block), r(block);
     float peak = 0.0f;
     for (int b = 0; b < 60 * 44100 / block; ++b) {
         fillStereo(noise, l, r);
-        processInPlace(*fx, l, r);
+        test::processSignal(*fx, l, r);
         for (int k = 0; k < block; ++k) {
             ASSERT_TRUE(std::isfinite(l[k]) && std::isfinite(r[k]));
             peak = std::max(peak, std::max(std::fabs(l[k]), std::fabs(r[k])));
@@ -273,11 +267,11 @@ TEST(CombReverbRobustness, SixtySecondsAtMaximumSizeStayBoundedThenFallSilent) {
     }
     EXPECT_LT(peak, 20.0f);
     // The smallest room decays to exact zeros: the flush ends the tail.
-    fx->setRoomSizeParam(0.0);
+    fx->setParameter(SynthverbEffect::kSize, 0.0);
     for (int b = 0; b < 20 * 44100 / block; ++b) {
         std::fill(l.begin(), l.end(), 0.0f);
         std::fill(r.begin(), r.end(), 0.0f);
-        processInPlace(*fx, l, r);
+        test::processSignal(*fx, l, r);
         ASSERT_TRUE(test::noSubnormals(l, r));
     }
     for (int k = 0; k < block; ++k) {
@@ -286,47 +280,29 @@ TEST(CombReverbRobustness, SixtySecondsAtMaximumSizeStayBoundedThenFallSilent) {
     }
 }
 
-TEST(CombReverbRobustness, EveryCornerStaysFiniteWithoutDenormals) {
+TEST(SynthverbEffectRobustness, EveryCornerStaysFiniteWithoutDenormals) {
     // The tunings do not depend on the sample rate, so the corners of the four
     // parameters cover every rate.
     UniformNoise noise(17);
-    auto fx = std::make_unique<CombReverb>();
+    auto fx = std::make_unique<SynthverbEffect>();
     const int block = 512;
     std::vector<float> l(block), r(block);
     for (int combo = 0; combo < 16; ++combo) {
-        fx->setDryParam(combo & 1);
-        fx->setWetParam((combo >> 1) & 1);
-        fx->setRoomSizeParam((combo >> 2) & 1);
-        fx->setDampingParam((combo >> 3) & 1);
+        fx->setParameter(SynthverbEffect::kDry, combo & 1);
+        fx->setParameter(SynthverbEffect::kWet, (combo >> 1) & 1);
+        fx->setParameter(SynthverbEffect::kSize, (combo >> 2) & 1);
+        fx->setParameter(SynthverbEffect::kFilter, (combo >> 3) & 1);
         fx->clear();
         for (int b = 0; b < 400; ++b) {
             for (int k = 0; k < block; ++k) {
                 l[k] = b < 10 ? noise.next() : (b < 20 ? 1e-39f : 0.0f);  // denormal input too
                 r[k] = b < 10 ? noise.next() : 0.0f;
             }
-            processInPlace(*fx, l, r);
+            test::processSignal(*fx, l, r);
             ASSERT_TRUE(test::allFinite(l, r)) << combo;
             ASSERT_TRUE(test::noSubnormals(l, r)) << combo << " " << b;
         }
     }
-}
-
-TEST(CombReverbRobustness, ProcessParametersAndClearNeverAllocate) {
-    if (!AllocationCounter::isAvailable())
-        GTEST_SKIP() << "allocation counter unavailable in sanitizer builds";
-    auto fx = std::make_unique<CombReverb>();
-    std::vector<float> l(256, 0.3f), r(256, 0.1f);
-    AllocationCounter counter;
-    for (int b = 0; b < 4; ++b) {
-        fx->setDryParam(0.2 * b);
-        fx->setWetParam(0.25 * b);
-        fx->setRoomSizeParam(0.3 * b);
-        fx->setDampingParam(0.1 * b);
-        processInPlace(*fx, l, r);
-    }
-    fx->clear();
-    processInPlace(*fx, l, r);
-    EXPECT_EQ(counter.count(), 0u);
 }
 
 }  // namespace

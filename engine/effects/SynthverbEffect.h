@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/effects/Effect.h"
+
 namespace skinthunder {
 
 // SYNTHVERB slot effect of one strip: eight damped feedback combs and four allpasses
@@ -13,30 +15,36 @@ namespace skinthunder {
 // when it is zero or denormal, so a decaying tail ends in exact silence instead of
 // lingering in slow denormal arithmetic. Output samples are flushed the same way, so
 // the next effect in the strip never receives a denormal either.
-class CombReverb {
+class SynthverbEffect final : public Effect {
 public:
+    // The parameters, in id order: rev1dry, rev1wet, rev1size, rev1filter.
+    enum Parameter { kDry, kWet, kSize, kFilter, kParameterCount };
+
     static constexpr int kCombs = 8;      // per channel
     static constexpr int kAllpasses = 4;  // per channel
     static constexpr int kStereoSpread = 23;
-    static constexpr std::array<int, kCombs> kCombLengths{1116, 1188, 1277, 1356,
-                                                          1422, 1491, 1557, 1617};
+    static constexpr std::array<int, kCombs> kCombLengths{1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
     static constexpr std::array<int, kAllpasses> kAllpassLengths{556, 441, 341, 225};
     static constexpr float kAllpassFeedback = 0.5f;
     static constexpr float kInputGain = 0.015f;
 
     // Wet 0.6, room size 0.84, dry 1, damping 0.2, width 1, freeze off; buffers zero.
-    CombReverb();
+    SynthverbEffect();
 
-    // Parameter entry points, each taking the raw normalised value v (clamped to 0..1)
-    // and applying the slot's mapping:
-    // dry = (v x 0.5) x 2
-    void setDryParam(double v);
-    // wet = (v x 1/3) x 3, then update()
-    void setWetParam(double v);
-    // room size (comb feedback) = v x 0.28 + 0.7, then update()
-    void setRoomSizeParam(double v);
-    // damping = v x 0.4, then update()
-    void setDampingParam(double v);
+    // The buffers are fixed in size; prepare only clears them.
+    void prepare(double sampleRate, int maxBlockSize) override;
+
+    // Drops the tail (see clear).
+    void reset() override { clear(); }
+
+    // Maps the raw normalised value v (clamped to 0..1) of a parameter:
+    // dry = (v x 0.5) x 2; wet = (v x 1/3) x 3; room size (comb feedback) = v x 0.28 + 0.7;
+    // damping = v x 0.4. Wet, size and damping are followed by update().
+    bool setParameter(int index, double value) override;
+
+    // Processes the block in place. Per channel: outL = yL x wet1 + yR x wet2 + inL x dry
+    // (mirrored for the right).
+    void process(const EffectBlock& block) override;
 
     // Freeze at 0.5 or more: the combs recirculate with feedback 1 and no input, and
     // clear() keeps the frozen tail. The slot never freezes; kept for completeness of
@@ -51,10 +59,6 @@ public:
     // damping states are kept. Called by prepare and when a slot switches to
     // SYNTHVERB or the bypass of a slot holding it changes.
     void clear();
-
-    // Processes `count` frames. in and out may be the same buffers (in place).
-    // Per channel: outL = yL x wet1 + yR x wet2 + inL x dry (mirrored for the right).
-    void process(const float* const in[2], float* const out[2], int count);
 
     float dry() const { return dryGain; }
     float wet() const { return wetGain; }
@@ -71,9 +75,9 @@ public:
 
     // Floats of delay storage held inside the object: both channels' combs and
     // allpasses, the right ones 23 samples longer.
-    static constexpr int kStorageFloats =
-        2 * (1116 + 1188 + 1277 + 1356 + 1422 + 1491 + 1557 + 1617) + kCombs * kStereoSpread
-        + 2 * (556 + 441 + 341 + 225) + kAllpasses * kStereoSpread;
+    static constexpr int kStorageFloats = 2 * (1116 + 1188 + 1277 + 1356 + 1422 + 1491 + 1557 + 1617) +
+                                          kCombs * kStereoSpread + 2 * (556 + 441 + 341 + 225) +
+                                          kAllpasses * kStereoSpread;
 
 private:
     struct Comb {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/effects/Biquad.h"
+#include "engine/effects/Effect.h"
 #include "engine/effects/Oversampler.h"
 
 namespace skinthunder {
@@ -15,11 +16,18 @@ namespace skinthunder {
 // The design uses a fixed 44100 Hz reference rate whatever the engine runs at, so the
 // band frequencies scale with the rate.
 //
-// All working memory lives inside the object (about 11 KB): the upsampled chunk and
-// the four band buffers of 512 samples each, so processing never allocates. The
-// oversampler kernels are shared by all instances.
-class FourBandFuzz {
+// All working memory lives inside the object (about 7 KB): the upsampled chunk, the
+// band sum and the oversampler's histories, so processing never allocates. The
+// oversampler kernels are shared by all instances. A band output below the smallest
+// normal float counts as 0, and a silent input ends each filter's decaying tail there
+// (Biquad::endSilentTail), so silence ends in exact zeros; silence into that resting
+// state is not computed at all.
+class FourBandFuzzEffect final : public Effect {
 public:
+    // The parameters, in id order: the drives of the low, low-mid, high-mid and high
+    // bands (fuzzeqldrive, fuzzeqlmdrive, fuzzeqhmdrive, fuzzeqhdrive).
+    enum Parameter { kLowDrive, kLowMidDrive, kHighMidDrive, kHighDrive, kParameterCount };
+
     static constexpr int kBands = 4;
     static constexpr int kFactor = Oversampler::kFactor;
     static constexpr int kChunk = 64;  // input samples per internal chunk
@@ -29,11 +37,22 @@ public:
     // Sets the fixed levels (input, wet and pre-gain 1, dry 0.01), the construction
     // drives 0.6, 0.6, 0.4, 0.6 and builds the oversampler (and with the first instance,
     // the shared kernels). The band filters are designed on the first processed block.
-    FourBandFuzz();
+    FourBandFuzzEffect();
 
-    // Drive of band 0 (low), 1 (low-mid), 2 (high-mid) or 3 (high), a raw parameter
-    // value 0..1 stored in single precision. Out-of-range band numbers are ignored.
-    void setBandDrive(int band, double value);
+    // The design is fixed at 44100 Hz whatever the rate, and bypass or slot changes keep
+    // every state: nothing to do.
+    void prepare(double, int) override {}
+    void reset() override {}
+
+    // The drive of band `index` (0 low .. 3 high): the raw value 0..1 stored in single
+    // precision.
+    bool setParameter(int index, double value) override;
+
+    // Processes the left channel at eight times the rate and copies it to the right
+    // channel (the effect is mono; the right input is discarded). The result does not
+    // depend on how the caller splits its blocks.
+    void process(const EffectBlock& block) override;
+
     float bandDrive(int band) const;
 
     // Designs the four band filters for the rate factor x 44100, clears their states and
@@ -41,24 +60,18 @@ public:
     // block; the engine need not call it.
     void designBands(int factor);
 
-    // Processes one channel at eight times the rate: in and out may be the same array.
-    // Works in chunks of 64 input samples so the band buffers stay fixed in size; the
-    // result does not depend on how the caller splits its blocks.
-    void process(const float* in, float* out, int count);
-
-    // The effect-slot entry point: processes the left channel in place and copies it to
-    // the right channel (the effect is mono; the right input is discarded).
-    void processSlot(float* left, float* right, int count);
+    // pi / 9, the scale of the saturation curve.
+    static constexpr double kShapeScale = 0.3490658654106988;
 
     // The band saturation curve: with k = 150 v, y = x (k + 3) pi/9 / (|x| k + pi).
     // Drive 0 gives y = x / 3; drive 1 flattens towards 153 pi / 1350 (about 0.356).
-    // k + 3 and the denominator are single precision, the division double. Defined here
-    // so the band loop can inline (and vectorise) it in a shared-library build too.
+    // Single precision, with (k + 3) pi / 9 formed in double and rounded once; the band
+    // loop evaluates exactly this, four samples at a time.
+    static float shapeGain(float drive) {
+        return static_cast<float>(static_cast<double>(150.0f * drive + 3.0f) * kShapeScale);
+    }
     static float waveshape(float x, float drive) {
-        const float k = 150.0f * drive;
-        const float gain = k + 3.0f;
-        const float denominator = std::fabs(x) * k + 3.1415927f;
-        return static_cast<float>(x * (gain * 0.3490658654106988) / denominator);
+        return x * shapeGain(drive) / (std::fabs(x) * (150.0f * drive) + 3.1415927f);
     }
 
     // The band filter of band index (0..3) and the oversampler, for inspection.
@@ -76,8 +89,23 @@ public:
     // True when any filter or ring state sits in the sub-normal float range.
     bool hasSubnormalState() const;
 
+    // Whether the wide form runs where the processor has it (see WideForm.h); both
+    // forms give the same results.
+    void allowWideForm(bool allow);
+
 private:
+    // One channel in place, in chunks of 64 input samples so the band buffers stay fixed
+    // in size.
+    void processChannel(float* samples, int count);
     void processChunk(const float* in, float* out, int count);
+    // True when every filter state and both oversampler histories are exactly zero.
+    bool resting() const;
+    // The band filters, the saturation curves and the band sum over the first highCount
+    // upsampled samples (a multiple of 4) into summed; the plain and the wide form.
+    void bandsPlain(int highCount);
+    void bandsWide(int highCount);
+    template <typename D>
+    void runBands(int highCount);
 
     bool bypass = false;
     int factor = kFactor;
@@ -86,11 +114,12 @@ private:
     float wet;
     float dry;
     float pre;
+    bool wide;  // the processor runs the wide form
     std::array<float, kBands> drives{};
     std::array<Biquad, kBands> bands{};
     Oversampler resampler;
     std::array<float, kChunk * kFactor> upsampled{};
-    std::array<std::array<float, kChunk * kFactor>, kBands> bandBuffers{};
+    std::array<float, kChunk * kFactor> summed{};
 };
 
 }  // namespace skinthunder

@@ -5,7 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "engine/effects/Fuzz.h"
+#include "engine/effects/DistofuzzEffect.h"
+#include "tests/engine/effects/EffectRunner.h"
 #include "engine/effects/FuzzTransistorTable.h"
 #include "tests/support/Signals.h"
 
@@ -27,9 +28,9 @@ TEST(FuzzTransistorTable, HeaderDescribesTheTable) {
     EXPECT_EQ(table.count, 2001);
     EXPECT_EQ(table.values.size(), 2001u);
     EXPECT_EQ(&table, &FuzzTransistorTable::instance());
-    static_assert(sizeof(table.lowest) == 4 && sizeof(table.highest) == 4 && sizeof(table.scale) == 4 &&
-                      sizeof(table.count) == 4,
-                  "the header is four 32-bit words");
+    static_assert(
+        sizeof(table.lowest) == 4 && sizeof(table.highest) == 4 && sizeof(table.scale) == 4 && sizeof(table.count) == 4,
+        "the header is four 32-bit words");
 }
 
 TEST(FuzzTransistorTable, PassesThroughEveryMeasuredPoint) {
@@ -72,9 +73,16 @@ TEST(FuzzTransistorTable, NonFiniteAndHugeInputsClamp) {
         double expected;
     };
     const Case cases[] = {
-        {-5.0, 142.1541},  {-5.0000001, 142.1541}, {-1e300, 142.1541}, {-inf, 142.1541},
-        {5.0, 30.3112},    {5.0000001, 30.3112},   {1e300, 30.3112},   {inf, 30.3112},
-        {std::numeric_limits<double>::max(), 30.3112}, {-std::numeric_limits<double>::max(), 142.1541},
+        {-5.0, 142.1541},
+        {-5.0000001, 142.1541},
+        {-1e300, 142.1541},
+        {-inf, 142.1541},
+        {5.0, 30.3112},
+        {5.0000001, 30.3112},
+        {1e300, 30.3112},
+        {inf, 30.3112},
+        {std::numeric_limits<double>::max(), 30.3112},
+        {-std::numeric_limits<double>::max(), 142.1541},
         {4.99999, table.values[1999] + 0.998 * (static_cast<double>(table.values[2000]) - table.values[1999])},
     };
     for (const Case& c : cases)
@@ -101,20 +109,20 @@ public:
         const double kh = 0.025 / (C + 1.0), ah = -(1.0 - C) / (C + 1.0);
         const double G1 = 44100.0 * 44100.0 * 0.9302847925323914;
         const FuzzTransistorTable& T = FuzzTransistorTable::instance();
-        static const double al[6] = {-6.250673553311089e-05, 6.227999973871504e-05, 0.00012138357938059679,
+        static const double al[6] = {-6.250673553311089e-05,  6.227999973871504e-05,  0.00012138357938059679,
                                      -0.00012093757772708877, -5.887910288327219e-05, 5.865983702416001e-05};
-        static const double be[6] = {5.859678684923507e-05, -5.8311165531848e-05, -0.00011370056159487569,
+        static const double be[6] = {5.859678684923507e-05,  -5.8311165531848e-05,   -0.00011370056159487569,
                                      0.00011313678537064472, 5.5106033781426906e-05, -5.4827878874583016e-05};
         static const double ga[6] = {3.913371463140153e-06, -3.96540299899099e-06, -7.689652585264858e-06,
                                      7.794140641466314e-06, 3.776281122124685e-06, -3.828737642475307e-06};
         static const double ep[6] = {2.44402781742033e-09, 1.22201390871017e-08, 2.44402781742033e-08,
                                      2.44402781742033e-08, 1.22201390871017e-08, 2.44402781742033e-09};
-        static const double la[6] = {7.487049654421276e-15, -1.1694114803485515e-14, -6.5599690107140644e-15,
-                                     1.4974099308842536e-14, -9.270806437071966e-16, -3.2799845053570437e-15};
+        static const double la[6] = {7.487049654421276e-15,  -1.1694114803485515e-14, -6.5599690107140644e-15,
+                                     1.4974099308842536e-14, -9.270806437071966e-16,  -3.2799845053570437e-15};
         static const double nu[6] = {4.982431811236389e-13, -4.940361159745746e-13, -1.0049004925454043e-12,
-                                     9.964863622472758e-13, 5.066573114217674e-13, -5.024502462727031e-13};
-        static const double rh[6] = {-2.2303869580222512e-08, 2.2301546335914067e-08, 4.460773916044485e-08,
-                                     -4.460309267182796e-08, -2.2303869580222512e-08, 2.2301546335914067e-08};
+                                     9.964863622472758e-13, 5.066573114217674e-13,  -5.024502462727031e-13};
+        static const double rh[6] = {-2.2303869580222512e-08, 2.2301546335914067e-08,  4.460773916044485e-08,
+                                     -4.460309267182796e-08,  -2.2303869580222512e-08, 2.2301546335914067e-08};
         for (int i = 0; i < count; ++i) {
             d = 0.993 * d + 0.007 * (1.0 - drive);
             t = 0.993 * t + 0.007 * (1.0 - gain);
@@ -142,8 +150,8 @@ public:
                 const double sn = (e + st.e1) * g - 0.8605695850647829 * st.s1;
                 const double rn = sn - (1.8405051250752198 * st.r1 + 0.8612942439318627 * st.r2);
                 const double fn = (st.o1 + st.o2) * kf + af * st.f1;
-                const double on = T.lookup((rn + 2 * st.r1 + st.r2) * 0.9254498422517706 + fn - 3.571981) -
-                                  117.70440740740739;
+                const double on =
+                    T.lookup((rn + 2 * st.r1 + st.r2) * 0.9254498422517706 + fn - 3.571981) - 117.70440740740739;
                 const double hn = (C * on - C * st.o1) * kh + ah * st.h1;
                 st = Stage{e, sn, rn, st.r1, on, st.o1, fn, hn};
                 e = hn;
@@ -166,11 +174,23 @@ struct FuzzSetting {
     double gain;
 };
 
+// One slot block: the raw fuzzdrive and fuzzgain values, then the block in place.
+void runSlot(DistofuzzEffect& fuzz, float* left, float* right, int count, double fuzzdrive, double fuzzgain) {
+    fuzz.setParameter(DistofuzzEffect::kDrive, fuzzdrive);
+    fuzz.setParameter(DistofuzzEffect::kGain, fuzzgain);
+    test::processBlock(fuzz, left, right, count);
+}
+
+// One channel in place (the right output is the left one).
+void runMono(DistofuzzEffect& fuzz, float* samples, int count) {
+    test::processBlock(fuzz, samples, samples, count);
+}
+
 class FuzzAgainstModel : public ::testing::TestWithParam<FuzzSetting> {};
 
 TEST_P(FuzzAgainstModel, MatchesTheCircuitEquations) {
     const FuzzSetting p = GetParam();
-    Fuzz fuzz;
+    DistofuzzEffect fuzz;
     ReferenceFuzz reference;
     std::vector<float> input = uniformNoise(8192, 0.9f, 5);
     for (int n = 0; n < 8192; ++n)
@@ -179,7 +199,7 @@ TEST_P(FuzzAgainstModel, MatchesTheCircuitEquations) {
     std::vector<float> left = input;
     std::vector<float> right(input.size(), 0.0f);
     for (int start = 0; start < 8192; start += 256) {
-        fuzz.processSlot(&left[start], &right[start], 256, p.drive, p.gain);
+        runSlot(fuzz, &left[start], &right[start], 256, p.drive, p.gain);
         reference.run(&expected[start], 256, static_cast<float>(p.drive), static_cast<float>(p.gain * 0.9 + 0.1));
     }
     for (int n = 0; n < 8192; ++n)
@@ -198,14 +218,14 @@ TEST(FuzzEffect, SlotConvertsParametersAndPotentiometersGlide) {
         double fuzzdrive, fuzzgain;
         float drive, gain;
     };
-    const Case cases[] = {{0.0, 0.0, 0.0f, 0.1f}, {1.0, 1.0, 1.0f, 1.0f}, {0.5, 0.8f, 0.5f, 0.82f},
-                          {0.25, 0.5, 0.25f, 0.55f}};
+    const Case cases[] = {
+        {0.0, 0.0, 0.0f, 0.1f}, {1.0, 1.0, 1.0f, 1.0f}, {0.5, 0.8f, 0.5f, 0.82f}, {0.25, 0.5, 0.25f, 0.55f}};
     for (const Case& c : cases) {
-        Fuzz fuzz;
+        DistofuzzEffect fuzz;
         EXPECT_EQ(fuzz.getDrive(), 0.5f);
         EXPECT_EQ(fuzz.getGain(), 0.9f);
         std::vector<float> left(300, 0.0f), right(300, 0.0f);
-        fuzz.processSlot(left.data(), right.data(), 300, c.fuzzdrive, c.fuzzgain);
+        runSlot(fuzz, left.data(), right.data(), 300, c.fuzzdrive, c.fuzzgain);
         EXPECT_EQ(fuzz.getDrive(), c.drive);
         EXPECT_FLOAT_EQ(fuzz.getGain(), c.gain);
         EXPECT_EQ(fuzz.getGain(), static_cast<float>(c.fuzzgain * 0.9 + 0.1));
@@ -216,26 +236,26 @@ TEST(FuzzEffect, SlotConvertsParametersAndPotentiometersGlide) {
 }
 
 TEST(FuzzEffect, OutputDependsOnlyOnTheLeftInput) {
-    Fuzz a, b;
+    DistofuzzEffect a, b;
     std::vector<float> leftA = uniformNoise(512, 0.8f, 1), rightA = uniformNoise(512, 0.8f, 2);
     std::vector<float> leftB = leftA, rightB(512, 0.0f);
-    a.processSlot(leftA.data(), rightA.data(), 512, 0.7, 0.6);
-    b.processSlot(leftB.data(), rightB.data(), 512, 0.7, 0.6);
+    runSlot(a, leftA.data(), rightA.data(), 512, 0.7, 0.6);
+    runSlot(b, leftB.data(), rightB.data(), 512, 0.7, 0.6);
     EXPECT_EQ(leftA, leftB);
     EXPECT_EQ(rightA, leftA);
     EXPECT_EQ(rightB, leftB);
 }
 
 TEST(FuzzEffect, InitClearsEverything) {
-    Fuzz fuzz, fresh;
+    DistofuzzEffect fuzz, fresh;
     std::vector<float> signal = uniformNoise(1024, 1.0f, 4);
-    fuzz.process(signal.data(), 1024);
+    runMono(fuzz, signal.data(), 1024);
     fuzz.init();
     EXPECT_EQ(fuzz.drivePot(), 0.0);
     EXPECT_EQ(fuzz.gainPot(), 0.0);
     std::vector<float> a = uniformNoise(512, 1.0f, 9), b = a;
-    fuzz.process(a.data(), 512);
-    fresh.process(b.data(), 512);
+    runMono(fuzz, a.data(), 512);
+    runMono(fresh, b.data(), 512);
     EXPECT_EQ(a, b);
 }
 
@@ -244,11 +264,11 @@ TEST(FuzzEffect, InitClearsEverything) {
 TEST(FuzzEffect, NonFiniteInputGivesFiniteOutput) {
     const float inf = std::numeric_limits<float>::infinity();
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 3e38f, -3e38f}) {
-        Fuzz fuzz;
+        DistofuzzEffect fuzz;
         std::vector<float> left = uniformNoise(2048, 0.5f, 6), right(2048);
         left[100] = bad;
         left[700] = bad;
-        fuzz.processSlot(left.data(), right.data(), 2048, 1.0, 1.0);
+        runSlot(fuzz, left.data(), right.data(), 2048, 1.0, 1.0);
         for (int n = 0; n < 2048; ++n) {
             ASSERT_TRUE(std::isfinite(left[n])) << "input " << bad << " sample " << n;
             ASSERT_LT(std::fabs(left[n]), 4.0f) << "input " << bad << " sample " << n;
@@ -260,12 +280,12 @@ TEST(FuzzEffect, NonFiniteInputGivesFiniteOutput) {
 // below audibility (well under -160 dB) with no state left in the sub-normal range.
 TEST(FuzzEffect, SilenceStaysSilent) {
     for (FuzzSetting p : {FuzzSetting{0.5, 0.8}, FuzzSetting{1.0, 1.0}, FuzzSetting{0.0, 0.0}}) {
-        Fuzz fuzz;
+        DistofuzzEffect fuzz;
         std::vector<float> left(256), right(256);
         float loudest = 0.0f, loudestLate = 0.0f;
         for (int block = 0; block < 600; ++block) {
             std::fill(left.begin(), left.end(), 0.0f);
-            fuzz.processSlot(left.data(), right.data(), 256, p.drive, p.gain);
+            runSlot(fuzz, left.data(), right.data(), 256, p.drive, p.gain);
             for (float v : left) {
                 loudest = std::max(loudest, std::fabs(v));
                 if (block > 200)

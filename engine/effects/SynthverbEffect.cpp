@@ -1,37 +1,28 @@
-#include "engine/effects/CombReverb.h"
+#include "engine/effects/SynthverbEffect.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
+
+#include "engine/effects/EffectMath.h"
 
 namespace skinthunder {
 
+using effectmath::flushDenormal;
+
 namespace {
-
-// 0 for a zero or denormal value (all exponent bits clear), else the value itself.
-inline float flushDenormal(float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return (bits & 0x7F800000u) == 0 ? 0.0f : v;
-}
-
-inline float clamp01(double v) {
-    return static_cast<float>(v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0);
-}
 
 constexpr int storageNeeded() {
     int total = 0;
-    for (int n : CombReverb::kCombLengths)
-        total += 2 * n + CombReverb::kStereoSpread;
-    for (int n : CombReverb::kAllpassLengths)
-        total += 2 * n + CombReverb::kStereoSpread;
+    for (int n : SynthverbEffect::kCombLengths)
+        total += 2 * n + SynthverbEffect::kStereoSpread;
+    for (int n : SynthverbEffect::kAllpassLengths)
+        total += 2 * n + SynthverbEffect::kStereoSpread;
     return total;
 }
-static_assert(storageNeeded() == CombReverb::kStorageFloats, "storage must fit every line");
+static_assert(storageNeeded() == SynthverbEffect::kStorageFloats, "storage must fit every line");
 
 }  // namespace
 
-CombReverb::CombReverb() {
+SynthverbEffect::SynthverbEffect() {
     int offset = 0;
     for (int c = 0; c < 2; ++c) {
         for (int k = 0; k < kCombs; ++k) {
@@ -50,31 +41,40 @@ CombReverb::CombReverb() {
     clear();
 }
 
-void CombReverb::setDryParam(double v) {
-    dryGain = (clamp01(v) * 0.5f) * 2.0f;
+void SynthverbEffect::prepare(double, int) {
+    clear();
 }
 
-void CombReverb::setWetParam(double v) {
-    wetGain = (clamp01(v) * 0.33333334f) * 3.0f;
-    update();
+bool SynthverbEffect::setParameter(int index, double value) {
+    const auto v = static_cast<float>(effectmath::clamp01(value));
+    switch (index) {
+        case kDry:
+            dryGain = (v * 0.5f) * 2.0f;
+            break;
+        case kWet:
+            wetGain = (v * 0.33333334f) * 3.0f;
+            update();
+            break;
+        case kSize:
+            room = v * 0.28f + 0.7f;
+            update();
+            break;
+        case kFilter:
+            damp = v * 0.4f;
+            update();
+            break;
+        default:
+            break;
+    }
+    return false;
 }
 
-void CombReverb::setRoomSizeParam(double v) {
-    room = clamp01(v) * 0.28f + 0.7f;
-    update();
-}
-
-void CombReverb::setDampingParam(double v) {
-    damp = clamp01(v) * 0.4f;
-    update();
-}
-
-void CombReverb::setFreezeMode(float mode) {
+void SynthverbEffect::setFreezeMode(float mode) {
     freeze = mode;
     update();
 }
 
-void CombReverb::update() {
+void SynthverbEffect::update() {
     wetLeftRight = wetGain * (width * 0.5f + 0.5f);
     wetCross = wetGain * (1.0f - width) * 0.5f;
 
@@ -95,12 +95,12 @@ void CombReverb::update() {
     }
 }
 
-void CombReverb::clear() {
+void SynthverbEffect::clear() {
     if (freeze < 0.5f)
         storage.fill(0.0f);
 }
 
-inline float CombReverb::processComb(Comb& comb, float input) {
+inline float SynthverbEffect::processComb(Comb& comb, float input) {
     float* buffer = storage.data() + comb.offset;
     const float out = flushDenormal(buffer[comb.index]);
     comb.store = flushDenormal(out * comb.damp2 + comb.store * comb.damp1);
@@ -110,7 +110,7 @@ inline float CombReverb::processComb(Comb& comb, float input) {
     return out;
 }
 
-inline float CombReverb::processAllpass(Allpass& allpass, float input) {
+inline float SynthverbEffect::processAllpass(Allpass& allpass, float input) {
     float* buffer = storage.data() + allpass.offset;
     const float out = flushDenormal(buffer[allpass.index]);
     buffer[allpass.index] = input + out * kAllpassFeedback;
@@ -119,10 +119,12 @@ inline float CombReverb::processAllpass(Allpass& allpass, float input) {
     return out - input;
 }
 
-void CombReverb::process(const float* const in[2], float* const out[2], int count) {
-    for (int n = 0; n < count; ++n) {
-        const float inL = in[0][n];
-        const float inR = in[1][n];
+void SynthverbEffect::process(const EffectBlock& block) {
+    float* const left = block.left;
+    float* const right = block.right;
+    for (int n = 0; n < block.count; ++n) {
+        const float inL = left[n];
+        const float inR = right[n];
         const float feed = (inL + inR) * gain;
 
         float y[2] = {0.0f, 0.0f};
@@ -133,8 +135,8 @@ void CombReverb::process(const float* const in[2], float* const out[2], int coun
                 y[c] = processAllpass(allpass, y[c]);
         }
 
-        out[0][n] = flushDenormal(y[0] * wetLeftRight + y[1] * wetCross + inL * dryGain);
-        out[1][n] = flushDenormal(y[1] * wetLeftRight + y[0] * wetCross + inR * dryGain);
+        left[n] = flushDenormal(y[0] * wetLeftRight + y[1] * wetCross + inL * dryGain);
+        right[n] = flushDenormal(y[1] * wetLeftRight + y[0] * wetCross + inR * dryGain);
     }
 }
 

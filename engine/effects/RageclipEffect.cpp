@@ -1,4 +1,4 @@
-#include "engine/effects/ClipperEffect.h"
+#include "engine/effects/RageclipEffect.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -25,12 +25,12 @@ constexpr float kFlushBelowFloat = 1e-30f;
 
 }  // namespace
 
-ClipperEffect::ClipperEffect()
+RageclipEffect::RageclipEffect()
     : coefficient(kConstructionCoefficient),
       smoothA(static_cast<float>(std::exp(kConstructionSmoother))),
       smoothB(1.0f - smoothA) {}
 
-void ClipperEffect::prepare(double rate) {
+void RageclipEffect::prepare(double rate, int) {
     sampleRate = rate > 0.0 ? rate : kDefaultRate;
     smoothA = static_cast<float>(std::exp(-6.2831855 / (sampleRate * 0.04)));
     smoothB = 1.0f - smoothA;
@@ -38,17 +38,31 @@ void ClipperEffect::prepare(double rate) {
     s1 = s2 = s3 = 0.0;
 }
 
-void ClipperEffect::setTune(double value) {
-    tuneValue = static_cast<float>(value);
-    coefficient = value * kTuneScale + kTuneOffset;
+bool RageclipEffect::setParameter(int index, double value) {
+    if (index == kDrive) {
+        driveTarget = static_cast<float>(value);
+    } else if (index == kTune) {
+        tuneValue = static_cast<float>(value);
+        coefficient = value * kTuneScale + kTuneOffset;
+    }
+    return false;
 }
 
-double ClipperEffect::stepCoefficient() const {
+double RageclipEffect::stepCoefficient() const {
     const double r = fourTimes ? sampleRate * 4.0 : sampleRate;
     return kDefaultRate / r * coefficient;
 }
 
-void ClipperEffect::process(float* buffer, int count) {
+void RageclipEffect::processChannel(float* buffer, int count) {
+    if (s1 == 0.0 && s2 == 0.0 && s3 == 0.0 && effectmath::allZero(buffer, count)) {
+        // Silence through resting filters stays exactly as it is; only the drive
+        // smoother moves on.
+        float b = smoothed;
+        for (int n = 0; n < count; ++n)
+            b = smoothA * b + smoothB * driveTarget;
+        smoothed = effectmath::flushBelow(b, kFlushBelowFloat);
+        return;
+    }
     const double c = stepCoefficient();
     float b = smoothed;
     double f1 = s1, f2 = s2, f3 = s3;
@@ -66,28 +80,26 @@ void ClipperEffect::process(float* buffer, int count) {
         const double g = std::fabs(y);
         const double y2 = y * y;
         const double den = std::fabs(y + 0.876604976262445 * y * g) * (y2 + 2.36431790907668) + 2.39707251423435;
-        double z = ((0.88080249764587 * g + 0.940350192593669) * y2 + (2.42262961841169 * g + 2.39304178773957)) *
-                   y / den;
+        double z =
+            ((0.88080249764587 * g + 0.940350192593669) * y2 + (2.42262961841169 * g + 2.39304178773957)) * y / den;
         z = std::min(0.8, std::max(-0.8, z));
         buffer[n] = static_cast<float>(z * kOutputGain);
     }
     // Silent tails: states this small are inaudible and would otherwise settle in the
     // slow sub-normal range (the one-pole decay per sample is below one rounding step).
-    smoothed = std::fabs(b) < kFlushBelowFloat ? 0.0f : b;
-    s1 = std::fabs(f1) < kFlushBelow ? 0.0 : f1;
-    s2 = std::fabs(f2) < kFlushBelow ? 0.0 : f2;
-    s3 = std::fabs(f3) < kFlushBelow ? 0.0 : f3;
+    smoothed = effectmath::flushBelow(b, kFlushBelowFloat);
+    s1 = effectmath::flushBelow(f1, kFlushBelow);
+    s2 = effectmath::flushBelow(f2, kFlushBelow);
+    s3 = effectmath::flushBelow(f3, kFlushBelow);
 }
 
-void ClipperEffect::processSlot(float* left, float* right, int count, double clipdrive, double cliptune) {
-    driveTarget = static_cast<float>(clipdrive);
-    setTune(cliptune);
-    process(left, count);
-    if (right != nullptr && right != left)
-        std::memcpy(right, left, sizeof(float) * static_cast<size_t>(std::max(0, count)));
+void RageclipEffect::process(const EffectBlock& block) {
+    processChannel(block.left, block.count);
+    if (block.right != nullptr && block.right != block.left)
+        std::memcpy(block.right, block.left, sizeof(float) * static_cast<size_t>(std::max(0, block.count)));
 }
 
-bool ClipperEffect::hasSubnormalState() const {
+bool RageclipEffect::hasSubnormalState() const {
     return isSubnormal(smoothed) || isSubnormal(s1) || isSubnormal(s2) || isSubnormal(s3);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/effects/Effect.h"
+
 namespace skinthunder {
 
 // The OVERDRIVE effect of one strip: a rational soft saturator,
@@ -9,17 +11,25 @@ namespace skinthunder {
 // not simply louder. Gain and dry/wet are smoothed once per block (not per sample) by
 // a fixed 0.965 one-pole, so their glide counts blocks. With dry/wet 0 the effect is an
 // exact identity. Built once per strip (about 40 bytes), not touched by prepare.
-class OverdriveState {
+class OverdriveEffect final : public Effect {
 public:
-    // Fixed smoother coefficient exp(-2 pi / 176.4) (0.965), every state zero.
-    OverdriveState();
+    // The parameters, in id order: overdrivegain, overdriveDW.
+    enum Parameter { kGain, kDryWet, kParameterCount };
 
-    // The effect-slot entry point: gain and dryWet are the raw 0..1 parameter values
-    // (overdrivegain and overdriveDW), copied in single precision. Advances both
-    // smoothers by one step, derives the block's drive, mix and level target (the two
-    // powers are taken here, once per block), shapes the left channel in place and
-    // copies it over the right one (mono effect; the right input is discarded).
-    void process(float* left, float* right, int count, double gain, double dryWet);
+    // Fixed smoother coefficient exp(-2 pi / 176.4) (0.965), every state zero.
+    OverdriveEffect();
+
+    // Nothing depends on the rate, and nothing is cleared by prepare or by slot changes.
+    void prepare(double, int) override {}
+    void reset() override {}
+
+    // Stores the raw 0..1 value of overdrivegain or overdriveDW in single precision.
+    bool setParameter(int index, double value) override;
+
+    // Advances both smoothers by one step, derives the block's drive, mix and level
+    // target (the two powers are taken here, once per block), shapes the left channel in
+    // place and copies it over the right one (mono effect; the right input is discarded).
+    void process(const EffectBlock& block) override;
 
     // The smoothed gain and dry/wet, the level compensation reached and the smoother
     // coefficient, for inspection.

@@ -1,0 +1,53 @@
+#include "engine/VoiceContext.h"
+
+#include <cmath>
+
+#include "engine/EngineLimits.h"
+#include "engine/ParameterIds.h"
+#include "engine/ParameterValues.h"
+#include "engine/Sample.h"
+
+namespace skinthunder {
+
+namespace {
+
+// Only the last four strips can loop or stretch.
+constexpr int32_t kFirstLoopStrip = kStripCount - 4;
+
+}  // namespace
+
+StripVoiceSettings stripVoiceSettings(const ParameterValues& params, int32_t strip, const Sample* stripSample,
+                                      bool anySolo, double tempo) {
+    StripVoiceSettings settings;
+    settings.strip = strip;
+    const bool soloed = params[param::kSolo + strip] >= 0.5;
+    const bool muted = params[param::kMute + strip] >= 0.5;
+    settings.gateTarget = (anySolo ? soloed : !muted) ? 1.0 : 0.0;
+    settings.playMode = static_cast<int32_t>(std::lround(2.0 * params[param::kPlayMode + strip]));
+    settings.useResampler = params[param::kResampleMode + strip] >= 0.5;
+    const bool stripMode = strip >= kFirstLoopStrip && params[param::kStripMode + strip] >= 0.5;
+    settings.stripLoops = stripMode && params[param::kLoop + strip] != 0.0;
+    settings.stretching = stripMode && std::lround(params[param::kStretchMode + strip]) == 0;
+    settings.pitchFactor = stripPitchFactor(params, strip, stripSample, settings.stretching, tempo);
+    settings.outBus = static_cast<int32_t>(std::lround((kBusCount - 1) * params[param::kOutIndex + strip]));
+    return settings;
+}
+
+float stripPitchFactor(const ParameterValues& params, int32_t strip, const Sample* stripSample, bool stretching,
+                       double tempo) {
+    if (stretching && stripSample) {
+        static constexpr int kBeats[4] = {4, 8, 16, 32};
+        const long choice = std::lround(3.0 * params[param::kBarLength + strip]);
+        const int beats = (choice >= 0 && choice <= 3) ? kBeats[choice] : 4;
+        const double natural = 60.0 / (static_cast<double>(stripSample->frames) / beats / stripSample->rate);
+        // A stopped or tempo-less host (tempo 0) plays the loop at its own speed rather
+        // than freezing the voice.
+        if (natural > 0.0 && std::isfinite(natural) && tempo > 0.0)
+            return static_cast<float>(tempo / natural);
+        return 1.0f;
+    }
+    const float pitch = static_cast<float>(params[param::kPitch + strip]);
+    return std::pow(2.0f, (24.0f * pitch - 12.0f) / 12.0f);
+}
+
+}  // namespace skinthunder
