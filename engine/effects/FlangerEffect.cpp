@@ -86,6 +86,7 @@ void FlangerEffect::process(const EffectBlock& block) {
         lfoPhase = 0.0f;
     const double a = coefficient;
     const double ac = 1.0 - coefficient;
+    float readBack = 0.0f;  // not finite once a NaN or an infinity came back from a line
     for (int n = 0; n < count; ++n) {
         const float inL = in[0][n];
         const float inR = in[1][n];
@@ -112,6 +113,7 @@ void FlangerEffect::process(const EffectBlock& block) {
         const int j1 = (j + 1) & kLineMask;
         lastLeft = lineLeft[j] + (lineLeft[j1] - lineLeft[j]) * frac;
         lastRight = lineRight[j] + (lineRight[j1] - lineRight[j]) * frac;
+        readBack += 0.0f * (lastLeft + lastRight);
 
         out[0][n] = flushDenormal(v[kSmoothDry] * inL - v[kSmoothWet] * lastLeft);
         out[1][n] = flushDenormal(v[kSmoothDry] * inR - v[kSmoothWet] * lastRight);
@@ -119,6 +121,14 @@ void FlangerEffect::process(const EffectBlock& block) {
         writeIndex = i;
     }
     if (std::fabs(lastLeft) <= 1e-10f) {
+        lastLeft = 0.0f;
+        lastRight = 0.0f;
+    }
+    // A NaN or an infinity in the input would circulate through the feedback for good:
+    // once it is read back, the lines start again from silence.
+    if (!std::isfinite(readBack)) {
+        lineLeft.fill(0.0f);
+        lineRight.fill(0.0f);
         lastLeft = 0.0f;
         lastRight = 0.0f;
     }

@@ -122,10 +122,12 @@ inline float SynthverbEffect::processAllpass(Allpass& allpass, float input) {
 void SynthverbEffect::process(const EffectBlock& block) {
     float* const left = block.left;
     float* const right = block.right;
+    float fed = 0.0f;  // not finite when a NaN or an infinity went in
     for (int n = 0; n < block.count; ++n) {
         const float inL = left[n];
         const float inR = right[n];
         const float feed = (inL + inR) * gain;
+        fed += 0.0f * feed;
 
         float y[2] = {0.0f, 0.0f};
         for (int c = 0; c < 2; ++c) {
@@ -137,6 +139,14 @@ void SynthverbEffect::process(const EffectBlock& block) {
 
         left[n] = flushDenormal(y[0] * wetLeftRight + y[1] * wetCross + inL * dryGain);
         right[n] = flushDenormal(y[1] * wetLeftRight + y[0] * wetCross + inR * dryGain);
+    }
+    // It would circulate in the combs for good, frozen or not: the tail is dropped once
+    // it has gone in (this block's output still shows it).
+    if (!std::isfinite(fed)) {
+        storage.fill(0.0f);
+        for (auto& channel : combs)
+            for (auto& comb : channel)
+                comb.store = 0.0f;
     }
 }
 
