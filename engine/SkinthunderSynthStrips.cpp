@@ -13,7 +13,6 @@
 #include "engine/settings/SettingsFile.h"
 #include "engine/settings/SettingsFolder.h"
 #include "platform/os/FileStatus.h"
-#include "platform/os/RegularFile.h"
 #include "platform/os/Utf8.h"
 
 namespace skinthunder {
@@ -71,14 +70,6 @@ std::string parentFolder(const std::string& path) {
 std::string lastComponent(const std::string& path) {
     const size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// Only a regular file with something in it, and no larger than any sound a strip may
-// hold, is read: a folder, a named pipe or a device in a sample's place changes nothing
-// and never holds the caller, and a huge (or sparse) file is not decoded at all.
-bool isReadableSoundFile(const std::string& path) {
-    int64_t size = 0;
-    return os::checkRegularFile(path, &size) == 0 && size > 0 && size <= kMaxSampleFileBytes;
 }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
@@ -151,14 +142,12 @@ std::unique_ptr<Sample> SkinthunderSynth::readSampleFile(const std::string& path
         return nullptr;
     if (fileLoadObserver)
         fileLoadObserver(path);
-    if (!isReadableSoundFile(path))
-        return nullptr;
+    // The loader reads regular files only and refuses sounds larger than a strip may hold
+    // (whose state could not be restored) before it reads them.
     auto sample = std::make_unique<Sample>(strip);
     sample->path = path;
     if (!sample->load(path, true))
         return nullptr;
-    if (static_cast<long long>(sample->frames) * sample->channels > kMaxSampleValues)
-        return nullptr;  // more than a strip may hold: its state could not be restored
     return sample;
 }
 
@@ -423,7 +412,7 @@ bool SkinthunderSynth::previewFile(const std::string& path) {
     auto fresh = std::make_unique<Sample>(0);
     fresh->outBus.store(static_cast<int32_t>(std::lround(params[param::kPreviewOut] * 15.0)),
                         std::memory_order_relaxed);
-    const bool loaded = isReadableSoundFile(path) && fresh->load(path, false);
+    const bool loaded = fresh->load(path, false);
 
     // The audio thread may be inside the preview with the old sample: unpublish it and
     // wait for that block to end before freeing it.
