@@ -1,5 +1,6 @@
 #include "tests/hostile/HostileSupport.h"
 
+#include "engine/EngineLimits.h"
 #include "tests/support/SoundFiles.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,29 @@ HostilePaths::HostilePaths(const std::string& root) {
     paths.push_back(root + "/huge.wav");
     EXPECT_TRUE(test::writeMonoWav(paths.back(), 44100, 100, [](int) { return 0.5f; }));
     EXPECT_EQ(::truncate(paths.back().c_str(), static_cast<off_t>(3) << 30), 0);
+
+    // A sound file small enough to be read whose silent, sparse data holds one value more
+    // than any sound may: refused before a buffer is made for it.
+    paths.push_back(root + "/many.wav");
+    {
+        const uint32_t dataBytes = static_cast<uint32_t>(2 * (kMaxSampleValues + 1));
+        std::string header = "RIFF";
+        const auto put32 = [&](uint32_t v) { header.append(reinterpret_cast<const char*>(&v), 4); };
+        const auto put16 = [&](uint16_t v) { header.append(reinterpret_cast<const char*>(&v), 2); };
+        put32(36 + dataBytes);
+        header += "WAVEfmt ";
+        put32(16);
+        put16(1);  // PCM
+        put16(1);
+        put32(44100);
+        put32(44100 * 2);
+        put16(2);
+        put16(16);
+        header += "data";
+        put32(dataBytes);
+        EXPECT_TRUE(test::writeBytes(paths.back(), header));
+        EXPECT_EQ(::truncate(paths.back().c_str(), static_cast<off_t>(header.size() + dataBytes)), 0);
+    }
 
     paths.push_back(root + "/" + std::string(5000, 'a') + ".wav");
     paths.push_back(root + "/\xff\xfe\x80 not utf-8.wav");

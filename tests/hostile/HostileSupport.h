@@ -58,9 +58,10 @@ const std::vector<int64_t>& hostileIntegers();
 
 // Paths that must never hold, crash or exhaust the plug-in, made under a folder of their
 // own: a named pipe (and a link to it), a folder, devices, a link loop, a dangling link, an
-// empty file, a truncated and a lying sound file, a sound file with a huge sparse tail, an
-// over-long path, a path that is not UTF-8, a relative path and the empty path; and a
-// folder that holds one good sound beside special entries named "*.wav".
+// empty file, a truncated and a lying sound file, a sound file with a huge sparse tail, a
+// sparse one holding more values than any sound may, an over-long path, a path that is
+// not UTF-8, a relative path and the empty path; and a folder that holds one good sound
+// beside special entries named "*.wav".
 class HostilePaths {
 public:
     explicit HostilePaths(const std::string& root);
