@@ -9,6 +9,17 @@ namespace skinthunder {
 using effectmath::clamp01;
 using effectmath::flushDenormal;
 
+namespace {
+
+// What the lines store: denormals as 0, and a NaN or an infinity (from the input) as 0 as
+// well, so it never circulates through the feedback.
+inline float lineValue(float v) {
+    const float magnitude = std::fabs(v);
+    return magnitude >= FLT_MIN && magnitude <= FLT_MAX ? v : 0.0f;
+}
+
+}  // namespace
+
 FlangerEffect::FlangerEffect() {
     restart();
     coefficient = std::exp(-0.035618964582681656);
@@ -86,7 +97,6 @@ void FlangerEffect::process(const EffectBlock& block) {
         lfoPhase = 0.0f;
     const double a = coefficient;
     const double ac = 1.0 - coefficient;
-    float readBack = 0.0f;  // not finite once a NaN or an infinity came back from a line
     for (int n = 0; n < count; ++n) {
         const float inL = in[0][n];
         const float inR = in[1][n];
@@ -103,8 +113,8 @@ void FlangerEffect::process(const EffectBlock& block) {
 
         const int i = (writeIndex - 1) & kLineMask;
         const float fb = v[kSmoothFeedback];
-        lineLeft[i] = flushDenormal(fb * lastLeft + inL);
-        lineRight[i] = flushDenormal(fb * lastRight + inR);
+        lineLeft[i] = lineValue(fb * lastLeft + inL);
+        lineRight[i] = lineValue(fb * lastRight + inR);
 
         const float delay = (1.0f - lfoPhase * lfoPhase) * v[kSmoothSweep] + v[kSmoothBase];
         const int whole = static_cast<int>(delay);
@@ -113,7 +123,6 @@ void FlangerEffect::process(const EffectBlock& block) {
         const int j1 = (j + 1) & kLineMask;
         lastLeft = lineLeft[j] + (lineLeft[j1] - lineLeft[j]) * frac;
         lastRight = lineRight[j] + (lineRight[j1] - lineRight[j]) * frac;
-        readBack += 0.0f * (lastLeft + lastRight);
 
         out[0][n] = flushDenormal(v[kSmoothDry] * inL - v[kSmoothWet] * lastLeft);
         out[1][n] = flushDenormal(v[kSmoothDry] * inR - v[kSmoothWet] * lastRight);
@@ -121,14 +130,6 @@ void FlangerEffect::process(const EffectBlock& block) {
         writeIndex = i;
     }
     if (std::fabs(lastLeft) <= 1e-10f) {
-        lastLeft = 0.0f;
-        lastRight = 0.0f;
-    }
-    // A NaN or an infinity in the input would circulate through the feedback for good:
-    // once it is read back, the lines start again from silence.
-    if (!std::isfinite(readBack)) {
-        lineLeft.fill(0.0f);
-        lineRight.fill(0.0f);
         lastLeft = 0.0f;
         lastRight = 0.0f;
     }

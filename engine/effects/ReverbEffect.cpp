@@ -91,7 +91,6 @@ void ReverbEffect::processChunk(float* left, float* right, int count) {
     const double ac = 1.0 - coefficient;
     float dryL[ReverbNetwork::kMaxBlock] = {}, dryR[ReverbNetwork::kMaxBlock] = {};
     float dry[ReverbNetwork::kMaxBlock], wet[ReverbNetwork::kMaxBlock];
-    float inputSum = 0.0f;  // not finite when a NaN or an infinity arrived
     for (int k = 0; k < count; ++k) {
         dryState = flushDenormal(dryTarget * ac + a * dryState);
         wetState = flushDenormal(wetTarget * ac + a * wetState);
@@ -102,14 +101,13 @@ void ReverbEffect::processChunk(float* left, float* right, int count) {
         const float noise = static_cast<float>(seed & 0x7FFFFFFF) * 4.656613e-10f * 1e-9f;
         dryL[k] = left[k] + noise;
         dryR[k] = right[k] + noise;
-        inputSum += 0.0f * (dryL[k] + dryR[k]);
     }
 
     float netL[ReverbNetwork::kMaxBlock], netR[ReverbNetwork::kMaxBlock];
     net.process(dryL, dryR, netL, netR, count);
     // A non-finite input would circulate in the network for good: the tail is dropped
     // once it has gone in (this chunk's output still shows it).
-    if (!std::isfinite(inputSum))
+    if (effectmath::anyNonFinite(dryL, count) || effectmath::anyNonFinite(dryR, count))
         net.clear();
 
     for (int k = 0; k < count; ++k) {

@@ -122,12 +122,10 @@ inline float SynthverbEffect::processAllpass(Allpass& allpass, float input) {
 void SynthverbEffect::process(const EffectBlock& block) {
     float* const left = block.left;
     float* const right = block.right;
-    float fed = 0.0f;  // not finite when a NaN or an infinity went in
     for (int n = 0; n < block.count; ++n) {
         const float inL = left[n];
         const float inR = right[n];
         const float feed = (inL + inR) * gain;
-        fed += 0.0f * feed;
 
         float y[2] = {0.0f, 0.0f};
         for (int c = 0; c < 2; ++c) {
@@ -140,9 +138,10 @@ void SynthverbEffect::process(const EffectBlock& block) {
         left[n] = flushDenormal(y[0] * wetLeftRight + y[1] * wetCross + inL * dryGain);
         right[n] = flushDenormal(y[1] * wetLeftRight + y[0] * wetCross + inR * dryGain);
     }
-    // It would circulate in the combs for good, frozen or not: the tail is dropped once
-    // it has gone in (this block's output still shows it).
-    if (!std::isfinite(fed)) {
+    // A NaN or an infinity would circulate in the combs for good, frozen or not. It shows
+    // in the output when it goes in (through the dry path) and whenever it comes back out:
+    // the tail is dropped then.
+    if (effectmath::anyNonFinite(left, block.count) || effectmath::anyNonFinite(right, block.count)) {
         storage.fill(0.0f);
         for (auto& channel : combs)
             for (auto& comb : channel)
