@@ -7,7 +7,7 @@ using namespace VSTGUI;
 namespace skinthunder {
 
 FolderButton::FolderButton(const CRect& size, IControlListener* listener, int32_t tag)
-    : CControl(size, listener, tag) {}
+    : MomentaryButton(size, listener, tag) {}
 
 void FolderButton::draw(CDrawContext* context) {
     const CRect& r = getViewSize();
@@ -15,28 +15,6 @@ void FolderButton::draw(CDrawContext* context) {
     context->drawRect(CRect(r.left, r.top + 3, r.right, r.bottom), kDrawFilled);
     context->drawRect(CRect(r.left, r.top, r.left + r.getWidth() / 2, r.bottom), kDrawFilled);
     setDirty(false);
-}
-
-CMouseEventResult FolderButton::onMouseDown(CPoint&, const CButtonState& buttons) {
-    if (buttons.isLeftButton()) {
-        beginEdit();
-        pressed_ = true;
-        value_ = 1.f;
-        valueChanged();
-        invalid();
-    }
-    return kMouseEventHandled;
-}
-
-CMouseEventResult FolderButton::onMouseUp(CPoint&, const CButtonState&) {
-    if (pressed_) {
-        endEdit();
-        pressed_ = false;
-        value_ = 0.f;
-        valueChanged();
-        invalid();
-    }
-    return kMouseEventHandled;
 }
 
 }  // namespace skinthunder

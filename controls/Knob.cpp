@@ -85,29 +85,16 @@ void Knob::draw(CDrawContext* context) {
 CMouseEventResult Knob::onMouseDown(CPoint& where, const CButtonState& buttons) {
     if (!buttons.isLeftButton())
         return kMouseEventHandled;
-    beginEdit();
-    drag_.lastRow = KnobDrag::row(where, getViewSize());
-    // A gesture compares with the value it starts from, whatever was reported before it.
-    drag_.lastReported = getValue();
-    if (KnobDrag::isResetClick(buttons)) {
-        CControl::setValue(getDefaultValue());
-        drag_.setValue(getValue());
-        valueChanged();
-        drag_.lastReported = getValue();
+    drag_.press(*this, where, buttons);
+    if (KnobDrag::isResetClick(buttons))
         invalid();
-    }
     return kMouseEventHandled;
 }
 
 CMouseEventResult Knob::onMouseMoved(CPoint& where, const CButtonState& buttons) {
     if (!buttons.isLeftButton())
         return kMouseEventHandled;
-    const float value = drag_.dragTo(KnobDrag::row(where, getViewSize()), buttons);
-    CControl::setValue(value);
-    if (value != drag_.lastReported)
-        valueChanged();
-    drag_.lastReported = value;
-    invalid();
+    drag_.move(*this, where, buttons);
     return kMouseEventHandled;
 }
 

@@ -94,18 +94,8 @@ void Knob2::draw(CDrawContext* context) {
 }
 
 CMouseEventResult Knob2::onMouseDown(CPoint& where, const CButtonState& buttons) {
-    if (buttons.isLeftButton()) {
-        beginEdit();
-        drag_.lastRow = KnobDrag::row(where, getViewSize());
-        // A gesture compares with the value it starts from, whatever was reported before it.
-        drag_.lastReported = getValue();
-        if (KnobDrag::isResetClick(buttons)) {
-            CControl::setValue(getDefaultValue());
-            drag_.setValue(getValue());
-            valueChanged();
-            drag_.lastReported = getValue();
-        }
-    }
+    if (buttons.isLeftButton())
+        drag_.press(*this, where, buttons);
     invalid();
     return kMouseEventHandled;
 }
@@ -113,12 +103,7 @@ CMouseEventResult Knob2::onMouseDown(CPoint& where, const CButtonState& buttons)
 CMouseEventResult Knob2::onMouseMoved(CPoint& where, const CButtonState& buttons) {
     if (!buttons.isLeftButton())
         return kMouseEventHandled;
-    const float value = drag_.dragTo(KnobDrag::row(where, getViewSize()), buttons);
-    CControl::setValue(value);
-    if (value != drag_.lastReported)
-        valueChanged();
-    drag_.lastReported = value;
-    invalid();
+    drag_.move(*this, where, buttons);
     return kMouseEventHandled;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/vstgui/CButtonState.h"
+#include "platform/vstgui/CControl.h"
 #include "platform/vstgui/CPoint.h"
 #include "platform/vstgui/CRect.h"
 
@@ -45,6 +46,33 @@ struct KnobDrag {
         return value();
     }
     float value() const { return steps > 0 ? static_cast<float>(position / steps) : 0.f; }
+
+    // A left press on `knob` opens its edit and starts a drag from the knob's value; a reset
+    // click sets the default value at once. The knob's own `setValue` (a value from outside) is
+    // passed by: the gesture sets the control's value itself.
+    template <class KnobControl>
+    void press(KnobControl& knob, const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) {
+        knob.beginEdit();
+        lastRow = row(where, knob.getViewSize());
+        // A gesture compares with the value it starts from, whatever was reported before it.
+        lastReported = knob.getValue();
+        if (isResetClick(buttons)) {
+            knob.VSTGUI::CControl::setValue(knob.getDefaultValue());
+            setValue(knob.getValue());
+            knob.valueChanged();
+            lastReported = knob.getValue();
+        }
+    }
+    // A left-button move during the gesture: the new value, reported only when it changed.
+    template <class KnobControl>
+    void move(KnobControl& knob, const VSTGUI::CPoint& where, const VSTGUI::CButtonState& buttons) {
+        const float newValue = dragTo(row(where, knob.getViewSize()), buttons);
+        knob.VSTGUI::CControl::setValue(newValue);
+        if (newValue != lastReported)
+            knob.valueChanged();
+        lastReported = newValue;
+        knob.invalid();
+    }
 };
 
 }  // namespace skinthunder

@@ -349,8 +349,9 @@ DragOperation LoopView::onDragEnter(const DragEventData&) {
     return DragOperation::Copy;
 }
 
+// Copy, never move: a file manager deletes what it moved.
 DragOperation LoopView::onDragMove(const DragEventData&) {
-    return DragOperation::Move;
+    return DragOperation::Copy;
 }
 
 void LoopView::onDragLeave(const DragEventData&) {}

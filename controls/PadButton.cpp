@@ -7,7 +7,8 @@ using namespace VSTGUI;
 
 namespace skinthunder {
 
-PadButton::PadButton(const CRect& size, IControlListener* listener, int32_t tag) : CControl(size, listener, tag) {}
+PadButton::PadButton(const CRect& size, IControlListener* listener, int32_t tag)
+    : MomentaryButton(size, listener, tag) {}
 
 void PadButton::setPadColor(const CColor& colour) {
     padColour_ = colour;
@@ -30,28 +31,6 @@ void PadButton::draw(CDrawContext* context) {
     const CColor tile = getValue() < 0.5f ? padColour_.withAlpha(64) : padColour_;
     fillRoundRect(context, CRect(r.left + 4, r.top + 4, r.right - 6, r.bottom - 6), 2, tile);
     setDirty(false);
-}
-
-CMouseEventResult PadButton::onMouseDown(CPoint&, const CButtonState& buttons) {
-    if (buttons.isLeftButton()) {
-        beginEdit();
-        pressed_ = true;
-        value_ = 1.f;
-        valueChanged();
-        invalid();
-    }
-    return kMouseEventHandled;
-}
-
-CMouseEventResult PadButton::onMouseUp(CPoint&, const CButtonState&) {
-    if (pressed_) {
-        endEdit();
-        pressed_ = false;
-        value_ = 0.f;
-        valueChanged();
-        invalid();
-    }
-    return kMouseEventHandled;
 }
 
 }  // namespace skinthunder

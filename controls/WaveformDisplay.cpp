@@ -314,8 +314,9 @@ DragOperation WaveformDisplay::onDragEnter(const DragEventData&) {
     return DragOperation::Copy;
 }
 
+// Copy, never move: a file manager deletes what it moved.
 DragOperation WaveformDisplay::onDragMove(const DragEventData&) {
-    return DragOperation::Move;
+    return DragOperation::Copy;
 }
 
 void WaveformDisplay::onDragLeave(const DragEventData&) {}

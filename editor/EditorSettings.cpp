@@ -24,14 +24,6 @@ int hexDigit(char c) {
     return -1;
 }
 
-std::uint8_t hexPair(char high, char low) {
-    const int first = hexDigit(high);
-    if (first < 0)
-        return 0;
-    const int second = hexDigit(low);
-    return static_cast<std::uint8_t>(second < 0 ? first : first * 16 + second);
-}
-
 const std::string* valueOf(const SettingsData& data, const char* section, const std::string& key) {
     const SettingsSection* found = data.find(section);
     if (!found)
@@ -50,7 +42,15 @@ bool hasText(const SettingsData& data, const char* section, const std::string& k
 Rgba parseColorText(std::string_view text) {
     if (text.size() != 9 || text[0] != '#')
         return kWhite;
-    return {hexPair(text[1], text[2]), hexPair(text[3], text[4]), hexPair(text[5], text[6]), hexPair(text[7], text[8])};
+    std::uint8_t channels[4];
+    for (int c = 0; c < 4; ++c) {
+        const int high = hexDigit(text[1 + 2 * c]);
+        const int low = hexDigit(text[2 + 2 * c]);
+        if (high < 0 || low < 0)
+            return kWhite;
+        channels[c] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return {channels[0], channels[1], channels[2], channels[3]};
 }
 
 std::string formatColorText(Rgba color) {

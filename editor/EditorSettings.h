@@ -42,9 +42,9 @@ struct Rgba {
 inline constexpr Rgba kDefaultStripColor{28, 172, 245, 255};  // "#1CACF5FF"
 inline constexpr Rgba kWhite{255, 255, 255, 255};
 
-// A colour text: exactly 9 characters starting with "#"; each following pair of
-// characters is read as a hexadecimal number as far as its characters are hexadecimal
-// digits (either case). Any other text gives white.
+// A colour text: "#" and eight hexadecimal digits (either case), red, green, blue and
+// alpha, as the kit's colour parser takes it. Any other text gives white whole, never a
+// colour read in part.
 Rgba parseColorText(std::string_view text);
 // "#RRGGBBAA" with upper-case digits.
 std::string formatColorText(Rgba color);

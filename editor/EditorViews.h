@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "engine/EngineLimits.h"
 #include "platform/vstgui/CBaseObject.h"
@@ -8,6 +9,7 @@
 namespace VSTGUI {
 class CCheckBox;
 class COptionMenu;
+class CTextEdit;
 class CTextLabel;
 class CView;
 class CViewContainer;
@@ -20,12 +22,14 @@ namespace skinthunder {
 
 class ArrowButton;
 class Button;
+class ColorEdit;
 class ControlValueDisplay;
 class FolderButton;
 class FxView;
 class Knob;
 class Knob2;
 class LoopView;
+class MessageView;
 class MidiAssignator2;
 class MuteButton;
 class Oscilloscope;
@@ -38,13 +42,22 @@ class SettingsView2;
 class SimpleDisplay;
 class StatusBar;
 class TabView;
+class TreeView;
 class UnitContainer;
 class VScrollBar;
 class Vumeter;
+class WaitView;
 class WaveformDisplay;
 
 template <class T>
 using PerStrip = std::array<T*, kStripCount>;
+
+// A view the editor shows as the frame's modal view, and the session that shows it.
+template <class T>
+struct ModalView {
+    T* view = nullptr;
+    uint32_t session = 0;  // 0 while none is shown
+};
 
 // The six strip-setting menus of the SAMPLE EDIT page, in the order they are built.
 enum StripSettingMenu {
@@ -75,6 +88,7 @@ struct EditorViews {
     Oscilloscope* masterScope = nullptr;
     VSTGUI::CViewContainer* samplesPage = nullptr;
     VScrollBar* browserScrollBar = nullptr;
+    TreeView* sampleBrowser = nullptr;
 
     // The strip panel.
     TabView* stripTabView = nullptr;
@@ -121,6 +135,19 @@ struct EditorViews {
 
     // The settings view's note grid.
     MidiAssignator2* noteGrid = nullptr;
+
+    // Made when first needed: the menus (the preset menu at every open), the overlays, and
+    // the modal renames and colour editors while they are shown.
+    VSTGUI::COptionMenu* presetMenu = nullptr;
+    VSTGUI::COptionMenu* stripMenu = nullptr;
+    VSTGUI::COptionMenu* globalMenu = nullptr;
+    VSTGUI::COptionMenu* waveformMenu = nullptr;
+    MessageView* messageView = nullptr;
+    WaitView* waitView = nullptr;
+    ModalView<VSTGUI::CTextEdit> stripRename;  // its tag is the strip
+    ModalView<VSTGUI::CTextEdit> presetRename;
+    ModalView<ColorEdit> stripColorEdit;
+    ModalView<ColorEdit> leftColorEdit;
 };
 
 }  // namespace skinthunder

@@ -30,6 +30,9 @@ inline constexpr std::size_t kPresetHeaderSize = 48;
 inline constexpr std::size_t kPresetControllerStateSize = 32;
 inline constexpr std::size_t kPresetFileOverhead = 128;  // bytes besides the component state
 inline constexpr std::size_t kPresetClassIdLength = 32;
+// The processor's class id as this program's preset files print it (upper-case hexadecimal of
+// "VSTskntSkinthund"); kept here, free of the SDK, for every build of the editor.
+inline constexpr const char* kSkinthunderPresetClassId = "565354736B6E74536B696E7468756E64";
 // Chunk lists longer than this are refused as damaged; files of this program hold two
 // entries, those of hosts a few more.
 inline constexpr int32_t kMaxPresetChunkEntries = 64;

@@ -114,7 +114,9 @@ std::size_t saveSampleCache(const std::string& path, const TreeItem& root) {
         return 0;
     std::vector<std::uint8_t> bytes;
     serializeTreeItem(root, bytes);
-    return os::replaceFileContents(path, bytes.data(), bytes.size()) == 0 ? bytes.size() : 0;
+    // The cache is rebuilt by a scan whenever it is missing or damaged, so it is not worth
+    // holding the UI thread until the disk has it.
+    return os::replaceFileContents(path, bytes.data(), bytes.size(), os::FlushToDisk::no) == 0 ? bytes.size() : 0;
 }
 
 bool loadSampleCache(const std::string& path, TreeItem& root) {

@@ -57,12 +57,18 @@ void dropSelector(CNewFileSelector*& selector) {
 
 //--- Construction and destruction -----------------------------------------------------------
 
+#if defined(SKINTHUNDER_EDITOR_VST2)
+SkinthunderEditor::SkinthunderEditor(AudioEffectX* effect, std::unique_ptr<EditorToPlugin> link)
+    : EditorViewBase(effect), link_(std::move(link)), edits_(link_.get()), block_(std::make_unique<SampleDisplayBlock>()) {
+    rect = ERect{0, 0, static_cast<VstInt16>(kEditorBaseHeight), static_cast<VstInt16>(kEditorBaseWidth)};
+#else
 SkinthunderEditor::SkinthunderEditor(Steinberg::Vst::EditController* controller, std::unique_ptr<EditorToPlugin> link,
                                      Steinberg::ViewRect* size)
     : EditorViewBase(controller, size),
       link_(std::move(link)),
       edits_(link_.get()),
       block_(std::make_unique<SampleDisplayBlock>()) {
+#endif
     stripColours_.fill(kWhiteCColor);
     noteTable_.fill(-1);
     std::memset(block_.get(), 0, sizeof(SampleDisplayBlock));
@@ -129,6 +135,7 @@ bool PLUGIN_API SkinthunderEditor::open(void* parent, const PlatformType& platfo
     buildWindow(settings);
 
     newFrame->addView(views_.mainContainer);
+    buildPresetMenu();
     newFrame->registerMouseObserver(this);
     newFrame->registerKeyboardHook(this);
     // A window the platform cannot make (no display, a parent that is gone) is no open editor:
@@ -144,8 +151,8 @@ bool PLUGIN_API SkinthunderEditor::open(void* parent, const PlatformType& platfo
     requestDisplayUpdate();
     if (zoom_ != 1.0)
         setZoom(zoom_);
-    link_->sendIntMessage(command::kGetMidiAssign, 1);
-    link_->sendIntMessage(command::kGetCurrentPresetIndex, 1);
+    requestMidiAssign();
+    requestCurrentPresetIndex();
     setKnobDragRange(readParam(param::kKnobSpeed));
     return true;
 }
@@ -262,8 +269,10 @@ CMessageResult SkinthunderEditor::notify(CBaseObject* sender, const char* messag
             return kMessageNotified;
         }
     }
-    if (message && std::strcmp(message, CVSTGUITimer::kMsgTimer) == 0)
+    if (message && std::strcmp(message, CVSTGUITimer::kMsgTimer) == 0) {
         link_->idle();
+        onBrowserTick();
+    }
     return EditorViewBase::notify(sender, message);
 }
 

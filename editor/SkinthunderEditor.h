@@ -9,7 +9,8 @@
 // processor reports) and `ParameterTarget` (parameter changes). The controls reach it through
 // `ControlsToEditor`. Everything runs on the host's main thread.
 //
-// Life: created by the controller for the view name "editor"; each time the host attaches the
+// Life: created by the controller for the view name "editor" (in the native VST2 deliverable by
+// the effect, whose host opens, idles and closes it through the effect); each time the host attaches the
 // view, `open` builds a new window (at the base size 932 x 576, then zoomed to the stored zoom
 // factor) and connects to the plug-in; `close` writes the window's settings, disconnects, takes
 // every hook the editor put on the frame back and releases the window. The host may attach the
@@ -21,11 +22,19 @@
 //   SkinthunderEditorZoom.cpp    zoom, the resize grip and the host size rules
 //   SkinthunderEditorVst3.cpp    what only the VST3 base has: the host's size calls, the
 //                                resize request
-//   SkinthunderEditorEdits.cpp   parameter edits from controls, the value tooltip
+//   SkinthunderEditorVst2.cpp    what only the VST2 base has: the resize request through the
+//                                host's window size call, the idle call, preset files loaded
+//                                by the effect
+//   SkinthunderEditorEdits.cpp   control events: parameter edits and actions, the value
+//                                tooltip
 //   SkinthunderEditorReports.cpp what the plug-in reports, shown in the window; colours
 //   StripPageRefresh.cpp         the display record shown in the window
-//   EditorBehaviour.cpp          the entry points of the editor's behaviour (control actions,
-//                                presets, menus, drops, keys, the sample browser)
+//   SkinthunderEditorActions.cpp strip actions: sample and folder choice, import, messages
+//   SkinthunderEditorMouse.cpp   clicks the editor takes before the views, renames, keys
+//   SkinthunderEditorDrops.cpp   drops of files, folders, presets and XML text
+//   SkinthunderEditorPresets.cpp preset files, the preset menu and the preset arrows
+//   SkinthunderEditorMenus.cpp   the strip and global menus, colour editors and clipboard
+//   SkinthunderEditorBrowser.cpp the sample browser's operations, the file manager, the manual
 //   MasterPage, StripPage, MixerStrips, SampleRows, SettingsView2: the window's parts.
 
 #include <array>
@@ -72,8 +81,13 @@ class SkinthunderEditor : public EditorViewBase,
 public:
     // `link` is the editor's way to the plug-in (never null; a link without a plug-in reads 0
     // and sends nothing). `size` is the initial view rectangle (932 x 576).
+#if defined(SKINTHUNDER_EDITOR_VST2)
+    // The native VST2 effect makes its editor itself and owns it; the rectangle is 932 x 576.
+    SkinthunderEditor(AudioEffectX* effect, std::unique_ptr<EditorToPlugin> link);
+#else
     SkinthunderEditor(Steinberg::Vst::EditController* controller, std::unique_ptr<EditorToPlugin> link,
                       Steinberg::ViewRect* size);
+#endif
     ~SkinthunderEditor() override;
 
     SkinthunderEditor(const SkinthunderEditor&) = delete;
@@ -92,6 +106,9 @@ public:
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
     using EditorViewBase::onKeyDown;
     using EditorViewBase::onKeyUp;
+#else
+    //--- The host's idle call, which does the tick's work: the plug-in's reports
+    void onIdle() override;
 #endif
 
     // The kit's messages: a file selector's end and the tick.
@@ -231,35 +248,105 @@ public:
     void setWaveformDisplayMode(int32_t mode) override;
     void setOutputMenuValue(float value) override;
 
-    //--- The editor's behaviour: entry points the window's controls and the plug-in's reports
-    //--- reach (EditorBehaviour.cpp).
+    //--- Strip actions (SkinthunderEditorActions.cpp)
+    // A file selector for strip s's sample (WAV, AIF), imported when one file is chosen.
+    void chooseSampleFile(int32_t strip);
+    // A folder selector for strip s's random folder, sent as "selectfolder" when chosen.
+    void chooseRandomFolder(int32_t strip);
+    // Loads a sample file into a strip ("importcustomwav3"). The path is looked at without
+    // opening it: a regular file over 8 MB (8,388,608 bytes) is refused with "SAMPLE TOO LARGE
+    // (8 MB MAX)"; a folder, pipe or device, or a file the processor cannot load, with "ERROR
+    // CAN'T LOAD SAMPLE". A path whose status cannot be read goes to the processor, which
+    // answers for it. True when the processor loaded it.
+    bool importSample(const std::string& path, int32_t strip, bool setFolder);
+    // The message overlay in the middle of the window, until the next click.
+    void showMessage(const std::string& text);
+    bool requestUndoRandom();
+    bool requestRedoRandom();
+    bool requestMidiAssign();
+    // Every strip's play mode to trigger (1) or gate (0), then fresh display records.
+    void setAllTriggerModes(int32_t mode);
+    // The names of the notes that play a strip ("C4", in rising order; the octave follows
+    // "middleC"), or "Not Assigned".
+    std::vector<std::string> midiNoteName(int32_t strip) const;
+
+    //--- Clicks, renames and keys (SkinthunderEditorMouse.cpp)
+    // A modal text field over strip s's name; the name typed is sent when it loses the focus.
+    void renameStrip(int32_t strip);
+    // A modal text field over the preset name; the name typed is sent when it loses the focus.
+    void renamePreset();
+
+    //--- Drops (SkinthunderEditorDrops.cpp)
+    // A path dropped on strip s: a ".vstpreset" file loads, a folder becomes the strip's
+    // sample folder, anything else is imported as a sample.
+    void handleDroppedPath(const std::string& path, int32_t strip, bool setFolder);
+
+    //--- Presets (SkinthunderEditorPresets.cpp)
+    // Saves the engine's present state as a preset file (".vstpreset" appended unless the
+    // path ends with it), through a temporary file, so an existing preset is never lost; a
+    // failure is shown. True when saved.
+    bool savePresetFile(const std::string& path);
+    // Loads a preset file into the engine. The whole file is checked first: a file that is
+    // damaged, of another plug-in or no regular file changes nothing. True when loaded.
+    bool loadPresetFile(const std::string& path);
     void previousPreset();
     void nextPreset();
     void savePresetAs();
-    bool loadPresetFile(const std::string& path);
-    bool savePresetFile(const std::string& path);
+    // The user's start-up preset in Presets/Default (folders made as needed).
     void saveAsDefaultPreset();
+    // Deletes the user's start-up preset and gives every strip and the left panel the
+    // default colour.
     void resetToFactorySettings();
-    bool requestUndoRandom();
-    bool requestRedoRandom();
-    void setAllTriggerModes(int32_t mode);
+    bool requestCurrentPresetIndex();
+    void showPresetMenu();
+    void onPresetMenuItem(VSTGUI::CControl* menu);
+    const std::vector<std::string>& presetFiles() const {
+        return presetFiles_;
+    }
+
+    //--- Context menus and colours (SkinthunderEditorMenus.cpp)
+    void showStripMenu(int32_t strip, const VSTGUI::CPoint& where);
+    void onStripMenuItem();
+    void showGlobalMenu(const VSTGUI::CPoint& where);
+    void onGlobalMenuItem();
     void pasteColorToAll(const VSTGUI::CColor& colour);
+    // A 16 x 16 bitmap of the colour clipboard's colour.
+    VSTGUI::SharedPointer<VSTGUI::CBitmap> colorSwatch() const;
+    VSTGUI::CColor colorClipboard() const {
+        return colourClipboard_;
+    }
+    bool isMidiLearning() const {
+        return midiLearn_;
+    }
+    int32_t midiLearnStrip() const {
+        return learnStrip_;
+    }
+
+    //--- The sample browser, the manual and the desktop (SkinthunderEditorBrowser.cpp)
     void openManual();
-    void chooseSampleFile(int32_t strip);
-    void chooseRandomFolder(int32_t strip);
-    bool importSample(const std::string& path, int32_t strip, bool setFolder);
+    // Adds a folder to the sample browser and scans it; nothing for a path that is no folder
+    // or while a scan runs.
     void addSampleFolder(const std::string& path);
     void buildSampleBrowser(VSTGUI::CViewContainer& page);
+    // The browser's "Add Folder": a folder selector whose choice `addSampleFolder` takes.
+    void chooseSampleFolderToAdd();
     // Stops a running folder scan of the sample browser and waits for it (before anything of
     // the window goes); writes the browser's open folders to the settings file.
     void stopSampleScan();
     void saveBrowserSettings();
+    // The timer's part of the browser: what a running scan found joins the tree.
+    void onBrowserTick();
+    // Whether the window has the sample browser (its tree view).
+    bool hasSampleBrowser() const;
+    // A key pressed while the browser has the keyboard (the keyboard hook forwards it):
+    // 1 when the browser took it, -1 when not (also without a browser).
+    int32_t sampleBrowserKeyDown(const VSTGUI::VstKeyCode& key);
+    // A drag has ended (dropped anywhere, or gone from the window): clears the browser's mark
+    // of a drag it started itself and answers whether it was set.
+    bool endSampleBrowserDrag();
+    // Shows a file or folder in the file manager (an empty path: the selected strip's
+    // sample); nothing for a path that does not exist.
     void showInExplorer(const std::string& path);
-    void showPresetMenu();
-    void onPresetMenuItem(VSTGUI::CControl* menu);
-    // The names of the notes that play a strip ("C4", in rising order; the octave follows
-    // "middleC"), or "Not Assigned".
-    std::vector<std::string> midiNoteName(int32_t strip) const;
 
 private:
     // Steps of `open` and `close`.
@@ -282,6 +369,17 @@ private:
 
     // A file selector's single chosen path (empty when cancelled or several).
     void onFileSelected(VSTGUI::CNewFileSelector* selector);
+
+    // The behaviour's own steps.
+    void buildPresetMenu();
+    bool freshComponentState();
+    void showWaveformMenu(const VSTGUI::CPoint& where);
+    void showColorEditor(int32_t index, const VSTGUI::CColor& colour);
+    void startMidiLearn(int32_t strip, const VSTGUI::CPoint& where);
+    void endModalEdit(ModalView<VSTGUI::CTextEdit>& edit);
+    void highlightStripsUnder(const VSTGUI::CPoint& where);
+    // The strip whose mixer container holds a frame point, or -1.
+    int32_t stripAt(const VSTGUI::CPoint& where) const;
 
     std::unique_ptr<EditorToPlugin> link_;
     ParameterEdits edits_;
@@ -306,6 +404,8 @@ private:
     NoteTable noteTable_;
     bool midiLearn_ = false;
     int32_t learnStrip_ = -1;
+    // Keys go to the sample browser: set by a left click on its page, cleared by any click.
+    bool browserKeys_ = false;
 
     std::vector<std::string> presetFiles_;
     int32_t currentPresetIndex_ = 0;

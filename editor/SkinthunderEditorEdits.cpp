@@ -89,6 +89,15 @@ void SkinthunderEditor::valueChanged(CControl* control) {
     } else if (tag == kPresetMenuAction) {
         onPresetMenuItem(control);
     }
+    // The context menus are known by the control, not by their tag.
+    if (views_.stripMenu && control == views_.stripMenu) {
+        onStripMenuItem();
+        return;
+    }
+    if (views_.globalMenu && control == views_.globalMenu) {
+        onGlobalMenuItem();
+        return;
+    }
     if (tag == param::kRandomKit && !randomButtonMode_) {
         if (value != 0.f)
             link_->sendIntMessage(command::kRandomAll, 1);

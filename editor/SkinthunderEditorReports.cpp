@@ -102,6 +102,8 @@ void SkinthunderEditor::onMidiNote(int32_t status, int32_t note) {
         }
     }
     setPadValue(noteTableEntry(note), padValue);
+    if (status == 144 && views_.waitView && views_.waitView->isVisible())
+        views_.waitView->setVisible(false);
 }
 
 void SkinthunderEditor::setPadValue(int32_t strip, float value) {

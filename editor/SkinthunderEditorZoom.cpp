@@ -13,7 +13,7 @@ using namespace VSTGUI;
 namespace skinthunder {
 
 void SkinthunderEditor::setZoom(double zoom) {
-    if (!getFrame() || !std::isfinite(zoom) || zoom < kEditorMinZoom)
+    if (!getFrame() || !std::isfinite(zoom) || zoom < kEditorMinZoom || zoom > kEditorMaxZoom)
         return;
     const PixelSize size = zoomedWindowSize(zoom);
     if (requestHostResize(size.width, size.height))

@@ -18,6 +18,7 @@
 #include "editor/ActionTag.h"
 #include "editor/SkinthunderEditor.h"
 #include "editor/StripPage.h"
+#include "editor/TextCuts.h"
 #include "engine/ParameterIds.h"
 #include "plugin/EditorToPlugin.h"
 #include "plugin/MessageProtocol.h"
@@ -35,8 +36,6 @@ namespace skinthunder {
 namespace {
 
 constexpr CColor kHighlightedStrip(56, 56, 56, 255);
-constexpr size_t kLongestShownPath = 64;
-constexpr size_t kShownPathEnds = 30;
 
 template <size_t N>
 std::string fixedText(const char (&text)[N]) {
@@ -48,13 +47,6 @@ CColor parsedColour(const std::string& text) {
     CColor colour = kWhiteCColor;
     CColor::fromString(text, colour);
     return colour;
-}
-
-// A long path shown by its two ends.
-std::string shortenedPath(const std::string& path) {
-    if (path.size() <= kLongestShownPath)
-        return path;
-    return path.substr(0, kShownPathEnds) + "..." + path.substr(path.size() - kShownPathEnds);
 }
 
 std::string lastPathComponent(const std::string& path) {
@@ -107,7 +99,7 @@ void SkinthunderEditor::refreshStripPage(const DisplayRecord& record) {
 
     // The selected strip's texts.
     if (views_.sampleName) {
-        views_.sampleName->setText(shortenedPath(samplePath_));
+        views_.sampleName->setText(shortenedForDisplay(samplePath_));
         views_.sampleName->invalid();
     }
     if (views_.sampleFileName) {

@@ -14,8 +14,8 @@ bool TreeItem::insertChild(std::size_t index, std::unique_ptr<TreeItem> child) {
     child->owner = this;
     child->depth = depth + 1;
     child->renumberDepths();
-    if (!expanded)
-        child->visible = false;
+    // Visible exactly while this folder is open, also for a child moved here from a closed one.
+    child->visible = expanded;
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(index, items.size())), std::move(child));
     return true;
 }

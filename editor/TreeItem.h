@@ -31,8 +31,8 @@ public:
     TreeItem* parent() const { return owner; }
 
     // Appends the child (or inserts it before position `index`, clamped to the end).
-    // The child's subtree is renumbered below this item, and the child is hidden when
-    // this folder is closed. False, and the child is dropped, when this is no folder.
+    // The child's subtree is renumbered below this item, and the child is visible exactly
+    // when this folder is open. False, and the child is dropped, when this is no folder.
     bool addChild(std::unique_ptr<TreeItem> child);
     bool insertChild(std::size_t index, std::unique_ptr<TreeItem> child);
 

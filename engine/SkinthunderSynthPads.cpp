@@ -44,7 +44,7 @@ void SkinthunderSynth::releasePad(int32_t strip) {
         return;
     const int32_t note = firstNoteOfStrip(strip);
     if (note >= 0)
-        postNoteEvent(2, note, 0, static_cast<int32_t>(params[param::kPadVelocity] * 127.0));
+        postNoteEvent(kNoteOffEvent, note, 0, static_cast<int32_t>(params[param::kPadVelocity] * 127.0));
 }
 
 std::optional<double> SkinthunderSynth::playHeadFraction(int32_t strip) const {

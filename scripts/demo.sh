@@ -1,8 +1,8 @@
 #!/bin/sh
 # The main job: installs what is missing, builds everything in build/, renders the demo
 # beat through the real plug-in (build/Skinthunder.vst3 in the headless host) to
-# build/demo.wav and installs the plug-in for local hosts: the bundle in ~/.vst3, and its VST2
-# entry for VST2 hosts in ~/.vst.
+# build/demo.wav and installs the plug-in for local hosts: the bundle in ~/.vst3, its VST2
+# entry for VST2 hosts in ~/.vst, and the native VST2 deliverable SkinthunderNKS beside it.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/build.sh build
@@ -23,3 +23,8 @@ mkdir -p "$VST2_DIR"
 rm -f "$VST2_DIR/Skinthunder.so"
 ln -s "$VST3_DIR/Skinthunder.vst3/Contents/$(uname -m)-linux/Skinthunder.so" "$VST2_DIR/Skinthunder.so"
 echo "VST2 plug-in installed to $VST2_DIR/Skinthunder.so"
+
+# The native VST2 deliverable is one self-contained library.
+rm -f "$VST2_DIR/SkinthunderNKS.so"
+cp build/SkinthunderNKS.so "$VST2_DIR/SkinthunderNKS.so"
+echo "Native VST2 plug-in installed to $VST2_DIR/SkinthunderNKS.so"

@@ -24,6 +24,7 @@
 #include "engine/effects/RageclipEffect.h"
 #include "engine/effects/ReverbEffect.h"
 #include "engine/effects/SynthverbEffect.h"
+#include "tools/support/NoiseSources.h"
 
 namespace {
 
@@ -33,29 +34,8 @@ using skinthunder::EffectBlock;
 constexpr int kBlock = 256;
 constexpr double kRate = 44100.0;
 
-// Uniform noise in -amplitude..amplitude from std::mt19937.
-class UniformNoise {
-public:
-    UniformNoise(unsigned seed, float amplitude) : engine(seed), distribution(-amplitude, amplitude) {}
-    float next() { return distribution(engine); }
-
-private:
-    std::mt19937 engine;
-    std::uniform_real_distribution<float> distribution;
-};
-
-// White noise in -1..1 from a 32-bit linear congruential generator.
-class Noise {
-public:
-    explicit Noise(std::uint32_t seed) : state(seed) {}
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;
-    }
-
-private:
-    std::uint32_t state;
-};
+using skinthunder::noise::Noise;
+using skinthunder::noise::UniformNoise;
 
 // A drum-like block: a decaying low tone plus noise (left and right from separate draws
 // when `stereo`), copied in before every run so the effects never settle into silence.

@@ -178,7 +178,7 @@ int readFile(const std::string& path, std::string& out) {
     return 0;
 }
 
-int replaceFileContents(const std::string& path, const void* data, std::size_t size) {
+int replaceFileContents(const std::string& path, const void* data, std::size_t size, FlushToDisk flush) {
     if (path.empty())
         return ENOENT;
     const std::string target = replacementTarget(path);
@@ -209,7 +209,7 @@ int replaceFileContents(const std::string& path, const void* data, std::size_t s
     int error = writeAll(fd, static_cast<const char*>(data), size);
     if (error == 0 && hadFile && ::fchmod(fd, existing.st_mode & 07777) != 0)
         error = errno;
-    if (error == 0 && ::fsync(fd) != 0)
+    if (error == 0 && flush == FlushToDisk::yes && ::fsync(fd) != 0)
         error = errno;
     if (error == 0)
         error = closer.closeNow();

@@ -46,13 +46,19 @@ bool listDirectory(const std::string& folder, std::vector<DirectoryEntry>& out);
 // useful after a failure.
 int readFile(const std::string& path, std::string& out);
 
+// Whether replaceFileContents waits until the new bytes are on the disk. A file that is
+// only a cache (rebuilt whenever it is missing or damaged) can skip the wait, which may
+// take tens of milliseconds on a busy disk.
+enum class FlushToDisk { yes, no };
+
 // Replaces the file's contents without ever exposing a half-written file: the bytes go
-// to a new hidden temporary file in the same folder, are flushed to the disk, and the
-// temporary file is then renamed over the old one. An existing file keeps its
+// to a new hidden temporary file in the same folder, are flushed to the disk (unless
+// `flush` says no), and the temporary file is then renamed over the old one. An existing file keeps its
 // permission bits; a new file gets the default permissions (before the umask). When the
 // path is a symbolic link to an existing file the link's target is replaced and the
 // link stays. Returns 0 or an errno value; on failure the old file is untouched and the
 // temporary file is removed.
-int replaceFileContents(const std::string& path, const void* data, std::size_t size);
+int replaceFileContents(const std::string& path, const void* data, std::size_t size,
+                        FlushToDisk flush = FlushToDisk::yes);
 
 }  // namespace skinthunder::os

@@ -16,4 +16,15 @@ bool containsNoCase(std::string_view text, std::string_view needle);
 //   "C:\kits\snare.01.wav" -> "snare.01"   "/a/b/" -> ""   ".hidden" -> ""
 std::string fileStem(std::string_view path);
 
+// The value of one hexadecimal digit (0-9, a-f, A-F); -1 for any other character.
+constexpr int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 }  // namespace skinthunder::os

@@ -1,27 +1,18 @@
 #include "platform/vstgui/CColor.h"
 
+#include "platform/os/StringFunctions.h"
+
 namespace VSTGUI {
-namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
+using skinthunder::os::hexDigitValue;
 
 bool CColor::fromString(const std::string& text, CColor& out) {
     if (text.size() != 9 || text[0] != '#')
         return false;
     uint8_t bytes[4];
     for (int i = 0; i < 4; ++i) {
-        const int high = hexDigit(text[1 + 2 * i]);
-        const int low = hexDigit(text[2 + 2 * i]);
+        const int high = hexDigitValue(text[1 + 2 * i]);
+        const int low = hexDigitValue(text[2 + 2 * i]);
         if (high < 0 || low < 0)
             return false;
         bytes[i] = static_cast<uint8_t>(high * 16 + low);

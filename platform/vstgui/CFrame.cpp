@@ -697,35 +697,24 @@ bool CFrame::platformOnKeyDown(const VstKeyCode& key) {
         return false;
     EventScope scope(this);
     hideTooltip();
-    for (IKeyboardHook* hook : std::vector<IKeyboardHook*>(keyboardHooks_)) {
-        if (std::find(keyboardHooks_.begin(), keyboardHooks_.end(), hook) == keyboardHooks_.end())
-            continue;
-        if (hook->onKeyDown(key, this) == 1)
-            return true;
-        if (closePending_)
-            return true;
-    }
-    CView* target = focusView_ ? focusView_ : modalRoot();
-    for (SharedPointer<CView> view(target); view;) {
-        VstKeyCode copy = key;
-        if (view->onKeyDown(copy) == 1)
-            return true;
-        CView* parent = view->getParentView();
-        if (!parent || parent == this)
-            break;
-        view = SharedPointer<CView>(parent);
-    }
-    return false;
+    return dispatchKey(key, &IKeyboardHook::onKeyDown, &CView::onKeyDown);
 }
 
 bool CFrame::platformOnKeyUp(const VstKeyCode& key) {
     if (closePending_)
         return false;
     EventScope scope(this);
+    return dispatchKey(key, &IKeyboardHook::onKeyUp, &CView::onKeyUp);
+}
+
+// The hooks first, in the order they registered (one that unregisters during the dispatch is
+// passed by), then the focus view (or the modal view) and its parents up to the frame.
+bool CFrame::dispatchKey(const VstKeyCode& key, int32_t (IKeyboardHook::*hookCall)(const VstKeyCode&, CFrame*),
+                         int32_t (CView::*viewCall)(VstKeyCode&)) {
     for (IKeyboardHook* hook : std::vector<IKeyboardHook*>(keyboardHooks_)) {
         if (std::find(keyboardHooks_.begin(), keyboardHooks_.end(), hook) == keyboardHooks_.end())
             continue;
-        if (hook->onKeyUp(key, this) == 1)
+        if ((hook->*hookCall)(key, this) == 1)
             return true;
         if (closePending_)
             return true;
@@ -733,7 +722,7 @@ bool CFrame::platformOnKeyUp(const VstKeyCode& key) {
     CView* target = focusView_ ? focusView_ : modalRoot();
     for (SharedPointer<CView> view(target); view;) {
         VstKeyCode copy = key;
-        if (view->onKeyUp(copy) == 1)
+        if ((view.get()->*viewCall)(copy) == 1)
             return true;
         CView* parent = view->getParentView();
         if (!parent || parent == this)

@@ -184,6 +184,8 @@ private:
     void clearHover(const CButtonState& buttons);
     void clearMouseDownChain();
     CView* modalRoot() const;
+    bool dispatchKey(const VstKeyCode& key, int32_t (IKeyboardHook::*hookCall)(const VstKeyCode&, CFrame*),
+                     int32_t (CView::*viewCall)(VstKeyCode&));
     void hideTooltip();
     void scheduleTooltip(CView* view);
     void showTooltip();

@@ -291,12 +291,13 @@ TEST_F(WaveformDisplayTest, DropsOnTheWaveformAreTakenAndChangeNothing) {
     VSTGUI::DragEventData drag;
     drag.data = &files;
     drag.pos = CPoint(L + 100, T + 50);
-    // The handles lie over the display and hand the drop on to it.
+    // The handles lie over the display and hand the drop on to it. Both answer copy all the
+    // way: a source told "move" deletes the file it gave.
     EXPECT_EQ(frame->platformOnDragEnter(drag), VSTGUI::DragOperation::Copy);
-    EXPECT_EQ(frame->platformOnDragMove(drag), VSTGUI::DragOperation::Move);
+    EXPECT_EQ(frame->platformOnDragMove(drag), VSTGUI::DragOperation::Copy);
     EXPECT_TRUE(frame->platformOnDrop(drag));
     EXPECT_EQ(display->onDragEnter(drag), VSTGUI::DragOperation::Copy);
-    EXPECT_EQ(display->onDragMove(drag), VSTGUI::DragOperation::Move);
+    EXPECT_EQ(display->onDragMove(drag), VSTGUI::DragOperation::Copy);
     EXPECT_TRUE(display->onDrop(drag));
     EXPECT_TRUE(plugin.log.empty());
     EXPECT_TRUE(editor.listener.log.empty());

@@ -40,12 +40,20 @@ TEST(EditorSettings, ColourTexts) {
         Rgba color;
     };
     const Case cases[] = {
-        {"#1CACF5FF", {28, 172, 245, 255}},   {"#1cacf5ff", {28, 172, 245, 255}}, {"#00000000", {0, 0, 0, 0}},
-        {"#1G2233FF", {1, 0x22, 0x33, 0xFF}},  // a pair is read as far as it has digits
-        {"#G1223344", {0, 0x22, 0x33, 0x44}}, {"#1CACF5", {255, 255, 255, 255}},  // too short
-        {"#1CACF5FF0", {255, 255, 255, 255}},                                     // too long
-        {"11CACF5FF", {255, 255, 255, 255}},                                      // no "#"
-        {"red", {255, 255, 255, 255}},        {"", {255, 255, 255, 255}},
+        {"#1CACF5FF", {28, 172, 245, 255}},
+        {"#1cacf5ff", {28, 172, 245, 255}},
+        {"#00000000", {0, 0, 0, 0}},
+        // Nine characters with a digit missing anywhere: refused whole, never read in part.
+        {"#1G2233FF", {255, 255, 255, 255}},
+        {"#G1223344", {255, 255, 255, 255}},
+        {"#112233F ", {255, 255, 255, 255}},
+        {"# 1223344", {255, 255, 255, 255}},
+        {"#-1223344", {255, 255, 255, 255}},
+        {"#1CACF5", {255, 255, 255, 255}},     // too short
+        {"#1CACF5FF0", {255, 255, 255, 255}},  // too long
+        {"11CACF5FF", {255, 255, 255, 255}},   // no "#"
+        {"red", {255, 255, 255, 255}},
+        {"", {255, 255, 255, 255}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseColorText(c.text), c.color) << c.text;

@@ -7,6 +7,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,14 @@ protected:
         EXPECT_TRUE(image.writePng(screenshotPath(file), error)) << error;
         return image;
     }
+    // The scopes and meters at the top keep moving; everything from the mixer down comes to rest.
+    Screenshot settledShot(const std::string& file) {
+        Screenshot image;
+        std::string error;
+        EXPECT_TRUE(window->settledScreenshot(image, error, 200)) << error;
+        EXPECT_TRUE(image.writePng(screenshotPath(file), error)) << error;
+        return image;
+    }
 };
 
 TEST_F(EditorWindowTest, OpensAt932By576ShowingTheWindowOnOurBackground) {
@@ -200,7 +209,7 @@ TEST_F(EditorWindowTest, AKnobDragReachesTheHostAsOneEdit) {
 TEST_F(EditorWindowTest, AHostParameterChangeRedrawsItsKnob) {
     load();
     openEditor();
-    const Screenshot before = shot("editor-before-change.png");
+    const Screenshot before = settledShot("editor-before-change.png");
     instance->controller()->setParamNormalized(1, 0.0);
     window->pump(100);
     const Screenshot after = shot("editor-after-change.png");
@@ -241,7 +250,6 @@ TEST_F(EditorWindowTest, EveryPageShowsWhenItsTabIsClicked) {
         {650, 48, "editor-settings-midi.png", 0, 64, 932, 576},
         {835, 48, "editor-settings-about.png", 0, 64, 932, 576},
     };
-    // A slow machine may still be drawing the first frame; start from what the window settles on.
     const auto mixerDiffers = [](const Screenshot& a, const Screenshot& b) {
         int differing = 0;
         for (int y = 220; y < 576; ++y)
@@ -249,15 +257,7 @@ TEST_F(EditorWindowTest, EveryPageShowsWhenItsTabIsClicked) {
                 differing += a.at(x, y) != b.at(x, y);
         return differing;
     };
-    Screenshot start = shot("editor-pages-start.png");
-    for (int round = 0; round < 40; ++round) {
-        window->pump(50);
-        const Screenshot again = shot("editor-pages-start.png");
-        const bool settled = mixerDiffers(start, again) == 0;
-        start = again;
-        if (settled)
-            break;
-    }
+    const Screenshot start = settledShot("editor-pages-start.png");
     Screenshot before = start;
     for (const Page& page : pages) {
         ASSERT_TRUE(window->click(page.x, page.y));

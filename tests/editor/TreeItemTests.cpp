@@ -80,6 +80,18 @@ TEST(TreeItem, AttachingSetsDepthsParentsAndVisibility) {
     tree.child(1).insertChild(0, std::move(moved));
     EXPECT_EQ(tree.child(1).children()[0]->depth, 1);
     EXPECT_EQ(deep->depth, 2);
+
+    // A child hidden under a closed folder shows once it moves into an open one (what a
+    // rescan of an open folder hands over), and hides again in a closed one.
+    std::unique_ptr<TreeItem> hidden = a.removeChild(a.children()[0].get());
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_FALSE(hidden->visible);
+    TreeItem* shown = hidden.get();
+    tree.root.addChild(std::move(hidden));
+    EXPECT_TRUE(shown->visible);
+    std::unique_ptr<TreeItem> again = tree.root.removeChild(shown);
+    a.addChild(std::move(again));
+    EXPECT_FALSE(shown->visible);
 }
 
 TEST(TreeItem, RowsFollowOpenAndClosedFolders) {

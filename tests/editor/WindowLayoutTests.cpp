@@ -43,8 +43,12 @@ protected:
 
 TEST_F(WindowLayoutTest, TheMainContainerHoldsThePartsInTheirOrder) {
     createAndOpen();
-    ASSERT_EQ(frame()->getNbViews(), 1u);
+    // The main container, and the preset menu, which only pops up (no size, under the arrow).
+    ASSERT_EQ(frame()->getNbViews(), 2u);
     EXPECT_EQ(frame()->getView(0), &main());
+    EXPECT_EQ(frame()->getView(1), editor->views().presetMenu);
+    EXPECT_EQ(editor->views().presetMenu->getTag(), 65546);
+    EXPECT_EQ(editor->views().presetMenu->getViewSize(), CRect(380, 68, 380, 68));
     EXPECT_EQ(frame()->getViewSize(), CRect(0, 0, 932, 576));
 
     struct Part {
@@ -177,12 +181,13 @@ TEST_F(WindowLayoutTest, AnyResizerValueAddsTheGripInTheCorner) {
 // A stored strip colour colours its strip's controls without telling the processor; a
 // malformed one gives white.
 TEST_F(WindowLayoutTest, StoredStripColoursColourTheirStripsWithoutSending) {
-    writeSettings("[PluginUI]\nstripcolor3=#ff800040\nstripcolor5=orange\n");
+    writeSettings("[PluginUI]\nstripcolor3=#ff800040\nstripcolor5=orange\nstripcolor6=#ff80zz40\n");
     createAndOpen();
     const CColor orange(255, 128, 0, 64);
     EXPECT_EQ(editor->stripColor(3), orange);
     EXPECT_EQ(editor->views().panKnobs[3]->getArcColor(), orange);
     EXPECT_EQ(editor->stripColor(5), CColor(255, 255, 255, 255));
+    EXPECT_EQ(editor->stripColor(6), CColor(255, 255, 255, 255)) << "nine characters, one pair no number";
     EXPECT_EQ(editor->stripColor(4), CColor(28, 172, 245, 255));
     for (const RecordingLink::Call& call : link->calls)
         EXPECT_NE(call.command, "changestripcolor");

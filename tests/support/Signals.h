@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/support/NoiseSources.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,33 +15,8 @@
 
 namespace skinthunder::test {
 
-// White noise in -1..1 from a 32-bit linear congruential generator: the same seed gives
-// the same samples with every compiler and standard library.
-class Noise {
-public:
-    explicit Noise(std::uint32_t seed) : state(seed) {}
-
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(static_cast<std::int32_t>(state)) / 2147483648.0f;
-    }
-
-private:
-    std::uint32_t state;
-};
-
-// Uniform white noise in -amplitude..amplitude drawn from std::mt19937.
-class UniformNoise {
-public:
-    explicit UniformNoise(unsigned seed, float amplitude = 1.0f)
-        : engine(seed), distribution(-amplitude, amplitude) {}
-
-    float next() { return distribution(engine); }
-
-private:
-    std::mt19937 engine;
-    std::uniform_real_distribution<float> distribution;
-};
+using noise::Noise;
+using noise::UniformNoise;
 
 // Fills two channels of equal length with alternate draws of `source`: left[0], right[0],
 // left[1], right[1], ...

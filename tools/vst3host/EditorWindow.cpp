@@ -419,4 +419,22 @@ bool EditorWindow::screenshot(Screenshot& image, std::string& error) {
     return Screenshot::capture(display, topLevel, image, error);
 }
 
+bool EditorWindow::settledScreenshot(Screenshot& image, std::string& error, int fromRow) {
+    if (!screenshot(image, error))
+        return false;
+    for (int round = 0; round < 30; ++round) {
+        pump(100);
+        Screenshot again;
+        if (!screenshot(again, error))
+            return false;
+        const size_t from = static_cast<size_t>(std::clamp(fromRow, 0, again.height)) * again.width;
+        const bool settled = again.width == image.width && again.height == image.height &&
+                             std::equal(again.pixels.begin() + from, again.pixels.end(), image.pixels.begin() + from);
+        image = std::move(again);
+        if (settled)
+            break;
+    }
+    return true;
+}
+
 }  // namespace skinthunder::vst3host

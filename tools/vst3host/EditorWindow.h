@@ -82,6 +82,11 @@ public:
 
     /** What the window shows right now (pumps first so the plug-in has painted). */
     bool screenshot(Screenshot& image, std::string& error);
+    /** What the window shows once it has stopped changing: captures a tenth of a second apart
+        until two in a row agree from row `fromRow` down (rows above may keep moving, such as
+        scopes fed by audio), for at most three seconds. On a loaded machine the plug-in may
+        still be drawing, or waiting for its first reports, when a fixed pump has passed. */
+    bool settledScreenshot(Screenshot& image, std::string& error, int fromRow = 0);
 
 private:
     class Frame;

@@ -1,5 +1,7 @@
 #include "platform/vstgui/x11/UriList.h"
 
+#include "platform/os/StringFunctions.h"
+
 #include <cctype>
 
 namespace VSTGUI {
@@ -17,16 +19,6 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool percentDecode(std::string_view text, std::string& out) {
     out.clear();
     for (size_t i = 0; i < text.size(); ++i) {
@@ -36,8 +28,8 @@ bool percentDecode(std::string_view text, std::string& out) {
         }
         if (i + 2 >= text.size())
             return false;
-        const int high = hexValue(text[i + 1]);
-        const int low = hexValue(text[i + 2]);
+        const int high = skinthunder::os::hexDigitValue(text[i + 1]);
+        const int low = skinthunder::os::hexDigitValue(text[i + 2]);
         if (high < 0 || low < 0)
             return false;
         const char byte = static_cast<char>(high * 16 + low);

@@ -2,10 +2,15 @@
 
 // A plug-in double for the editor's tests: it answers parameter reads from a table of values
 // (the parameters' defaults unless a test sets others), records every edit and command in
-// order, and keeps what the editor connected. Commands answer `commandAnswer`.
+// order, and keeps what the editor connected. Commands answer `commandAnswer` unless
+// `answers` names the command; `reply` runs for every command before it is answered (a
+// request's reply reaches the editor before the send returns, as with the processor).
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,8 @@ public:
     std::vector<Call> calls;
     std::string hostName = "Test Host";
     bool commandAnswer = true;
+    std::map<std::string, bool> answers;
+    std::function<void(const Call&)> reply;
     PluginToEditor* editor = nullptr;
     ParameterTarget* target = nullptr;
     int idles = 0;
@@ -52,11 +59,11 @@ public:
     bool sendBinaryMessage(const char* command, const void* bytes, uint32_t size) override {
         const auto* begin = static_cast<const uint8_t*>(bytes);
         calls.push_back({"binary", command, -1, 0, std::vector<uint8_t>(begin, begin + size)});
-        return commandAnswer;
+        return answer(calls.back());
     }
     bool sendIntMessage(const char* command, int64_t value) override {
         calls.push_back({"int", command, -1, static_cast<double>(value), {}});
-        return commandAnswer;
+        return answer(calls.back());
     }
     std::string getHostName() const override { return hostName; }
     void connectEditor(PluginToEditor& connected, ParameterTarget& parameters) override {
@@ -68,6 +75,23 @@ public:
         target = nullptr;
     }
     void idle() override { ++idles; }
+
+    // The commands in order: "int name value", or "binary name" and the payload's bytes.
+    struct Command {
+        std::string text;
+        std::vector<uint8_t> bytes;
+        bool operator==(const Command& other) const { return text == other.text && bytes == other.bytes; }
+    };
+    std::vector<Command> commands() const {
+        std::vector<Command> out;
+        for (const Call& call : calls) {
+            if (call.kind == "int")
+                out.push_back({"int " + call.command + " " + std::to_string(static_cast<int64_t>(call.value)), {}});
+            else if (call.kind == "binary")
+                out.push_back({"binary " + call.command, call.bytes});
+        }
+        return out;
+    }
 
     // The calls of one kind, as "command value" or "id value" texts.
     std::vector<std::string> log(const std::string& kind) const {
@@ -95,6 +119,27 @@ public:
         }
         return out;
     }
+
+private:
+    bool answer(const Call& call) {
+        const Call copy = call;  // the reply may send further commands
+        if (reply)
+            reply(copy);
+        const auto found = answers.find(copy.command);
+        return found != answers.end() ? found->second : commandAnswer;
+    }
 };
+
+// Shown when a comparison of command lists fails.
+inline void PrintTo(const RecordingLink::Command& command, std::ostream* out) {
+    *out << command.text;
+    if (!command.bytes.empty()) {
+        *out << " (" << command.bytes.size() << " bytes) [";
+        const size_t shown = command.bytes.size() > 96 ? 96 : command.bytes.size();
+        for (uint8_t byte : std::vector<uint8_t>(command.bytes.begin(), command.bytes.begin() + shown))
+            *out << (byte >= 32 && byte < 127 ? std::string(1, static_cast<char>(byte)) : "\\" + std::to_string(byte));
+        *out << (shown < command.bytes.size() ? "...]" : "]");
+    }
+}
 
 }  // namespace skinthunder::test

@@ -1,5 +1,6 @@
-// Reports the sanitizer builds of the editor's tests leave out; nothing of ours is hidden here.
-//  - Fontconfig (under the kit's text) keeps its configuration and font cache for the life of
+// Reports the sanitizer builds of every test program leave out (compiled into each of them by
+// the test functions of tests/CMakeLists.txt); nothing of ours is hidden here.
+//  - Fontconfig (under the kit's text, in every program that loads the bundle with its editor) keeps its configuration and font cache for the life of
 //    the process and frees none of it at exit.
 //  - Pango starts fontconfig on a thread of its own ("[pango] FcInit") the first time text is
 //    measured; fontconfig and GLib are not built for ThreadSanitizer, which cannot see how the

@@ -1,0 +1,116 @@
+// Drops on the window: sample files, folders, preset files and XML texts naming a file, onto a
+// strip (the strip under the pointer, else the selected one) or onto the sample browser's page
+// (folders only). Dropped paths are only read: the answer to the source is always copy, so a
+// file manager never moves or deletes what was dropped.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "controls/TabView.h"
+#include "editor/DroppedPaths.h"
+#include "editor/SkinthunderEditor.h"
+#include "engine/ParameterIds.h"
+#include "plugin/EditorToPlugin.h"
+#include "plugin/MessageProtocol.h"
+#include "plugin/ParameterTable.h"
+#include "platform/os/FileStatus.h"
+#include "platform/vstgui/CFrame.h"
+
+using namespace VSTGUI;
+
+namespace skinthunder {
+
+namespace {
+
+constexpr CColor kStripUnderDrag(56, 56, 56, 255);
+
+// The paths a drop carries, in order: file paths as they come, XML texts by the file they name.
+std::vector<std::string> droppedPaths(const DataPackage* data) {
+    std::vector<std::string> paths;
+    if (!data)
+        return paths;
+    for (const DataPackage::Item& item : data->items()) {
+        std::string path = item.type == DataPackage::Type::FilePath ? item.data : xmlDropPath(item.data);
+        if (!path.empty())
+            paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+}  // namespace
+
+DragOperation SkinthunderEditor::onDragEnter(const DragEventData& data) {
+    highlightStripsUnder(data.pos);
+    return DragOperation::Copy;
+}
+
+DragOperation SkinthunderEditor::onDragMove(const DragEventData& data) {
+    highlightStripsUnder(data.pos);
+    return DragOperation::Copy;
+}
+
+// The strip under the drag shows it; the highlight stays until the next display record.
+void SkinthunderEditor::highlightStripsUnder(const CPoint& where) {
+    const int32_t under = stripAt(where);
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        if (CViewContainer* strip = views_.stripContainers[s]) {
+            strip->setBackgroundColor(s == under ? kStripUnderDrag : kTransparentCColor);
+            strip->invalid();
+        }
+    }
+}
+
+void SkinthunderEditor::onDragLeave(const DragEventData& /*data*/) {
+    endSampleBrowserDrag();
+}
+
+bool SkinthunderEditor::onDrop(const DragEventData& data) {
+    const bool browserDrag = endSampleBrowserDrag();
+    const CPoint& where = data.pos;
+    const int32_t leftTab =
+        views_.leftTabView
+            ? static_cast<int32_t>(std::lround((views_.leftTabView->getTabCount() - 1) * readParam(param::kLeftTab)))
+            : -1;
+    CRect browserPage;
+    if (views_.leftTabView) {
+        browserPage = views_.leftTabView->getViewSize();
+        views_.leftTabView->localToFrame(browserPage);
+    }
+    if (leftTab == 1 && views_.leftTabView && views_.leftTabView->isVisible() && browserPage.pointInside(where)) {
+        // The browser's own rows dropped back on it: nothing to add.
+        if (browserDrag)
+            return false;
+        for (const std::string& path : droppedPaths(data.data))
+            if (os::fileStatus(path).kind == os::FileKind::directory)
+                addSampleFolder(path);
+        return true;
+    }
+
+    const bool setFolder = (readParam(param::kSetFolderOnImport) >= 0.5) != data.modifiers.has(kControl);
+    const int32_t under = stripAt(where);
+    const int32_t strip = under >= 0 ? under : selectedStrip();
+    for (const std::string& path : droppedPaths(data.data))
+        handleDroppedPath(path, strip, setFolder);
+    return true;
+}
+
+void SkinthunderEditor::handleDroppedPath(const std::string& path, int32_t strip, bool setFolder) {
+    switch (classifyStripDrop(path)) {
+        case StripDrop::loadPreset:
+            loadPresetFile(path);
+            break;
+        case StripDrop::importSample:
+            importSample(path, strip, setFolder);
+            break;
+        case StripDrop::selectFolder: {
+            const auto record = StripTextRecord{strip, 1, path}.encode();
+            link_->sendBinaryMessage(command::kSelectFolder, record.data(), static_cast<uint32_t>(record.size()));
+            break;
+        }
+        case StripDrop::none:
+            break;
+    }
+}
+
+}  // namespace skinthunder

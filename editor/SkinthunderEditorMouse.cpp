@@ -1,0 +1,249 @@
+// Clicks the editor takes before the views get them (the end of MIDI learn, the message
+// overlay, exclusive solo, strip selection, renames and the context menus), the renames'
+// commits, and the keys it hands to the sample browser.
+
+#include <cmath>
+
+#include "controls/MessageView.h"
+#include "controls/MuteButton.h"
+#include "controls/PresetDisplay.h"
+#include "controls/TabView.h"
+#include "controls/WaitView.h"
+#include "controls/WaveformDisplay.h"
+#include "editor/ActionTag.h"
+#include "editor/SettingsView2.h"
+#include "editor/SkinthunderEditor.h"
+#include "editor/TextCuts.h"
+#include "engine/ParameterIds.h"
+#include "plugin/EditorToPlugin.h"
+#include "plugin/MessageProtocol.h"
+#include "plugin/ParameterTable.h"
+#include "platform/vstgui/CFrame.h"
+#include "platform/vstgui/COptionMenu.h"
+#include "platform/vstgui/CTextEdit.h"
+#include "platform/vstgui/CTextLabel.h"
+
+using namespace VSTGUI;
+
+namespace skinthunder {
+
+namespace {
+
+// A double click this close below a strip's top renames it (the strip's name is there).
+constexpr CCoord kRenameZone = 20;
+constexpr CColor kEditBack(20, 20, 20, 255);
+
+// Whether a frame point lies in a shown view (its rectangle mapped to frame coordinates).
+bool hits(const CView* view, const CPoint& where) {
+    if (!view || !view->isVisible())
+        return false;
+    CRect r = view->getViewSize();
+    view->localToFrame(r);
+    return where.x >= r.left && where.x < r.right && where.y >= r.top && where.y < r.bottom;
+}
+
+bool hitsFromTop(const CView* view, const CPoint& where, CCoord depth) {
+    CRect r = view->getViewSize();
+    view->localToFrame(r);
+    return where.y - r.top < depth;
+}
+
+// The page a tab view shows as its parameter gives it: round((tabs - 1) x value).
+int32_t shownTab(const TabView* tabs, double value) {
+    return tabs ? static_cast<int32_t>(std::lround((tabs->getTabCount() - 1) * value)) : -1;
+}
+
+CTextEdit* makeRenameEdit(const CRect& where, int32_t tag, const std::string& text, CFontDesc* font,
+                          const CColor& fontColour, ITextEditListener* listener) {
+    // No control listener: a commit is no parameter edit; the text edit listener takes it.
+    auto* edit = new CTextEdit(where, nullptr, tag, text);
+    if (font)
+        edit->setFont(font);
+    edit->setFontColor(fontColour);
+    edit->setBackColor(kEditBack);
+    edit->setFrameColor(kWhiteCColor);
+    edit->setTextEditListener(listener);
+    return edit;
+}
+
+}  // namespace
+
+void SkinthunderEditor::onMouseEntered(CView* /*view*/, CFrame* /*frame*/) {}
+
+void SkinthunderEditor::onMouseExited(CView* /*view*/, CFrame* /*frame*/) {}
+
+CMouseEventResult SkinthunderEditor::onMouseDown(CFrame* /*frame*/, const CPoint& where, const CButtonState& buttons) {
+    if (!open_)
+        return kMouseEventHandled;
+    // A modal view (a menu, a rename, a colour editor) takes the press itself: a press outside
+    // it only ends it.
+    const CFrame* current = getFrame();
+    if (current && current->getModalView())
+        return kMouseEventNotHandled;
+
+    if (midiLearn_) {
+        link_->sendIntMessage(command::kStopWaitForMidi, 0);
+        midiLearn_ = false;
+    }
+    if (views_.waitView && views_.waitView->isVisible())
+        views_.waitView->setVisible(false);
+    if (views_.messageView && views_.messageView->isVisible()) {
+        views_.messageView->setVisible(false);
+        return kMouseEventHandled;
+    }
+    if (isSettingsViewShown())
+        return kMouseEventNotHandled;
+
+    const bool left = buttons.isLeftButton();
+    const bool right = buttons.isRightButton();
+    const int32_t leftTab = shownTab(views_.leftTabView, readParam(param::kLeftTab));
+    browserKeys_ = left && hasSampleBrowser() && hits(views_.leftTabView, where) && leftTab == 1;
+
+    // Solo: the strip alone (or none), unless Ctrl asks for this one's toggle only.
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        if (!hits(views_.soloButtons[s], where))
+            continue;
+        const bool on = readParam(param::kSolo + s) < 0.5;
+        if (!(buttons.getModifierState() & kControl))
+            for (int32_t other = 0; other < kStripCount; ++other)
+                edits_.edit(param::kSolo + other, 0.0);
+        edits_.edit(param::kSolo + s, on ? 1.0 : 0.0);
+        return kMouseEventHandled;
+    }
+
+    if (const int32_t s = stripAt(where); s >= 0) {
+        if (buttons.isDoubleClick() && hitsFromTop(views_.stripContainers[s], where, kRenameZone)) {
+            renameStrip(s);
+            return kMouseEventHandled;
+        }
+        edits_.edit(param::kSelectPad, s / 15.0);
+        if (right) {
+            showStripMenu(s, where);
+            return kMouseEventHandled;
+        }
+    }
+
+    if (right && !(buttons.getModifierState() & (kShift | kControl)) && hits(views_.waveform, where) &&
+        static_cast<int32_t>((views_.stripTabView ? views_.stripTabView->getTabCount() - 1 : 0) *
+                             readParam(param::kTabStrip + views_.waveform->getStrip())) == 0) {
+        showWaveformMenu(where);
+        return kMouseEventHandled;
+    }
+    if (right && hits(views_.leftTabView, where) && leftTab == 0) {
+        showGlobalMenu(where);
+        return kMouseEventHandled;
+    }
+    if (buttons.isDoubleClick() && hits(views_.presetDisplay, where) && leftTab == 0) {
+        renamePreset();
+        return kMouseEventHandled;
+    }
+    return kMouseEventNotHandled;
+}
+
+int32_t SkinthunderEditor::stripAt(const CPoint& where) const {
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (hits(views_.stripContainers[s], where))
+            return s;
+    return -1;
+}
+
+// The waveform's pop-up menu, made once per window: one entry that shows the sample in the
+// file manager (valueChanged takes the choice).
+void SkinthunderEditor::showWaveformMenu(const CPoint& where) {
+    CFrame* current = getFrame();
+    if (!current)
+        return;
+    COptionMenu* menu = views_.waveformMenu;
+    if (!menu) {
+        menu = new COptionMenu(CRect(0, 0, 0, 0), this, kShowInExplorerAction, nullptr, nullptr,
+                               COptionMenu::kNoDrawStyle);
+        menu->addEntry("Show in explorer");
+        current->addView(menu);
+        views_.waveformMenu = menu;
+    }
+    menu->setViewSize(CRect(where, CPoint(0, 0)));
+    menu->popup();
+}
+
+//--- Renames ---------------------------------------------------------------------------------
+
+void SkinthunderEditor::renameStrip(int32_t strip) {
+    CFrame* current = getFrame();
+    CTextLabel* label = strip >= 0 && strip < kStripCount ? views_.stripNames[strip] : nullptr;
+    if (!current || !label || views_.stripRename.view)
+        return;
+    // Frame coordinates are the window's base coordinates: the edit lies over the label at
+    // every zoom.
+    CRect where = label->getViewSize();
+    label->localToFrame(where);
+    CTextEdit* edit = makeRenameEdit(where, strip, label->getText(), label->getFont(), kWhiteCColor, this);
+    edit->setHoriAlign(label->getHoriAlign());
+    views_.stripRename = {edit, current->beginModalViewSession(edit)};
+    if (!views_.stripRename.session)
+        views_.stripRename = {};
+}
+
+void SkinthunderEditor::renamePreset() {
+    CFrame* current = getFrame();
+    PresetDisplay* display = views_.presetDisplay;
+    if (!current || !display || views_.presetRename.view)
+        return;
+    CRect where = display->getViewSize();
+    display->localToFrame(where);
+    where.top += 2;
+    where.right -= 2;
+    CTextEdit* edit = makeRenameEdit(where, -1, display->getPresetName(), nullptr, kWhiteCColor, this);
+    edit->setHoriAlign(kLeftText);  // where the display shows the name, clear of the frame
+    edit->setTextInset(CPoint(3, 0));
+    views_.presetRename = {edit, current->beginModalViewSession(edit)};
+    if (!views_.presetRename.session)
+        views_.presetRename = {};
+}
+
+void SkinthunderEditor::endModalEdit(ModalView<CTextEdit>& edit) {
+    if (CFrame* current = getFrame())
+        current->endModalViewSession(edit.session);
+    edit = {};
+}
+
+// A rename is committed when its edit loses the focus (Return, Escape, a click elsewhere, the
+// window losing the keyboard). While the window closes nothing is sent.
+void SkinthunderEditor::onTextEditPlatformControlLostFocus(CTextEdit* edit) {
+    if (!edit)
+        return;
+    if (edit == views_.stripRename.view) {
+        const int32_t strip = edit->getTag();
+        const std::string name = stripNameFromEdit(edit->getText());
+        if (!open_) {
+            views_.stripRename = {};
+            return;
+        }
+        endModalEdit(views_.stripRename);
+        const auto record = StripTextRecord{strip, 0, name}.encode();
+        link_->sendBinaryMessage(command::kChangeStripName, record.data(), static_cast<uint32_t>(record.size()));
+    } else if (edit == views_.presetRename.view) {
+        const std::string current = views_.presetDisplay ? views_.presetDisplay->getPresetName() : std::string();
+        const auto bytes = presetNameFromEdit(edit->getText(), current);
+        if (!open_) {
+            views_.presetRename = {};
+            return;
+        }
+        endModalEdit(views_.presetRename);
+        // Compared as a whole: a name of another length always differs, so an unchanged name
+        // shorter than 24 bytes is sent again (the processor answers with a fresh record).
+        if (std::string(bytes.begin(), bytes.end()) != current)
+            link_->sendBinaryMessage(command::kChangePresetName, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+}
+
+//--- Keys ------------------------------------------------------------------------------------
+
+int32_t SkinthunderEditor::onKeyDown(const VSTGUI::VstKeyCode& code, CFrame* /*frame*/) {
+    return browserKeys_ ? sampleBrowserKeyDown(code) : -1;
+}
+
+int32_t SkinthunderEditor::onKeyUp(const VSTGUI::VstKeyCode& /*code*/, CFrame* /*frame*/) {
+    return browserKeys_ ? 1 : -1;
+}
+
+}  // namespace skinthunder
