@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/EngineLimits.h"
+#include "platform/os/RegularFile.h"
 #include "platform/rspl/HalfBandFilter.h"
 
 namespace skinthunder {
@@ -14,6 +16,8 @@ namespace skinthunder {
 namespace {
 
 constexpr int kMipMapTables = 12;
+
+constexpr const char* kAllocationFailure = "Skinthunder LOG > Sample::load ERROR ALLOCATING BUFFER\n";
 
 // Closes a libsndfile handle on every path out of the loader.
 struct SoundFileCloser {
@@ -80,50 +84,70 @@ bool Sample::load(const std::string& utf8Path, bool buildMipMaps) {
         return false;
     mipMapsReady = false;
 
-    // Linux paths are bytes: the UTF-8 text opens the file as it stands.
+    // Only a regular file is opened, without blocking on what the path names: a named pipe
+    // or a device in a sound's place fails at once instead of holding the caller. Linux
+    // paths are bytes, so the UTF-8 text opens the file as it stands.
+    os::RegularFile regular(utf8Path);
+    if (!regular.isOpen())
+        return false;
+    if (regular.size() > kMaxSampleFileBytes) {
+        std::fputs(kAllocationFailure, stdout);  // no buffer is made for it
+        return false;
+    }
+    // libsndfile reads through the descriptor; `regular` closes it after the handle.
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open(utf8Path.c_str(), SFM_READ, &info));
+    std::unique_ptr<SNDFILE, SoundFileCloser> file(sf_open_fd(regular.descriptor(), SFM_READ, &info, SF_FALSE));
     if (!file || sf_error(file.get()) != SF_ERR_NO_ERROR)
         return false;
     if (info.frames <= 0 || info.channels > 2 || info.channels < 1 || info.samplerate <= 0)
         return false;
-    if (info.frames > INT32_MAX / 2)
-        return false;  // the doubled channel buffers would not fit an int32 frame count
+    // A small file may still decode to more than a sample may hold (a compressed or
+    // damaged one): its size is known here, before any buffer is made for it.
+    if (info.frames > kMaxSampleValues / info.channels) {
+        std::fputs(kAllocationFailure, stdout);
+        return false;
+    }
 
     channels = info.channels;
     frames = static_cast<int32_t>(info.frames);
     rate = info.samplerate;
-    const size_t total = 2 * static_cast<size_t>(frames);
 
     for (int c = 0; c < channels; ++c) {
         mipMaps[c].clearSample();
         channelData[c] = allocateChannel(frames);
         if (!channelData[c]) {
-            std::fputs("Skinthunder LOG > Sample::load ERROR ALLOCATING BUFFER\n", stdout);
+            std::fputs(kAllocationFailure, stdout);
             return false;
         }
     }
 
     if (channels == 2) {
-        std::unique_ptr<float[]> interleaved(new (std::nothrow) float[total]);
+        // Read and split a piece at a time: the whole file is never held interleaved
+        // beside its two channels.
+        constexpr int32_t kPieceFrames = 16384;
+        std::unique_ptr<float[]> interleaved(new (std::nothrow) float[2 * kPieceFrames]);
         if (!interleaved) {
             std::fputs("Skinthunder LOG > Sample::load ERROR ALLOCATING BUFFER FOR desentrelace\n", stdout);
             return false;
         }
-        const sf_count_t read = sf_read_float(file.get(), interleaved.get(), static_cast<sf_count_t>(total));
-        file.reset();
-        // Frames the file could not deliver stay silent rather than holding garbage.
-        std::fill(interleaved.get() + std::max<sf_count_t>(read, 0), interleaved.get() + total, 0.0f);
         float* left = channelData[0].get() + kPadding;
         float* right = channelData[1].get() + kPadding;
-        for (int32_t i = 0; i < frames; ++i) {
-            left[i] = interleaved[2 * static_cast<size_t>(i)];
-            right[i] = interleaved[2 * static_cast<size_t>(i) + 1];
+        // Frames the file cannot deliver stay silent (the buffers start as zeros).
+        for (int32_t done = 0; done < frames;) {
+            const int32_t want = std::min(kPieceFrames, frames - done);
+            const sf_count_t got = sf_readf_float(file.get(), interleaved.get(), want);
+            if (got <= 0)
+                break;
+            for (sf_count_t i = 0; i < got; ++i) {
+                left[done + i] = interleaved[2 * i];
+                right[done + i] = interleaved[2 * i + 1];
+            }
+            done += static_cast<int32_t>(got);
         }
     } else {
         sf_read_float(file.get(), channelData[0].get() + kPadding, frames);
-        file.reset();
     }
+    file.reset();
 
     for (int c = 0; c < channels; ++c)
         replaceNonFinite(channelData[c].get() + kPadding, frames);

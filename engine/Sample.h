@@ -37,8 +37,12 @@ public:
     void buildMipMap(int32_t channel);
 
     // Reads a sound file (any format libsndfile reads, one or two channels). False for
-    // an empty path, an unreadable file, 0 frames or more than two channels; the object
-    // is then incomplete and the caller discards it. `path` is left to the caller.
+    // an empty path, anything but a regular file (checked without blocking), an
+    // unreadable file, 0 frames or more than two channels, and, with the allocation
+    // message, for a file larger than kMaxSampleFileBytes or a sound of more than
+    // kMaxSampleValues values (both refused before a buffer is made); the object is then
+    // incomplete and the caller discards it. `path` is left to the caller. A stereo file
+    // is read a piece at a time, so loading holds no whole-file scratch copy.
     // Without buildMipMaps only level 0 of the mip-maps (the frames) is there and
     // mipMapsReady stays false: a voice still plays the sample through the resampler,
     // the same as with the levels up to an octave above the sample's rate and less

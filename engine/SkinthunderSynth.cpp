@@ -91,6 +91,12 @@ bool inRange(int32_t id, int32_t base, int32_t blocks = 1) {
     return id >= base && id < base + 16 * blocks;
 }
 
+// A tempo so slow or so fast that no music has it (a beat of ages, or of a few samples)
+// would drive the sequencers' frame arithmetic out of range: it counts as no tempo.
+bool isMusicalTempo(double tempo) {
+    return tempo >= kMinTempo && tempo <= kMaxTempo;
+}
+
 }  // namespace
 
 SkinthunderSynth::SkinthunderSynth() {
@@ -106,7 +112,6 @@ SkinthunderSynth::SkinthunderSynth() {
         voice = std::make_unique<Voice>(rspl::InterpPack::shared());
     sampleView = std::make_unique<SampleDisplayBlock>();
     *sampleView = SampleDisplayBlock{};
-    pendingStateValues = std::make_unique<double[]>(param::kCount);
 
     // The process's locale is the host's: on Linux paths are already UTF-8 bytes, so the
     // engine does not switch the locale (that would change the host's number formatting).
@@ -189,9 +194,13 @@ SkinthunderSynth::~SkinthunderSynth() {
 }
 
 void SkinthunderSynth::prepare(double sampleRate, int32_t maxBlockSize) {
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+    // No audio runs here: a restored state's waiting side effects are done first.
+    takeHandedOverParameters();
+    // A rate no effect can be designed for, or a block no buffer should be made for, is
+    // never taken: the engine runs at 44100 Hz, or with the largest block there is.
+    if (!(sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate))
         sampleRate = 44100.0;
-    maxBlockSize = std::max<int32_t>(maxBlockSize, 1);
+    maxBlockSize = std::clamp<int32_t>(maxBlockSize, 1, kMaxBlockSize);
     const bool sizeChanged = maxBlockSize != currentMaxBlockSize || !masterMix;
     currentSampleRate = sampleRate;
     currentMaxBlockSize = maxBlockSize;
@@ -231,7 +240,16 @@ bool SkinthunderSynth::applyParameter(int32_t id, double value) {
     if (previous == value)
         return false;
     params.set(id, value);
+    actOnParameter(id, value);
+    return true;
+}
 
+bool SkinthunderSynth::actsOnAudioThread(int32_t id) {
+    return id == param::kTune || id == param::kTuneRange || inRange(id, param::kFxType, kSlotCount) ||
+           inRange(id, param::kFxBypass, kSlotCount) || StripEffects::isEffectParameter(id);
+}
+
+void SkinthunderSynth::actOnParameter(int32_t id, double value) {
     AudioSectionTracker::Scope section(audioSections);
     if (id == param::kTune) {
         for (auto& voice : voices)
@@ -276,7 +294,6 @@ bool SkinthunderSynth::applyParameter(int32_t id, double value) {
         if (effects[strip]->applyParameter(id, value))
             crossfadeArmed[strip] = true;
     }
-    return true;
 }
 
 void SkinthunderSynth::applySlotChange(int32_t strip, int32_t type) {
@@ -321,6 +338,10 @@ void SkinthunderSynth::setTransport(const TransportState& context) {
     next.contextValid = true;
     if (!next.tempoValid || !std::isfinite(next.tempo))
         next.tempo = 120.0;
+    if (next.tempo != 0.0 && !isMusicalTempo(next.tempo)) {
+        next.tempo = 120.0;
+        next.tempoValid = false;
+    }
     if (!next.projectTimeMusicValid || !std::isfinite(next.projectTimeMusic))
         next.projectTimeMusic = 0.0;
     if (!next.barPositionValid || !std::isfinite(next.barPositionMusic))
@@ -360,7 +381,7 @@ void SkinthunderSynth::setOutputChannels(int32_t count) {
 
 void SkinthunderSynth::setPresetName(const std::string& name) {
     std::lock_guard<std::mutex> lock(stripMutex);
-    preset = name;
+    preset = name.substr(0, static_cast<size_t>(kMaxStateTextBytes));  // what a state can carry
 }
 
 void SkinthunderSynth::setStripRandom(int32_t strip, int32_t on) {
@@ -370,18 +391,16 @@ void SkinthunderSynth::setStripRandom(int32_t strip, int32_t on) {
 }
 
 void SkinthunderSynth::beginBlock() {
-    AudioSectionTracker::Scope section(audioSections);
-    applyPendingState();
+    takeHandedOverParameters();
 }
 
-void SkinthunderSynth::applyPendingState() {
-    int32_t expected = 1;
-    if (!pendingStateStatus.compare_exchange_strong(expected, 2, std::memory_order_acq_rel))
-        return;
-    for (int32_t id = 0; id < pendingStateCount; ++id)
-        applyParameter(id, pendingStateValues[id]);
-    pendingStateStatus.store(0, std::memory_order_release);
-    flags.paramsRestored = true;
+void SkinthunderSynth::takeHandedOverParameters() {
+    // Each id moves from the value last acted on to the value it holds now, the newest.
+    handover.take([this](int32_t id, double previous) {
+        const double value = params[id];
+        if (value != previous)
+            actOnParameter(id, value);
+    });
 }
 
 void SkinthunderSynth::runMainThreadTasks() {
@@ -395,8 +414,10 @@ void SkinthunderSynth::runMainThreadTasks() {
 }
 
 void SkinthunderSynth::setSequencerTempo(double sampleRate, double tempo) {
-    if (tempo == 0.0 || !std::isfinite(tempo) || !(sampleRate > 0.0))
+    if (tempo == 0.0 || !(sampleRate > 0.0))
         return;
+    if (!isMusicalTempo(tempo))
+        tempo = 120.0;
     for (auto& player : players)
         player->setSamplesPerBeat(60.0 / tempo * sampleRate);
 }

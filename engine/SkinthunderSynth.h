@@ -29,9 +29,13 @@
 //    asked for by the RANDOM! parameter starts, and dropped notes are reported, on the
 //    next `runMainThreadTasks`, and so does the file preview of a pad whose strip no
 //    note plays; voices of a removed strip are released in the next block;
-//  * a state restored while audio runs (`setProcessing(true)`) hands its parameter
-//    values to the audio thread, which applies them at its next `beginBlock`, so effect
-//    resets never race the effects they reset.
+//  * a restored state's parameter values are stored at once, so `getState` and every
+//    other reader see the newest accepted state; while audio runs (`setProcessing(true)`)
+//    the side effects that belong to the audio thread (effect resets and settings, voice
+//    tuning) are handed to it (`ParameterHandover`) and done at its next `beginBlock`, so
+//    they never race the effects they touch. A newer state always wins over an older one
+//    that is still waiting there; when no audio runs (before activation, after
+//    deactivation) the main thread does the waiting side effects itself first.
 // The strip state of the main thread and of the worker (slots, paths, folders, file
 // lists, names, history) is guarded by one mutex (`stripMutex`), which the audio thread
 // never takes. It is held only to read or publish that state, never across file
@@ -54,6 +58,7 @@
 #include "engine/DisplayRecords.h"
 #include "engine/EngineLimits.h"
 #include "engine/NoteEventRing.h"
+#include "engine/ParameterHandover.h"
 #include "engine/ParameterIds.h"
 #include "engine/ParameterValues.h"
 #include "engine/PatternPlayer.h"
@@ -114,7 +119,7 @@ public:
     void setProcessing(bool running) { processing.store(running, std::memory_order_release); }
 
     // ---- the audio block --------------------------------------------------------------
-    // First call of every block: applies a state that arrived while audio ran.
+    // First call of every block: the side effects of a state restored while audio ran.
     void beginBlock();
     // Follows the host transport for one block: starts or stops the sequencers when the
     // play state changes, hands tempo changes to them and advances all 16 players.
@@ -264,12 +269,16 @@ private:
     void mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding);
     bool renderPreview(float* out0, float* out1, int32_t count, int32_t bus);
     void releasePendingStrips();
+    // The side effects a restored state handed to the audio thread.
+    void takeHandedOverParameters();
     // Plays the notes a step sequencer hands out (host notes: flags 0).
     void playPatternNotes(PatternPlayer& player);
-    void applyPendingState();
     void applySlotChange(int32_t strip, int32_t type);
 
-    // Parameter side effects.
+    // Parameter side effects: what a stored value changes besides itself. Those of the ids
+    // `actsOnAudioThread` names touch audio-thread state (effects, voices).
+    void actOnParameter(int32_t id, double value);
+    static bool actsOnAudioThread(int32_t id);
     void applyRegionPoint(int32_t id, double value);
 
     // Strip helpers. Those named Locked expect the caller to hold stripMutex; the others
@@ -372,12 +381,9 @@ private:
     bool wasPlaying = false;
     std::array<std::unique_ptr<PatternPlayer>, kStripCount> players;
 
-    // A state restored while audio runs: values the audio thread applies at its next block.
+    // Whether audio runs, and a restored state's side effects waiting for its next block.
     std::atomic<bool> processing{false};
-    // Status: 0 empty, 1 ready for the audio thread, 2 being applied, 3 being written.
-    std::unique_ptr<double[]> pendingStateValues;
-    int32_t pendingStateCount = 0;
-    std::atomic<int32_t> pendingStateStatus{0};
+    ParameterHandover handover;
 
     // Display.
     ScopeRing masterRing;

@@ -58,6 +58,12 @@ private:
     unsigned saved = 0;
 };
 
+// A smoother that went non-finite (a non-finite target reached it) starts again from its
+// target: once the target is finite again, so is the smoother.
+inline float finiteOr(float state, float target) {
+    return std::isfinite(state) ? state : target;
+}
+
 // Calls f(strip) for every strip of the mask, in strip order.
 template <typename F>
 void forEachStrip(uint32_t mask, F f) {
@@ -288,14 +294,14 @@ float SkinthunderSynth::gainTarget(int32_t strip) const {
 bool SkinthunderSynth::stripAtRest(int32_t strip) {
     static const float a = static_cast<float>(gateCoefficient());
     const float gain = gainState[strip];
-    if (a * gain + (1.0f - a) * gainTarget(strip) != gain)
+    if (!std::isfinite(gain) || a * gain + (1.0f - a) * gainTarget(strip) != gain)
         return false;
     if (outputChannels >= 2) {
         const float c = panCoefficient;
         const std::array<float, 2>& targets = panGains(strip);
         for (int32_t channel = 0; channel < 2; ++channel) {
             const float state = panState[strip][channel];
-            if (c * state + (1.0f - c) * targets[channel] != state)
+            if (!std::isfinite(state) || c * state + (1.0f - c) * targets[channel] != state)
                 return false;
         }
     }
@@ -307,11 +313,12 @@ void SkinthunderSynth::panStrip(int32_t strip, int32_t count, bool sounding) {
     const float c = panCoefficient;
     for (int32_t channel = 0; channel < 2; ++channel) {
         const float target = targets[channel];
-        float state = panState[strip][channel];
+        float state = finiteOr(panState[strip][channel], target);
         float* buffer = stripBuffers[strip][channel].get();
         if (c * state + (1.0f - c) * target == state) {
             if (sounding)
                 block::scale(buffer, state, count);
+            panState[strip][channel] = state;
             continue;
         }
         if (sounding) {
@@ -332,7 +339,7 @@ void SkinthunderSynth::mixStrip(int32_t strip, float* out0, float* out1, int32_t
     const float target = gainTarget(strip);
     const float* left = stripBuffers[strip][0].get();
     const float* right = stripBuffers[strip][1].get();
-    float state = gainState[strip];
+    float state = finiteOr(gainState[strip], target);
     if (a * state + (1.0f - a) * target == state) {
         if (sounding) {
             // On a mono bus out1 is out0: each frame still gets left, then right.

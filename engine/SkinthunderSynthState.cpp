@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <thread>
 
 #include "engine/Sample.h"
 #include "engine/SkinthunderSynth.h"
 #include "engine/StateChunk.h"
 #include "engine/settings/SettingsFolder.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/RegularFile.h"
 
 namespace skinthunder {
 
@@ -20,6 +20,10 @@ namespace {
 constexpr int64_t kChunkVersion = 7;
 constexpr int64_t kOldestReadableVersion = 6;
 constexpr const char* kProcessorClassId = "565354736B6E74536B696E7468756E64";
+
+// A preset file holds one state chunk besides its header, chunk list and the controller's
+// 32 bytes; the slack leaves room for whatever else a writer adds.
+constexpr int64_t kMaxPresetFileSize = kMaxStateChunkSize + (int64_t{1} << 20);
 
 // One strip's audio inside a chunk, pointing into the chunk's bytes.
 struct StripAudio {
@@ -56,10 +60,14 @@ bool parseChunk(const uint8_t* bytes, int32_t size, ParsedChunk& out) {
         return false;
     if (!reader.getInt64(count) || count < 0 || count > param::kCount)
         return false;
+    // Parameter values are normalised: a value outside 0..1 is taken at the nearest end, and
+    // a value that is not a number makes the whole chunk invalid.
     out.params.resize(static_cast<size_t>(count));
-    for (double& value : out.params)
-        if (!reader.getDouble(value))
+    for (double& value : out.params) {
+        if (!reader.getDouble(value) || !std::isfinite(value))
             return false;
+        value = std::clamp(value, 0.0, 1.0);
+    }
 
     for (StripAudio& strip : out.audio) {
         if (!reader.getInt32(strip.frames) || strip.frames < 0 ||
@@ -71,35 +79,42 @@ bool parseChunk(const uint8_t* bytes, int32_t size, ParsedChunk& out) {
             return false;
         if (!reader.getInt32(strip.rate) || strip.rate <= 0)
             return false;
-        if (static_cast<int64_t>(strip.frames) * strip.channels > std::numeric_limits<int32_t>::max())
-            return false;
+        if (static_cast<int64_t>(strip.frames) * strip.channels > kMaxSampleValues)
+            return false;  // more audio than a sample may hold
         if (!reader.getFloats(strip.frames * strip.channels, strip.data))
             return false;
     }
 
-    if (!reader.getText(out.presetName))
+    const auto text = [&reader](std::string& value) {
+        return reader.getText(value) && value.size() <= static_cast<size_t>(kMaxStateTextBytes);
+    };
+    if (!text(out.presetName))
         return false;
     for (std::string& path : out.paths)
-        if (!reader.getText(path))
+        if (!text(path))
             return false;
     for (std::string& folder : out.folders)
-        if (!reader.getText(folder))
+        if (!text(folder))
             return false;
     for (int32_t& flag : out.random)
         if (!reader.getInt32(flag))
             return false;
     for (std::string& name : out.names)
-        if (!reader.getText(name))
+        if (!text(name))
             return false;
     for (std::string& colour : out.colors)
-        if (!reader.getText(colour))
+        if (!text(colour))
             return false;
-    if (!reader.getText(out.leftColor))
+    if (!text(out.leftColor))
         return false;
     if (out.version > 6) {
-        for (int32_t& entry : out.noteTable)
+        // An entry that names no strip plays nothing: it is read as -1.
+        for (int32_t& entry : out.noteTable) {
             if (!reader.getInt32(entry))
                 return false;
+            if (entry < -1 || entry >= SkinthunderSynth::kStripCount)
+                entry = -1;
+        }
         out.hasNoteTable = true;
     }
     return reader.ok();
@@ -262,28 +277,32 @@ bool SkinthunderSynth::setStateChunk(const uint8_t* bytes, int32_t size) {
 }
 
 void SkinthunderSynth::applyStoredParameters(const double* values, int32_t count) {
+    count = std::clamp(count, 0, static_cast<int32_t>(param::kCount));
     if (!processing.load(std::memory_order_acquire)) {
+        // No audio runs: what an earlier state handed to a block that never came is done
+        // first, so this state's changes start from it.
+        takeHandedOverParameters();
         for (int32_t id = 0; id < count; ++id)
             applyParameter(id, values[id]);
-        // Whoever restored the state learns that every parameter may have moved, so the
-        // controller and the host can be brought in line.
-        flags.paramsRestored = true;
-        return;
-    }
-    // Audio runs: the audio thread applies the values at its next block. A state still
-    // waiting there is replaced by this one; one being applied right now is let finish.
-    for (;;) {
-        int32_t status = pendingStateStatus.load(std::memory_order_acquire);
-        if (status == 2) {
-            std::this_thread::yield();
-            continue;
+    } else {
+        // Audio runs: every value is stored now; the audio thread does the side effects
+        // that are its own at its next block.
+        ParameterHandover::Writer writer(handover);
+        for (int32_t id = 0; id < count; ++id) {
+            const double previous = params[id];
+            const double value = values[id];
+            if (!std::isfinite(value) || value == previous)
+                continue;
+            params.set(id, value);
+            if (actsOnAudioThread(id))
+                writer.mark(id, previous);
+            else
+                actOnParameter(id, value);
         }
-        if (pendingStateStatus.compare_exchange_weak(status, 3, std::memory_order_acq_rel))
-            break;
     }
-    std::copy(values, values + count, pendingStateValues.get());
-    pendingStateCount = count;
-    pendingStateStatus.store(1, std::memory_order_release);
+    // Whoever restored the state learns that every parameter may have moved, so the
+    // controller and the host can be brought in line.
+    flags.paramsRestored = true;
 }
 
 SkinthunderSynth::ResolvedPath SkinthunderSynth::resolveSamplePath(const std::string& path) const {
@@ -306,17 +325,17 @@ void SkinthunderSynth::loadStartupPreset() {
 }
 
 bool SkinthunderSynth::restorePresetFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Only a regular file is read, opened without waiting on a pipe or a device; a file
+    // larger than any valid preset is skipped before a byte is read.
+    const os::RegularFile file(path);
+    if (!file.isOpen())
         return false;
-    file.seekg(0, std::ios::end);
-    const std::streamoff fileSize = file.tellg();
-    if (fileSize < 48)
+    const int64_t fileSize = file.size();
+    if (fileSize < 48 || fileSize > kMaxPresetFileSize)
         return false;
-    file.seekg(0);
 
     char header[48];
-    if (!file.read(header, sizeof header))
+    if (!file.readAt(0, header, sizeof header))
         return false;
     if (std::memcmp(header, "VST3", 4) != 0 || std::memcmp(header + 8, kProcessorClassId, 32) != 0)
         return false;
@@ -325,9 +344,8 @@ bool SkinthunderSynth::restorePresetFile(const std::string& path) {
     if (listOffset < 0 || listOffset > fileSize - 8)
         return false;
 
-    file.seekg(listOffset);
     char listHeader[8];
-    if (!file.read(listHeader, sizeof listHeader))
+    if (!file.readAt(listOffset, listHeader, sizeof listHeader))
         return false;
     int32_t entries = 0;
     std::memcpy(&entries, listHeader + 4, sizeof entries);
@@ -341,10 +359,12 @@ bool SkinthunderSynth::restorePresetFile(const std::string& path) {
         int64_t size;
     };
     std::vector<Entry> list(static_cast<size_t>(entries));
+    int64_t at = listOffset + 8;
     for (Entry& entry : list) {
         char raw[kEntrySize];
-        if (!file.read(raw, sizeof raw))
+        if (!file.readAt(at, raw, sizeof raw))
             return false;
+        at += kEntrySize;
         std::memcpy(entry.id, raw, 4);
         std::memcpy(&entry.offset, raw + 4, 8);
         std::memcpy(&entry.size, raw + 12, 8);
@@ -357,11 +377,10 @@ bool SkinthunderSynth::restorePresetFile(const std::string& path) {
     for (const Entry& entry : list) {
         if (std::memcmp(entry.id, "Comp", 4) != 0)
             continue;  // the controller's own block ("Cont") is not the engine's
-        if (entry.size > std::numeric_limits<int32_t>::max())
+        if (entry.size > kMaxStateChunkSize)
             return false;
         data.resize(static_cast<size_t>(entry.size));
-        file.seekg(entry.offset);
-        if (!file.read(reinterpret_cast<char*>(data.data()), entry.size))
+        if (!file.readAt(entry.offset, data.data(), data.size()))
             return false;
         result = setStateChunk(data.data(), static_cast<int32_t>(data.size()));
     }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <random>
 
 #include "engine/BuiltInKit.h"
@@ -13,7 +12,7 @@
 #include "engine/Voice.h"
 #include "engine/settings/SettingsFile.h"
 #include "engine/settings/SettingsFolder.h"
-#include "platform/os/FileSystem.h"
+#include "platform/os/FileStatus.h"
 #include "platform/os/Utf8.h"
 
 namespace skinthunder {
@@ -143,15 +142,8 @@ std::unique_ptr<Sample> SkinthunderSynth::readSampleFile(const std::string& path
         return nullptr;
     if (fileLoadObserver)
         fileLoadObserver(path);
-    // A file that cannot be opened or holds nothing changes nothing.
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        const bool empty = std::fseek(file, 0, SEEK_END) != 0 || std::ftell(file) <= 0;
-        std::fclose(file);
-        if (empty)
-            return nullptr;
-    } else {
-        return nullptr;
-    }
+    // The loader reads regular files only and refuses sounds larger than a strip may hold
+    // (whose state could not be restored) before it reads them.
     auto sample = std::make_unique<Sample>(strip);
     sample->path = path;
     if (!sample->load(path, true))
@@ -199,12 +191,14 @@ bool SkinthunderSynth::setStripFolder(const std::string& folder, int32_t strip) 
 void SkinthunderSynth::scanStripFolder(const std::string& folder, int32_t strip) {
     if (!validStrip(strip) || folder.empty() || !os::isValidUtf8(folder))
         return;
-    std::vector<os::DirectoryEntry> entries;
-    if (!os::listDirectory(folder, entries))
+    std::vector<os::StatusEntry> entries;
+    if (!os::listDirectoryWithStatus(folder, entries))
         return;
     std::vector<std::string> kept;
-    for (const os::DirectoryEntry& entry : entries) {
-        if (entry.name == "." || entry.name == ".." || entry.isHidden || entry.isDirectory)
+    for (const os::StatusEntry& entry : entries) {
+        // Only regular files (links followed): no subfolder, no pipe or device named
+        // "*.wav", no link that leads nowhere. Names starting with "." are hidden.
+        if (entry.status.kind != os::FileKind::regular || entry.name[0] == '.')
             continue;
         if (!os::isValidUtf8(entry.name))
             continue;
@@ -474,7 +468,9 @@ void SkinthunderSynth::resetStripNames() {
 }
 
 void SkinthunderSynth::storeStripColor(int32_t strip, const std::string& colour) {
-    if (!validStrip(strip))
+    // A text longer than a state may carry is no colour; keeping it would make the
+    // engine's own state impossible to restore.
+    if (!validStrip(strip) || colour.size() > static_cast<size_t>(kMaxStateTextBytes))
         return;
     std::lock_guard<std::mutex> lock(stripMutex);
     if (stripColors[strip] != colour) {
@@ -484,6 +480,8 @@ void SkinthunderSynth::storeStripColor(int32_t strip, const std::string& colour)
 }
 
 void SkinthunderSynth::storeLeftColor(const std::string& colour) {
+    if (colour.size() > static_cast<size_t>(kMaxStateTextBytes))
+        return;
     std::lock_guard<std::mutex> lock(stripMutex);
     if (leftPanelColor != colour) {
         leftPanelColor = colour;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineLimits.h"
+
 namespace skinthunder {
 
 // Little-endian writer of the engine state chunk: a growing byte buffer with the field

@@ -32,7 +32,8 @@ bool ControllerEditorLink::performEdit(int32_t id, double value) {
     const auto tag = static_cast<Vst::ParamID>(id);
     if (controller->setParamNormalized(tag, value) == kResultFalse)
         return false;
-    controller->performEdit(tag, value);
+    // The host gets the value the parameter took (clamped to 0..1), never a stray one.
+    controller->performEdit(tag, controller->getParamNormalized(tag));
     return true;
 }
 

@@ -33,6 +33,25 @@ void toString128(const std::string& text, Vst::String128 out) {
     out[length] = 0;
 }
 
+// Runs an entry point's body; whatever it throws becomes the entry point's failure answer.
+template <typename Result, typename Body>
+Result guarded(Result failure, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return failure;
+    }
+}
+
+// A normalised value as every entry point takes it: clamped to 0..1; false for a value
+// that is not a number.
+bool normalised(Vst::ParamValue& value) {
+    if (!std::isfinite(value))
+        return false;
+    value = std::clamp(value, 0.0, 1.0);
+    return true;
+}
+
 }  // namespace
 
 //--- SkinthunderController ----------------------------------------------------------------
@@ -55,23 +74,27 @@ FUnknown* SkinthunderController::createAaxInstance(void* /*context*/) {
 }
 
 tresult PLUGIN_API SkinthunderController::initialize(FUnknown* context) {
-    // The base refuses a second context; the flag also covers a first call without one.
-    if (initialized)
-        return kResultFalse;
-    const tresult result = Base::initialize(context);
-    if (result != kResultOk)
-        return result;
-    initialized = true;
-    reports.setEditor(nullptr);
-    createParameters();
-    return kResultOk;
+    return guarded<tresult>(kInternalError, [&]() -> tresult {
+        // The base refuses a second context; the flag also covers a first call without one.
+        if (initialized)
+            return kResultFalse;
+        const tresult result = Base::initialize(context);
+        if (result != kResultOk)
+            return result;
+        initialized = true;
+        reports.setEditor(nullptr);
+        createParameters();
+        return kResultOk;
+    });
 }
 
 tresult PLUGIN_API SkinthunderController::terminate() {
-    reports.setEditor(nullptr);
-    initialized = false;
-    dropParameterDependents();
-    return Base::terminate();
+    return guarded<tresult>(kInternalError, [&]() -> tresult {
+        reports.setEditor(nullptr);
+        initialized = false;
+        dropParameterDependents();
+        return Base::terminate();
+    });
 }
 
 void SkinthunderController::createParameters() {
@@ -131,31 +154,88 @@ tresult PLUGIN_API SkinthunderController::setState(IBStream* /*state*/) {
 tresult PLUGIN_API SkinthunderController::getState(IBStream* state) {
     if (!state)
         return kResultFalse;
-    IBStreamer streamer(state, kLittleEndian);
-    streamer.writeInt64(static_cast<int64>(hidden.count));
-    bool whole = true;
-    for (double value : hidden.values)
-        whole = streamer.writeDouble(value) && whole;
-    return whole ? kResultOk : kResultFalse;
+    return guarded<tresult>(kResultFalse, [&]() -> tresult {
+        IBStreamer streamer(state, kLittleEndian);
+        streamer.writeInt64(static_cast<int64>(hidden.count));
+        bool whole = true;
+        for (double value : hidden.values)
+            whole = streamer.writeDouble(value) && whole;
+        return whole ? kResultOk : kResultFalse;
+    });
 }
 
 tresult PLUGIN_API SkinthunderController::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info) {
     if (paramIndex < 0 || paramIndex >= parameters.getParameterCount())
         return kResultFalse;
-    return Base::getParameterInfo(paramIndex, info);
+    return guarded<tresult>(kResultFalse, [&]() -> tresult { return Base::getParameterInfo(paramIndex, info); });
 }
 
 tresult PLUGIN_API SkinthunderController::setParamNormalized(Vst::ParamID tag, Vst::ParamValue value) {
-    if (paramValueCache && !paramValueCache->accept(tag, value))
+    if (!normalised(value))
         return kResultFalse;
-    return Base::setParamNormalized(tag, value);
+    return guarded<tresult>(kResultFalse, [&]() -> tresult {
+        if (paramValueCache && !paramValueCache->accept(tag, value))
+            return kResultFalse;
+        return Base::setParamNormalized(tag, value);
+    });
+}
+
+tresult PLUGIN_API SkinthunderController::getParamStringByValue(Vst::ParamID tag, Vst::ParamValue valueNormalized,
+                                                                Vst::String128 string) {
+    if (!string || !normalised(valueNormalized))
+        return kResultFalse;
+    return guarded<tresult>(kResultFalse, [&]() -> tresult {
+        // The SDK prints into the host's text as far as the number reaches; a value in 0..1
+        // always fits.
+        Vst::String128 text{};
+        const tresult result = Base::getParamStringByValue(tag, valueNormalized, text);
+        text[127] = 0;
+        std::memcpy(string, text, sizeof text);
+        return result;
+    });
+}
+
+tresult PLUGIN_API SkinthunderController::getParamValueByString(Vst::ParamID tag, Vst::TChar* string,
+                                                                Vst::ParamValue& valueNormalized) {
+    if (!string)
+        return kResultFalse;
+    return guarded<tresult>(kResultFalse, [&]() -> tresult {
+        Vst::String128 text{};
+        for (size_t k = 0; k < 127 && string[k] != 0; ++k)
+            text[k] = string[k];
+        Vst::ParamValue value = 0.0;
+        if (Base::getParamValueByString(tag, text, value) != kResultTrue || !normalised(value))
+            return kResultFalse;
+        valueNormalized = value;
+        return kResultTrue;
+    });
+}
+
+Vst::ParamValue PLUGIN_API SkinthunderController::normalizedParamToPlain(Vst::ParamID tag,
+                                                                         Vst::ParamValue valueNormalized) {
+    if (!normalised(valueNormalized))
+        valueNormalized = 0.0;
+    return guarded(0.0, [&] { return Base::normalizedParamToPlain(tag, valueNormalized); });
+}
+
+Vst::ParamValue PLUGIN_API SkinthunderController::plainParamToNormalized(Vst::ParamID tag, Vst::ParamValue plainValue) {
+    Vst::ParamValue value = guarded(0.0, [&] { return Base::plainParamToNormalized(tag, plainValue); });
+    return normalised(value) ? value : 0.0;
+}
+
+tresult PLUGIN_API SkinthunderController::getUnitInfo(int32 unitIndex, Vst::UnitInfo& info) {
+    if (unitIndex < 0 || unitIndex >= getUnitCount())
+        return kResultFalse;
+    return guarded<tresult>(kResultFalse, [&]() -> tresult { return Base::getUnitInfo(unitIndex, info); });
 }
 
 IPlugView* PLUGIN_API SkinthunderController::createView(FIDString name) {
     if (!name || std::strcmp(name, kEditorViewName) != 0)
         return nullptr;
-    ViewRect rect(0, 0, kEditorWidth, kEditorHeight);
-    return createEditorView(rect);
+    return guarded(static_cast<IPlugView*>(nullptr), [&] {
+        ViewRect rect(0, 0, kEditorWidth, kEditorHeight);
+        return createEditorView(rect);
+    });
 }
 
 IPlugView* SkinthunderController::createEditorView(const ViewRect& rect) {
@@ -193,18 +273,21 @@ tresult SkinthunderController::receiveText(const char* text) {
 tresult PLUGIN_API SkinthunderController::notify(Vst::IMessage* message) {
     if (!message)
         return kInvalidArgument;
-    const Vst3IncomingMessage incoming(message);
-    switch (reports.handleBinary(incoming)) {
-        case EditorReports::Answer::Ok:
-            return kResultOk;
-        case EditorReports::Answer::Refused:
-            return kResultFalse;
-        case EditorReports::Answer::Unhandled:
-            break;
-    }
-    reports.handleInt(incoming);
-    reports.handleFloat(incoming);
-    return Base::notify(message);
+    return guarded<tresult>(kInternalError, [&]() -> tresult {
+        const Vst3IncomingMessage incoming(message);
+        switch (reports.handleBinary(incoming)) {
+            case EditorReports::Answer::Ok:
+                return kResultOk;
+            case EditorReports::Answer::Refused:
+                return kResultFalse;
+            case EditorReports::Answer::Unhandled:
+                break;
+        }
+        reports.handleInt(incoming);
+        reports.handleFloat(incoming);
+        // What the base handler answers: a peer's text message is traced, the rest refused.
+        return receiveTextMessage(message, [this](const char* text) { return receiveText(text); });
+    });
 }
 
 void SkinthunderController::syncParameters(const double* values) {

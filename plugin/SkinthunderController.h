@@ -10,6 +10,7 @@
 //
 // The AAX deliverable's controller puts a `ParamValueCache` in front of the parameter values;
 // its factory asks for it with `createAaxInstance`. Everything runs on the host's main thread.
+// No entry point lets an exception out into the host: what fails inside answers a failure.
 
 #include "plugin/EditorReports.h"
 #include "plugin/HiddenValues.h"
@@ -82,8 +83,27 @@ public:
     // would throw across the interface).
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
                                                    Steinberg::Vst::ParameterInfo& info) SMTG_OVERRIDE;
+
+    // The value entry points take whatever a host passes: a value that is not a number is
+    // refused (kResultFalse) or, where an answer must be a value, counts as 0; any other
+    // value is clamped to 0..1. Texts are the SDK parameters' own conversions, never longer
+    // than the host's 128 characters, and a host's text is read to its terminator or its
+    // 128th character, whichever comes first. Values from texts are clamped to 0..1 and a
+    // text that gives no number is refused.
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
                                                      Steinberg::Vst::ParamValue value) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID tag,
+                                                        Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) SMTG_OVERRIDE;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID tag, Steinberg::Vst::TChar* string,
+                                                        Steinberg::Vst::ParamValue& valueNormalized) SMTG_OVERRIDE;
+    Steinberg::Vst::ParamValue PLUGIN_API
+    normalizedParamToPlain(Steinberg::Vst::ParamID tag, Steinberg::Vst::ParamValue valueNormalized) SMTG_OVERRIDE;
+    Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID tag,
+                                                                 Steinberg::Vst::ParamValue plainValue) SMTG_OVERRIDE;
+
+    //--- IUnitInfo: the base's, with an index outside the unit list answered kResultFalse.
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex, Steinberg::Vst::UnitInfo& info) SMTG_OVERRIDE;
     // A view only for the name "editor".
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) SMTG_OVERRIDE;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineLimits.h"
 #include "plugin/ParameterTable.h"
 #include "plugin/PluginIds.h"
 #include "plugin/Vst3Messages.h"
@@ -37,6 +38,21 @@ static_assert(kAllContextRequirements == 0x7FF, "all eleven requirement flags");
 
 // The channels of each event bus.
 constexpr int32 kMidiChannels = 16;
+
+// The most a block takes from the host's lists: one queue per parameter id, and more note
+// events than any block of music holds. A list that claims more is not read further.
+constexpr int32 kMaxParameterQueues = param::kCount;
+constexpr int32 kMaxEventsPerBlock = 1 << 14;
+
+// Runs an entry point's body; whatever it throws becomes the entry point's failure answer.
+template <typename Body>
+tresult guarded(tresult failure, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return failure;
+    }
+}
 
 // Only ids that have a parameter can come from a host.
 bool isPublishedParameter(ParamID id) {
@@ -99,29 +115,33 @@ FUnknown* Vellumkit3::createInstance(void* /*context*/) {
 }
 
 tresult PLUGIN_API Vellumkit3::initialize(FUnknown* context) {
-    const tresult result = AudioEffect::initialize(context);
-    if (result != kResultOk)
-        return result;
-    for (int32_t bus = 0; bus < kOutputBusCount; ++bus) {
-        const std::string number = std::to_string(bus + 1);
-        const std::u16string name = u"Out " + std::u16string(number.begin(), number.end());
-        addAudioOutput(reinterpret_cast<const TChar*>(name.c_str()), SpeakerArr::kStereo, kMain,
+    return guarded(kInternalError, [&]() -> tresult {
+        const tresult result = AudioEffect::initialize(context);
+        if (result != kResultOk)
+            return result;
+        for (int32_t bus = 0; bus < kOutputBusCount; ++bus) {
+            const std::string number = std::to_string(bus + 1);
+            const std::u16string name = u"Out " + std::u16string(number.begin(), number.end());
+            addAudioOutput(reinterpret_cast<const TChar*>(name.c_str()), SpeakerArr::kStereo, kMain,
+                           BusInfo::kDefaultActive);
+        }
+        addEventInput(reinterpret_cast<const TChar*>(u"MIDI In"), kMidiChannels, kMain, BusInfo::kDefaultActive);
+        addEventOutput(reinterpret_cast<const TChar*>(u"MIDI Out Skinthunder"), kMidiChannels, kMain,
                        BusInfo::kDefaultActive);
-    }
-    addEventInput(reinterpret_cast<const TChar*>(u"MIDI In"), kMidiChannels, kMain, BusInfo::kDefaultActive);
-    addEventOutput(reinterpret_cast<const TChar*>(u"MIDI Out Skinthunder"), kMidiChannels, kMain,
-                   BusInfo::kDefaultActive);
-    return kResultOk;
+        return kResultOk;
+    });
 }
 
 tresult PLUGIN_API Vellumkit3::setActive(TBool state) {
-    if (state) {
-        engine().prepare(processSetup.sampleRate, processSetup.maxSamplesPerBlock);
-        engine().setProcessing(true);
-    } else {
-        engine().setProcessing(false);
-    }
-    return AudioEffect::setActive(state);
+    return guarded(kInternalError, [&]() -> tresult {
+        if (state) {
+            engine().prepare(processSetup.sampleRate, processSetup.maxSamplesPerBlock);
+            engine().setProcessing(true);
+        } else {
+            engine().setProcessing(false);
+        }
+        return AudioEffect::setActive(state);
+    });
 }
 
 tresult PLUGIN_API Vellumkit3::setProcessing(TBool state) {
@@ -130,8 +150,10 @@ tresult PLUGIN_API Vellumkit3::setProcessing(TBool state) {
 }
 
 tresult PLUGIN_API Vellumkit3::setupProcessing(ProcessSetup& setup) {
-    // A rate or block size no engine can be prepared for is refused outright.
-    if (!(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate) || setup.maxSamplesPerBlock <= 0)
+    // A rate or block size no engine can be prepared for is refused outright: rates from
+    // 8 kHz to 768 kHz, blocks of 1 to 65536 samples.
+    if (!(setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate) || setup.maxSamplesPerBlock <= 0 ||
+        setup.maxSamplesPerBlock > kMaxBlockSize)
         return kResultFalse;
     processSetup.processMode = setup.processMode;
     processSetup.maxSamplesPerBlock = setup.maxSamplesPerBlock;
@@ -165,12 +187,15 @@ uint32 PLUGIN_API Vellumkit3::getProcessContextRequirements() {
 tresult PLUGIN_API Vellumkit3::getState(IBStream* stream) {
     if (!stream)
         return kResultFalse;
+    return guarded(kResultFalse, [&] { return writeState(*stream); });
+}
+
+tresult Vellumkit3::writeState(IBStream& stream) {
     const std::vector<uint8_t> chunk = engine().getStateChunk();
     if (chunk.empty() || chunk.size() > static_cast<size_t>(std::numeric_limits<int32>::max()))
         return kResultFalse;
     int32 written = 0;
-    const tresult result =
-        stream->write(const_cast<uint8_t*>(chunk.data()), static_cast<int32>(chunk.size()), &written);
+    const tresult result = stream.write(const_cast<uint8_t*>(chunk.data()), static_cast<int32>(chunk.size()), &written);
     if (result != kResultOk)
         return result;
     return written == static_cast<int32>(chunk.size()) ? kResultOk : kResultFalse;
@@ -179,20 +204,24 @@ tresult PLUGIN_API Vellumkit3::getState(IBStream* stream) {
 tresult PLUGIN_API Vellumkit3::setState(IBStream* stream) {
     if (!stream)
         return kResultFalse;
-    // The whole stream from its first byte is the chunk, wherever the host left it.
+    return guarded(kResultFalse, [&] { return readState(*stream); });
+}
+
+tresult Vellumkit3::readState(IBStream& stream) {
+    // The whole stream from its first byte is the chunk, wherever the host left it. A
+    // stream longer than any valid state is refused before anything is read.
     int64 size = 0;
-    if (stream->seek(0, IBStream::kIBSeekEnd, &size) != kResultOk || size <= 0 ||
-        size > std::numeric_limits<int32>::max())
+    if (stream.seek(0, IBStream::kIBSeekEnd, &size) != kResultOk || size <= 0 || size > kMaxStateChunkSize)
         return kResultFalse;
     int64 start = -1;
-    if (stream->seek(0, IBStream::kIBSeekSet, &start) != kResultOk || start != 0)
+    if (stream.seek(0, IBStream::kIBSeekSet, &start) != kResultOk || start != 0)
         return kResultFalse;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     int64 total = 0;
     while (total < size) {
         int32 read = 0;
-        const tresult result = stream->read(bytes.data() + total, static_cast<int32>(size - total), &read);
-        if (result != kResultOk || read <= 0)
+        const tresult result = stream.read(bytes.data() + total, static_cast<int32>(size - total), &read);
+        if (result != kResultOk || read <= 0 || read > size - total)
             return kResultFalse;
         total += read;
     }
@@ -207,9 +236,9 @@ TransportState Vellumkit3::hostTransport(const ProcessContext& context) const {
     host.cycleActive = (context.state & ProcessContext::kCycleActive) != 0;
     host.projectTimeMusicValid = (context.state & ProcessContext::kProjectTimeMusicValid) != 0;
     host.barPositionValid = (context.state & ProcessContext::kBarPositionValid) != 0;
-    // A tempo that is not a positive number is no tempo: the engine then uses 120.
+    // A tempo outside the musical range is no tempo: the engine then uses 120.
     host.tempoValid =
-        (context.state & ProcessContext::kTempoValid) != 0 && context.tempo > 0.0 && std::isfinite(context.tempo);
+        (context.state & ProcessContext::kTempoValid) != 0 && context.tempo >= kMinTempo && context.tempo <= kMaxTempo;
     host.tempo = host.tempoValid ? context.tempo : 120.0;
     if ((context.state & ProcessContext::kTimeSigValid) != 0 && context.timeSigNumerator > 0 &&
         context.timeSigDenominator > 0) {
@@ -231,11 +260,11 @@ TransportState Vellumkit3::hostTransport(const ProcessContext& context) const {
 void Vellumkit3::applyParameterChanges(IParameterChanges* changes) {
     if (!changes)
         return;
-    const int32 queues = changes->getParameterCount();
+    const int32 queues = std::min(changes->getParameterCount(), kMaxParameterQueues);
     for (int32 index = 0; index < queues; ++index) {
         IParamValueQueue* queue = changes->getParameterData(index);
         if (!queue)
-            continue;
+            break;  // the list holds no more than it can give
         const ParamID id = queue->getParameterId();
         const int32 points = queue->getPointCount();
         if (points <= 0 || !isPublishedParameter(id))
@@ -253,11 +282,11 @@ void Vellumkit3::applyNoteEvents(IEventList* events, int32_t count) {
     if (!events)
         return;
     const int32_t lastFrame = std::max(0, count - 1);
-    const int32 total = events->getEventCount();
+    const int32 total = std::min(events->getEventCount(), kMaxEventsPerBlock);
     for (int32 index = 0; index < total; ++index) {
         Event event{};
         if (events->getEvent(index, event) != kResultOk)
-            continue;
+            break;  // the list holds no more than it can give
         const int32_t offset = std::clamp(event.sampleOffset, 0, lastFrame);
         if (event.type == Event::kNoteOnEvent) {
             if (isNote(event.noteOn.pitch))
@@ -327,27 +356,35 @@ tresult PLUGIN_API Vellumkit3::process(ProcessData& data) {
 // ---- main thread: the timer and the editor's commands ---------------------------------
 
 void Vellumkit3::onTimer(Timer* /*timer*/) {
-    core->reports().tick();
+    // The host's run loop calls this: nothing may escape into it. A tick that fails is
+    // followed by the next one.
+    guarded(kResultFalse, [&]() -> tresult {
+        core->reports().tick();
+        return kResultOk;
+    });
 }
 
 tresult PLUGIN_API Vellumkit3::notify(IMessage* message) {
     if (!message)
         return kInvalidArgument;
-    const Vst3IncomingMessage incoming(message);
-    CommandHandler::Answer answer = CommandHandler::Answer::Unhandled;
-    if (isCarrier(message, carrier::kBinary))
-        answer = core->commands().handleBinary(incoming);
-    else if (isCarrier(message, carrier::kInt))
-        answer = core->commands().handleInt(incoming);
-    switch (answer) {
-        case CommandHandler::Answer::Ok:
-            return kResultOk;
-        case CommandHandler::Answer::Refused:
-            return kResultFalse;
-        case CommandHandler::Answer::Unhandled:
-            break;
-    }
-    return AudioEffect::notify(message);
+    return guarded(kInternalError, [&]() -> tresult {
+        const Vst3IncomingMessage incoming(message);
+        CommandHandler::Answer answer = CommandHandler::Answer::Unhandled;
+        if (isCarrier(message, carrier::kBinary))
+            answer = core->commands().handleBinary(incoming);
+        else if (isCarrier(message, carrier::kInt))
+            answer = core->commands().handleInt(incoming);
+        switch (answer) {
+            case CommandHandler::Answer::Ok:
+                return kResultOk;
+            case CommandHandler::Answer::Refused:
+                return kResultFalse;
+            case CommandHandler::Answer::Unhandled:
+                break;
+        }
+        // What the base handler answers: a peer's text message is traced, the rest refused.
+        return receiveTextMessage(message, [this](const char* text) { return receiveText(text); });
+    });
 }
 
 }  // namespace skinthunder

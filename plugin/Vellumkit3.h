@@ -9,6 +9,11 @@
 // Threads: `process` runs on the host's audio thread and never allocates, locks or does
 // I/O; everything else (construction, state, notify, the timer) runs on the main thread.
 // They meet only as engine/SkinthunderSynth.h and plugin/PluginCore.h describe.
+//
+// A host may pass anything: setups outside the rates and block sizes the engine runs at
+// are refused, a block reads at most one parameter queue per id and a bounded number of
+// events and stops at the first entry a list cannot give, and no entry point lets an
+// exception out.
 
 #include <cstdint>
 #include <memory>
@@ -70,6 +75,10 @@ public:
     SkinthunderSynth& engine() { return core->engine(); }
 
 private:
+    // The state calls' work; they may throw, the entry points do not.
+    Steinberg::tresult writeState(Steinberg::IBStream& stream);
+    Steinberg::tresult readState(Steinberg::IBStream& stream);
+
     // Audio-thread steps that read the VST3 process data.
     TransportState hostTransport(const Steinberg::Vst::ProcessContext& context) const;
     void applyParameterChanges(Steinberg::Vst::IParameterChanges* changes);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/source/fstring.h"
 #include "pluginterfaces/vst/ivstattributes.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "public.sdk/source/vst/vstcomponentbase.h"
@@ -66,6 +67,22 @@ bool isCarrier(Vst::IMessage* message, const char* id) {
         return false;
     const char* messageId = message->getMessageID();
     return messageId && std::strcmp(messageId, id) == 0;
+}
+
+bool readTextMessage(Vst::IMessage* message, std::string& utf8) {
+    if (!isCarrier(message, "TextMessage"))
+        return false;
+    Vst::IAttributeList* attributes = message->getAttributes();
+    if (!attributes)
+        return false;
+    Vst::TChar text[257] = {};
+    if (attributes->getString("Text", text, 256 * sizeof(Vst::TChar)) != kResultOk)
+        return false;
+    text[256] = 0;
+    String converted(text);
+    converted.toMultiByte(kCP_Utf8);
+    utf8 = converted.text8() ? converted.text8() : "";
+    return true;
 }
 
 bool readBinary(Vst::IMessage* message, const char* command, BinaryPayload& out) {

@@ -9,6 +9,7 @@
 // tools and tests that talk to a plug-in as its editor or its host would. Main thread only.
 
 #include <cstdint>
+#include <string>
 
 #include "plugin/MessageChannel.h"
 #include "plugin/MessageProtocol.h"
@@ -39,6 +40,15 @@ Steinberg::tresult sendFloatMessage(Steinberg::Vst::IConnectionPoint* peer, Stei
 
 // True when the message exists and its id is `id`.
 bool isCarrier(Steinberg::Vst::IMessage* message, const char* id);
+
+// A peer's text message ("TextMessage", its text in the string attribute "Text") read as the
+// SDK's base handler reads it, for messages a host may have made badly too: one without an
+// attribute list is refused, and a text that fills its 256 characters without an end is cut
+// there. Calls `receive` with the text in UTF-8 and answers its result; kResultFalse for any
+// other message.
+template <class Receive>
+Steinberg::tresult receiveTextMessage(Steinberg::Vst::IMessage* message, Receive&& receive);
+bool readTextMessage(Steinberg::Vst::IMessage* message, std::string& utf8);
 // The attribute named `command`; false when the message has no such attribute of that type.
 bool readBinary(Steinberg::Vst::IMessage* message, const char* command, BinaryPayload& out);
 bool readInt(Steinberg::Vst::IMessage* message, const char* command, int64_t& out);
@@ -74,5 +84,13 @@ public:
 private:
     Steinberg::Vst::ComponentBase& owner;
 };
+
+template <class Receive>
+Steinberg::tresult receiveTextMessage(Steinberg::Vst::IMessage* message, Receive&& receive) {
+    std::string text;
+    if (!readTextMessage(message, text))
+        return Steinberg::kResultFalse;
+    return receive(text.c_str());
+}
 
 }  // namespace skinthunder

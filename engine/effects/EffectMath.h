@@ -2,6 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // The small numeric helpers the effects share: flushing decayed values to exact zeros,
 // pinning parameter values to their range, and the state checks the tests use.
@@ -34,6 +36,18 @@ inline bool allZero(const float* samples, int count) {
         if (samples[i] != 0.0f)
             return false;
     return true;
+}
+
+// True when any of count samples is a NaN or an infinity (all exponent bits set). Integer
+// arithmetic only, with no chain from one sample to the next, so the scan stays cheap.
+inline bool anyNonFinite(const float* samples, int count) {
+    std::uint32_t found = 0;
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        found |= (~bits & 0x7f800000u) == 0 ? 1u : 0u;
+    }
+    return found != 0;
 }
 
 // True for a non-zero value below the smallest normal float.

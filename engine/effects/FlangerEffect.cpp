@@ -9,6 +9,17 @@ namespace skinthunder {
 using effectmath::clamp01;
 using effectmath::flushDenormal;
 
+namespace {
+
+// What the lines store: denormals as 0, and a NaN or an infinity (from the input) as 0 as
+// well, so it never circulates through the feedback.
+inline float lineValue(float v) {
+    const float magnitude = std::fabs(v);
+    return magnitude >= FLT_MIN && magnitude <= FLT_MAX ? v : 0.0f;
+}
+
+}  // namespace
+
 FlangerEffect::FlangerEffect() {
     restart();
     coefficient = std::exp(-0.035618964582681656);
@@ -102,8 +113,8 @@ void FlangerEffect::process(const EffectBlock& block) {
 
         const int i = (writeIndex - 1) & kLineMask;
         const float fb = v[kSmoothFeedback];
-        lineLeft[i] = flushDenormal(fb * lastLeft + inL);
-        lineRight[i] = flushDenormal(fb * lastRight + inR);
+        lineLeft[i] = lineValue(fb * lastLeft + inL);
+        lineRight[i] = lineValue(fb * lastRight + inR);
 
         const float delay = (1.0f - lfoPhase * lfoPhase) * v[kSmoothSweep] + v[kSmoothBase];
         const int whole = static_cast<int>(delay);

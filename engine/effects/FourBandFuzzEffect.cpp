@@ -63,6 +63,14 @@ void FourBandFuzzEffect::processChannel(float* samples, int count) {
         designBands(factor);
     for (int start = 0; start < count; start += kChunk)
         processChunk(samples + start, samples + start, std::min(kChunk, count - start));
+    // A NaN or an infinity in the input reaches every band filter: the filters and the
+    // oversampler's histories start again from rest, so it never outlives its block.
+    for (const Biquad& band : bands) {
+        if (!std::isfinite(band.outputState(1)) || !std::isfinite(band.outputState(2))) {
+            designBands(designedFactor);
+            break;
+        }
+    }
 }
 
 void FourBandFuzzEffect::processChunk(const float* in, float* out, int count) {

@@ -74,6 +74,12 @@ void PhaserChannel::process(float* buffer, int count) {
         buffer[n] = flushDenormal((y * depthGain + x) * 0.8f);
     }
     lastCoefficient = k;
+    // A NaN or an infinity in the input reaches every stage and the feedback; they start
+    // again from rest, so it never outlives its block.
+    if (!std::isfinite(feedbackState)) {
+        stages.fill(0.0f);
+        feedbackState = 0.0f;
+    }
 }
 
 }  // namespace skinthunder

@@ -105,6 +105,10 @@ void ReverbEffect::processChunk(float* left, float* right, int count) {
 
     float netL[ReverbNetwork::kMaxBlock], netR[ReverbNetwork::kMaxBlock];
     net.process(dryL, dryR, netL, netR, count);
+    // A non-finite input would circulate in the network for good: the tail is dropped
+    // once it has gone in (this chunk's output still shows it).
+    if (effectmath::anyNonFinite(dryL, count) || effectmath::anyNonFinite(dryR, count))
+        net.clear();
 
     for (int k = 0; k < count; ++k) {
         left[k] = flushDenormal(netL[k] * wet[k] + dryL[k] * dry[k]);

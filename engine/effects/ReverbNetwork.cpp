@@ -44,6 +44,8 @@ void ModulatedDelayLine::attach(float* storage, int length) {
 
 void ModulatedDelayLine::clear() {
     std::fill(buffer, buffer + size, 0.0f);
+    if (!std::isfinite(previousOutput))
+        previousOutput = 0.0f;  // a trace of the tail, but never a NaN or an infinity
 }
 
 // ---------------------------------------------------------------- RandomSlopeLfo

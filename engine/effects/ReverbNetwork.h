@@ -29,7 +29,7 @@ public:
     void attach(float* storage, int length);
 
     // Zeroes the stored samples. The write index and the interpolation state stay, as
-    // a cleared reverb keeps its modulation running.
+    // a cleared reverb keeps its modulation running (a non-finite state restarts at 0).
     void clear();
 
     // One sample: reads at D = (N - 2) x position + 1 samples back (position 0 is one

@@ -138,6 +138,15 @@ void SynthverbEffect::process(const EffectBlock& block) {
         left[n] = flushDenormal(y[0] * wetLeftRight + y[1] * wetCross + inL * dryGain);
         right[n] = flushDenormal(y[1] * wetLeftRight + y[0] * wetCross + inR * dryGain);
     }
+    // A NaN or an infinity would circulate in the combs for good, frozen or not. It shows
+    // in the output when it goes in (through the dry path) and whenever it comes back out:
+    // the tail is dropped then.
+    if (effectmath::anyNonFinite(left, block.count) || effectmath::anyNonFinite(right, block.count)) {
+        storage.fill(0.0f);
+        for (auto& channel : combs)
+            for (auto& comb : channel)
+                comb.store = 0.0f;
+    }
 }
 
 }  // namespace skinthunder

@@ -162,16 +162,16 @@ TEST_F(Hammer, AudioMainThreadAndWorkerTogether) {
     *request = SampleDisplayBlock{};
     std::vector<int8_t> scope(ScopeRing::kSize);
     NoteEvent events[64];
-    // About 1.5 s, and at least enough operations for each kind to meet the audio thread
-    // a number of times (sanitizer builds run an order of magnitude slower).
+    // At least 1.5 s, and in any case until each kind of operation has met the audio thread
+    // a number of times: however slowly either thread runs (sanitizer builds, a busy
+    // machine), the run ends only after enough of both, never on a deadline.
     constexpr int kMinimumOperations = 160;
+    constexpr int64_t kMinimumBlocks = 100;
     int operations = 0;
     const auto start = std::chrono::steady_clock::now();
     const auto running = [&] {
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (elapsed > std::chrono::seconds(30))
-            return false;
-        return elapsed < std::chrono::milliseconds(1500) || operations < kMinimumOperations;
+        return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1500) ||
+               operations < kMinimumOperations || blocks.load(std::memory_order_relaxed) < kMinimumBlocks;
     };
     while (running()) {
         const std::string& file = files[pick(files.size())];
@@ -237,8 +237,6 @@ TEST_F(Hammer, AudioMainThreadAndWorkerTogether) {
     engine->waitForTask();
 
     EXPECT_TRUE(finite.load()) << "every rendered frame is a number";
-    EXPECT_GT(blocks.load(), 100);
-    EXPECT_GE(operations, kMinimumOperations);
     if (AllocationCounter::isAvailable()) {
         EXPECT_EQ(audioAllocations.load(), 0u) << "the audio thread never allocates";
     }
@@ -276,6 +274,7 @@ TEST_F(Hammer, ReplacingThePlayingSampleWhileAudioRuns) {
     engine->setProcessing(true);
     std::atomic<bool> stop{false};
     std::atomic<bool> finite{true};
+    std::atomic<int64_t> blocks{0};
     std::thread audio([&] {
         float left[256], right[256];
         float* outs[2] = {left, right};
@@ -290,15 +289,18 @@ TEST_F(Hammer, ReplacingThePlayingSampleWhileAudioRuns) {
                 if (!std::isfinite(v))
                     finite.store(false);
             engine->endBlock(256);
+            blocks.fetch_add(1, std::memory_order_relaxed);
         }
     });
-    // About 0.7 s, and at least enough loads to meet the audio thread a number of times
-    // (sanitizer builds run an order of magnitude slower).
+    // At least 0.7 s, and in any case until the loads have met the audio thread a number of
+    // times: blocks rendered while the loads ran, however slowly either thread runs.
+    constexpr int kMinimumLoads = 21;
+    constexpr int64_t kMinimumBlocks = 60;
     const auto start = std::chrono::steady_clock::now();
     int loads = 0;
     const auto running = [&] {
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        return elapsed < std::chrono::seconds(30) && (elapsed < std::chrono::milliseconds(700) || loads <= 20);
+        return std::chrono::steady_clock::now() - start < std::chrono::milliseconds(700) || loads < kMinimumLoads ||
+               blocks.load(std::memory_order_relaxed) < kMinimumBlocks;
     };
     while (running()) {
         ASSERT_TRUE(engine->loadSampleIntoStrip(files[1 + loads % 8], 1, false));
@@ -312,7 +314,6 @@ TEST_F(Hammer, ReplacingThePlayingSampleWhileAudioRuns) {
     stop.store(true);
     audio.join();
     EXPECT_TRUE(finite.load());
-    EXPECT_GT(loads, 20);
     for (int note = 0; note < 128; ++note)
         engine->noteOff(note, 0, 0, 0);
     float left[256], right[256];

@@ -247,6 +247,45 @@ TEST_F(Rendering, SilentStripsKeepTheirSmoothersMoving) {
     }
 }
 
+// A value far outside 0..1 handed straight to the engine drives the strip's gain or pan
+// smoother to infinity or NaN while it stands. Once a valid value is back (set again, or
+// in a restored state), the strip and the bus are finite again and settle where they
+// would have.
+TEST_F(Rendering, SmoothersRecoverFromValuesOutsideTheirRange) {
+    struct Case {
+        const char* name;
+        int id;
+    };
+    const Case cases[] = {
+        {"strip volume", param::kVolume + 1}, {"master volume", param::kMasterVolume}, {"pan", param::kPan + 1}};
+    const auto allFinite = [](const Block& block) {
+        for (size_t k = 0; k < block.left.size(); ++k)
+            if (!std::isfinite(block.left[k]) || !std::isfinite(block.right[k]))
+                return false;
+        return true;
+    };
+    playConstant();
+    const std::vector<uint8_t> valid = engine->getStateChunk();
+    for (const bool byState : {false, true}) {
+        for (const Case& c : cases) {
+            const double before = engine->parameter(c.id);
+            set(c.id, 3.5e38);
+            render();
+            EXPECT_FALSE(allFinite(render())) << c.name << ": the absurd value reached the smoother";
+            if (byState)
+                ASSERT_TRUE(engine->setStateChunk(valid.data(), static_cast<int32_t>(valid.size())));
+            else
+                set(c.id, before);
+            engine->noteOn(37, 127, 0, 0);
+            for (int b = 0; b < 8; ++b)
+                EXPECT_TRUE(allFinite(render())) << c.name << (byState ? " after a state" : " after a value");
+            const Block settled = render();
+            EXPECT_NEAR(settled.left[100], 0.70710678f, 1e-4f) << c.name;
+            EXPECT_NEAR(settled.right[100], 0.70710678f, 1e-4f) << c.name;
+        }
+    }
+}
+
 #if defined(__SSE__) || defined(__x86_64__)
 // Rendering flushes denormals, but hands the host's thread back with the floating-point
 // modes it had: after a block with voices and effects and after an idle one, with the

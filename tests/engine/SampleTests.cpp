@@ -3,8 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/EngineLimits.h"
 #include "engine/Sample.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/PipeTrap.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -15,6 +24,36 @@ class SampleLoader : public ::testing::Test {
 protected:
     TempDir dir;
 };
+
+// A 16-bit PCM WAV of `frames` silent frames whose data takes no room on the disk: the
+// 44-byte header, then a sparse hole of the data's length.
+bool writeSilentPcmWav(const std::string& path, int channels, int64_t frames) {
+    const uint32_t dataBytes = static_cast<uint32_t>(frames * channels * 2);
+    std::string header;
+    const auto add32 = [&header](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    const auto add16 = [&header](uint32_t v) {
+        header += static_cast<char>(v & 0xff);
+        header += static_cast<char>((v >> 8) & 0xff);
+    };
+    header += "RIFF";
+    add32(36 + dataBytes);
+    header += "WAVEfmt ";
+    add32(16);
+    add16(1);  // PCM
+    add16(static_cast<uint32_t>(channels));
+    add32(44100);
+    add32(44100u * 2u * static_cast<uint32_t>(channels));
+    add16(2u * static_cast<uint32_t>(channels));
+    add16(16);
+    header += "data";
+    add32(dataBytes);
+    return writeBytes(path, header) && ::truncate(path.c_str(), static_cast<off_t>(header.size() + dataBytes)) == 0;
+}
+
+constexpr const char* kRefusedLog = "Skinthunder LOG > Sample::load ERROR ALLOCATING BUFFER\n";
 
 TEST_F(SampleLoader, MonoFileFillsChannelZeroAndMovesOnlyEndPoints) {
     const std::string path = dir.file("mono.wav");
@@ -102,6 +141,81 @@ TEST(SampleData, SetDataFillsOnlyExistingChannels) {
     EXPECT_TRUE(sample.mipMapsReady);
     EXPECT_FLOAT_EQ(sample.channel(0)[3], 0.4f);
     EXPECT_EQ(sample.channel(0)[7], 0.0f);
+}
+
+}  // namespace
+}  // namespace skinthunder::test
+
+namespace skinthunder::test {
+namespace {
+
+// What a loaded sample costs: its frames with the zero tail behind them (2x the decoded
+// floats), mip-map levels of half, a quarter, ... of the frames (under 1x more) and a
+// fixed amount for the decoder. Every allocation made while loading counts, freed or not,
+// so a whole-file scratch copy would show. Mono and stereo, with and without mip-maps.
+TEST_F(SampleLoader, MemoryStaysWithinThreeTimesTheDecodedFloats) {
+    if (!AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocation counting is not available in sanitizer builds";
+    constexpr int kFrames = 300000;
+    for (const int channels : {1, 2}) {
+        const std::string path = dir.file("long" + std::to_string(channels) + ".wav");
+        ASSERT_TRUE(writeSoundFile(path, channels, 44100, kFrames, SF_FORMAT_WAV,
+                                   [](int i, int c) { return std::sin(0.01f * static_cast<float>(i + 7 * c)); }));
+        const size_t decoded = sizeof(float) * static_cast<size_t>(kFrames) * static_cast<size_t>(channels);
+        for (const bool mipMaps : {false, true}) {
+            Sample sample(0);
+            AllocationCounter counter;
+            ASSERT_TRUE(sample.load(path, mipMaps));
+            EXPECT_LE(counter.bytes(), 3 * decoded + (1u << 20)) << channels << " channels, mip-maps " << mipMaps;
+            EXPECT_GE(counter.bytes(), 2 * decoded) << "the counter sees the channel buffers";
+        }
+    }
+}
+
+// A sound larger than a sample may hold is refused before any buffer is made for it, with
+// the loader's allocation message: a file past the size limit whatever it holds, and
+// files small enough whose sound (here silent and sparse) decodes to one value more than
+// the limit. The largest sound that may be held still loads.
+TEST_F(SampleLoader, SoundsLargerThanASampleMayHoldAreRefusedBeforeTheyAreRead) {
+    constexpr int64_t kValues = kMaxSampleValues;
+    const std::string oversizedFile = dir.file("oversized.wav");
+    ASSERT_TRUE(writeMonoWav(oversizedFile, 44100, 100, [](int) { return 0.5f; }));
+    ASSERT_EQ(::truncate(oversizedFile.c_str(), static_cast<off_t>(kMaxSampleFileBytes) + 1), 0);
+    ASSERT_TRUE(writeSilentPcmWav(dir.file("mono.wav"), 1, kValues + 1));
+    ASSERT_TRUE(writeSilentPcmWav(dir.file("stereo.wav"), 2, kValues / 2 + 1));
+    for (const std::string& path : {oversizedFile, dir.file("mono.wav"), dir.file("stereo.wav")}) {
+        Sample sample(0);
+        ::testing::internal::CaptureStdout();
+        AllocationCounter counter;
+        const bool loaded = sample.load(path, false);
+        const size_t bytes = counter.bytes();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), kRefusedLog) << path;
+        EXPECT_FALSE(loaded) << path;
+        EXPECT_FALSE(sample.hasAudio()) << path;
+        if (AllocationCounter::isAvailable()) {
+            EXPECT_LT(bytes, 1u << 20) << path << ": nothing of the sound's size is allocated";
+        }
+    }
+
+    ASSERT_TRUE(writeSilentPcmWav(dir.file("largest.wav"), 2, kValues / 2));
+    Sample largest(0);
+    ASSERT_TRUE(largest.load(dir.file("largest.wav"), false));
+    EXPECT_EQ(static_cast<int64_t>(largest.frames) * largest.channels, kValues);
+}
+
+// The loader opens regular files only and never blocks on what a path names: a named
+// pipe nobody writes to, a folder, a device and a link loop fail at once.
+TEST_F(SampleLoader, SpecialFilesFailWithoutHoldingTheCaller) {
+    PipeTrap pipe(dir.file("pipe.wav"));
+    ASSERT_TRUE(pipe.ok());
+    ASSERT_EQ(::mkdir(dir.file("folder.wav").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(dir.file("loop.wav").c_str(), dir.file("loop.wav").c_str()), 0);
+    for (const std::string& path : {pipe.path(), dir.file("folder.wav"), std::string("/dev/zero"),
+                                    std::string("/dev/null"), dir.file("loop.wav")}) {
+        Sample sample(0);
+        EXPECT_FALSE(sample.load(path, true)) << path;
+    }
+    EXPECT_FALSE(pipe.releasedAReader()) << "the loader waited for the pipe's writer";
 }
 
 }  // namespace

@@ -295,10 +295,35 @@ TEST_F(Sequencer, TempoFollowsTheHostAndZeroKeepsTheLastOne) {
     host.tempo = 0.0;
     play(1);
     EXPECT_DOUBLE_EQ(engine->patternPlayer(0).samplesPerBeat(), 44100.0);
-    engine->setSequencerTempo(44100.0, 1e-320);
-    EXPECT_DOUBLE_EQ(engine->patternPlayer(0).samplesPerBeat(), 44100.0) << "no beat of infinite length";
+    // Tempos no music has count as 120.
+    for (double tempo : {1e-320, 1e-13, 0.5, 1001.0, 1e300, -60.0, std::nan("")}) {
+        engine->setSequencerTempo(44100.0, 60.0);
+        engine->setSequencerTempo(44100.0, tempo);
+        EXPECT_DOUBLE_EQ(engine->patternPlayer(0).samplesPerBeat(), 22050.0) << tempo;
+    }
     engine->setSequencerTempo(48000.0, 120.0);
     EXPECT_DOUBLE_EQ(engine->patternPlayer(0).samplesPerBeat(), 24000.0);
+}
+
+// A host tempo no music has (a beat of ages, or of a few samples), with the transport
+// starting off the bar line: the sequencers play at 120, with quarter notes every 22050
+// frames at 44100 Hz, and the frame arithmetic stays in range (a UBSan build aborts on
+// an overflow).
+TEST_F(Sequencer, TemposOutsideTheMusicalRangeCountAs120) {
+    for (double tempo : {1e-13, 1e-300, 0.25, 5000.0, 1e300}) {
+        SCOPED_TRACE(tempo);
+        heard.clear();
+        frame = 0;
+        engine->setStepPattern(pattern(0, 4, {0, 1, 2, 3}));
+        startHost(0.5, tempo);
+        play(300);  // 76800 frames: beats 1, 2 and 3 of the first bar, 0.5 beat in
+        host.playing = false;
+        play(1);
+        EXPECT_FALSE(engine->transport().tempoValid);
+        EXPECT_EQ(engine->transport().tempo, 120.0);
+        EXPECT_DOUBLE_EQ(engine->patternPlayer(0).samplesPerBeat(), 22050.0);
+        EXPECT_EQ(framesOf(1, 36), (std::vector<int64_t>{11025, 33075, 55125}));
+    }
 }
 
 TEST_F(Sequencer, TempoChangeInsideTheBarKeepsNotesInTheirBlocks) {

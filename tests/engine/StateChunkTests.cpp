@@ -3,14 +3,19 @@
 // hand-over while audio runs, and the start-up preset read from a preset file.
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 
+#include "engine/Voice.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/PipeTrap.h"
 
 namespace skinthunder::test {
 namespace {
@@ -500,21 +505,26 @@ TEST_F(StateChunk, InvalidChunksAreRefusedWithoutAnyChange) {
         {"version 5", with([](ChunkModel& m) { m.version = 5; })},
         {"negative version", with([](ChunkModel& m) { m.version = -7; })},
         {"1185 parameters", with([](ChunkModel& m) { m.params.push_back(0.5); })},
+        {"a NaN parameter", with([](ChunkModel& m) { m.params[param::kVolume + 1] = std::nan(""); })},
+        {"an infinite parameter",
+         with([](ChunkModel& m) { m.params[param::kPhaserDepth + 15] = std::numeric_limits<double>::infinity(); })},
+        {"a negative infinite parameter",
+         with([](ChunkModel& m) { m.params[0] = -std::numeric_limits<double>::infinity(); })},
         {"3 channels", with([](ChunkModel& m) { m.audio[2].channels = 3; })},
         {"0 channels", with([](ChunkModel& m) { m.audio[0].channels = 0; })},
         {"negative frames", with([](ChunkModel& m) { m.audio[15].frames = -1; })},
-        {"frames beyond the chunk", with([](ChunkModel& m) {
-             m.audio[0].frames = 0x7FFFFFF0;
-         })},
+        {"frames beyond the chunk", with([](ChunkModel& m) { m.audio[0].frames = 0x7FFFFFF0; })},
         {"frames more than the chunk holds", with([](ChunkModel& m) { m.audio[1].frames = 10000000; })},
-        {"text length beyond the chunk", [&] {
+        {"text length beyond the chunk",
+         [&] {
              std::vector<uint8_t> b = serialize(*good);
              const size_t field = b.size() - 512 - good->left.size() - 4;  // the left colour's length
              const int32_t huge = 0x10000;
              std::memcpy(&b[field], &huge, 4);
              return b;
          }},
-        {"negative text length", [&] {
+        {"negative text length",
+         [&] {
              std::vector<uint8_t> b = serialize(*good);
              const size_t field = b.size() - 512 - good->left.size() - 4;
              const int32_t negative = -9;
@@ -523,13 +533,15 @@ TEST_F(StateChunk, InvalidChunksAreRefusedWithoutAnyChange) {
          }},
         {"no note table", cut(512)},
         {"last table entry short", cut(1)},
-        {"header only", [] {
+        {"header only",
+         [] {
              Bytes b;
              b.put<int64_t>(7);
              b.put<int64_t>(1184);
              return b.out;
          }},
-        {"parameter count negative", [] {
+        {"parameter count negative",
+         [] {
              Bytes b;
              b.put<int64_t>(7);
              b.put<int64_t>(-1);
@@ -561,6 +573,47 @@ TEST_F(StateChunk, InvalidChunksAreRefusedWithoutAnyChange) {
     EXPECT_FALSE(target.setStateChunk(valid.data(), -5));
     EXPECT_EQ(target.getStateChunk(), before);
     EXPECT_EQ(target.retiredSampleCount(), 0u);
+}
+
+// The documented limits of a state: a strip's audio and each text. Just over either, the
+// chunk is refused; at the text limit it is taken.
+TEST_F(StateChunk, AudioOrTextsBeyondTheLimitsAreRefused) {
+    auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+    const std::vector<uint8_t> before = engine->getStateChunk();
+
+    ChunkModel longText = *m;
+    longText.colors[4] = std::string((1 << 17) + 1, 'c');
+    std::vector<uint8_t> bytes = serialize(longText);
+    EXPECT_FALSE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(engine->getStateChunk(), before);
+
+    ChunkModel bigAudio = *m;
+    bigAudio.audio[3].channels = 2;
+    bigAudio.audio[3].frames = (1 << 23) + 1;  // 2^24 + 2 values
+    bigAudio.audio[3].data.assign(2 * static_cast<size_t>(bigAudio.audio[3].frames), 0.125f);
+    bytes = serialize(bigAudio);
+    bigAudio = ChunkModel{};
+    EXPECT_FALSE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    bytes.clear();
+    bytes.shrink_to_fit();
+    EXPECT_EQ(engine->getStateChunk(), before);
+
+    ChunkModel atLimit = *m;
+    atLimit.colors[4] = std::string(1 << 17, 'c');
+    bytes = serialize(atLimit);
+    ASSERT_TRUE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(engine->stripColor(4).size(), size_t{1} << 17);
+
+    // The engine never takes a colour it could not write back into a restorable state.
+    engine->storeStripColor(4, std::string((1 << 17) + 1, 'd'));
+    engine->storeLeftColor(std::string((1 << 17) + 1, 'd'));
+    EXPECT_EQ(engine->stripColor(4).size(), size_t{1} << 17);
+    EXPECT_EQ(engine->leftColor(), m->left);
+    engine->setPresetName(std::string((1 << 17) + 9, 'p'));
+    EXPECT_EQ(engine->presetName().size(), size_t{1} << 17);
+    const std::vector<uint8_t> own = engine->getStateChunk();
+    EXPECT_TRUE(engine->setStateChunk(own.data(), static_cast<int32_t>(own.size())));
 }
 
 // ---- stored paths --------------------------------------------------------------------------
@@ -637,34 +690,139 @@ TEST_F(StateChunk, ChunkPathsAreOnlyResolvedNeverLoaded) {
 
 // ---- while audio runs ----------------------------------------------------------------------
 
-TEST_F(StateChunk, WhileAudioRunsTheParametersArriveAtTheNextBlock) {
+// The voice that plays a note, or null.
+const Voice* voiceOf(const SkinthunderSynth& engine, int note) {
+    for (int v = 0; v < SkinthunderSynth::kVoiceCount; ++v)
+        if (engine.voice(v).isActive() && engine.voice(v).currentNote() == note)
+            return &engine.voice(v);
+    return nullptr;
+}
+
+// Tune acts on the voices, which belong to the audio thread. With the tune range at its
+// top (12 semitones each way) a tune of 1 plays an octave up, 0.25 half an octave down.
+TEST_F(StateChunk, WhileAudioRunsValuesAreStoredAtOnceAndTheVoicesFollowAtTheNextBlock) {
+    loadStrip(3, 40000, [](int i) { return 0.001f * (i % 50); });
+    engine->setProcessing(true);
+    engine->noteOn(39, 100, 0, 0);
+    render();
+    const Voice* voice = voiceOf(*engine, 39);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_EQ(voice->currentStep(), 1.0);
+
     auto m = parse(engine->getStateChunk());
     ASSERT_TRUE(m.has_value());
     m->params[param::kVolume + 3] = 0.25;
-    m->params[param::kPan + 3] = 0.0;
+    m->params[param::kTune] = 1.0;
     m->names[3] = "Late";
-    const std::vector<uint8_t> bytes = serialize(*m);
+    const std::vector<uint8_t> octaveUp = serialize(*m);
+    engine->flags.paramsRestored = false;
+    ASSERT_TRUE(engine->setStateChunk(octaveUp.data(), static_cast<int32_t>(octaveUp.size())));
+    EXPECT_EQ(engine->stripName(3), "Late");
+    EXPECT_EQ(engine->parameter(param::kVolume + 3), 0.25) << "stored at once";
+    EXPECT_EQ(engine->parameter(param::kTune), 1.0);
+    const auto written = parse(engine->getStateChunk());
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->params[param::kVolume + 3], 0.25) << "the next state written holds it";
+    EXPECT_EQ(written->params[param::kTune], 1.0);
+    EXPECT_TRUE(engine->flags.paramsRestored.load());
+    EXPECT_EQ(voice->currentStep(), 1.0) << "the voices are the audio thread's";
+    render();
+    EXPECT_DOUBLE_EQ(voice->currentStep(), 2.0);
+
+    // Two states before one block: the newer wins, also over a value the audio thread
+    // has not acted on yet, and a state that returns to what was acted on changes nothing.
+    struct Step {
+        std::vector<double> tunes;
+        double expected;
+    };
+    const Step steps[] = {
+        {{0.0, 0.25}, std::pow(2.0, -0.5)},
+        {{1.0, 0.25}, std::pow(2.0, -0.5)},
+        {{0.75, 1.0}, 2.0},
+    };
+    for (const Step& step : steps) {
+        for (double tune : step.tunes) {
+            m->params[param::kTune] = tune;
+            const std::vector<uint8_t> bytes = serialize(*m);
+            ASSERT_TRUE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+            EXPECT_EQ(engine->parameter(param::kTune), tune);
+        }
+        render();
+        EXPECT_DOUBLE_EQ(voice->currentStep(), step.expected) << step.tunes.back();
+    }
+}
+
+// A state restored while audio runs and then left waiting when audio stops (a deactivated
+// component renders no block) never overwrites a newer state restored after it.
+TEST_F(StateChunk, AStateLeftWaitingWhenAudioStopsNeverOverwritesANewerOne) {
+    loadStrip(3, 40000, [](int i) { return 0.001f * (i % 50); });
+    auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+    m->params[param::kVolume + 3] = 0.25;
+    m->params[param::kTune] = 0.0;
+    const std::vector<uint8_t> older = serialize(*m);
+    m->params[param::kVolume + 3] = 0.75;
+    m->params[param::kTune] = 1.0;
+    const std::vector<uint8_t> newer = serialize(*m);
 
     engine->setProcessing(true);
-    engine->flags.paramsRestored = false;
-    ASSERT_TRUE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
-    EXPECT_EQ(engine->stripName(3), "Late") << "texts change at once";
-    EXPECT_EQ(engine->parameter(param::kVolume + 3), 1.0) << "parameters wait for the audio thread";
-    EXPECT_FALSE(engine->flags.paramsRestored.load());
-    render();
-    EXPECT_EQ(engine->parameter(param::kVolume + 3), 0.25);
-    EXPECT_EQ(engine->parameter(param::kPan + 3), 0.0);
-    EXPECT_TRUE(engine->flags.paramsRestored.load());
-
-    // Two states before a block: the later one wins.
-    m->params[param::kVolume + 3] = 0.5;
-    const std::vector<uint8_t> second = serialize(*m);
-    m->params[param::kVolume + 3] = 0.75;
-    const std::vector<uint8_t> third = serialize(*m);
-    ASSERT_TRUE(engine->setStateChunk(second.data(), static_cast<int32_t>(second.size())));
-    ASSERT_TRUE(engine->setStateChunk(third.data(), static_cast<int32_t>(third.size())));
+    ASSERT_TRUE(engine->setStateChunk(older.data(), static_cast<int32_t>(older.size())));
+    engine->setProcessing(false);
+    ASSERT_TRUE(engine->setStateChunk(newer.data(), static_cast<int32_t>(newer.size())));
+    engine->prepare(44100.0, 256);
+    engine->setProcessing(true);
+    engine->noteOn(39, 100, 0, 0);
     render();
     EXPECT_EQ(engine->parameter(param::kVolume + 3), 0.75);
+    EXPECT_EQ(engine->parameter(param::kTune), 1.0);
+    const Voice* voice = voiceOf(*engine, 39);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_DOUBLE_EQ(voice->currentStep(), 2.0) << "the older state's tune never reached the voices";
+
+    // The same with activation in between, no block at all.
+    engine->setProcessing(true);
+    ASSERT_TRUE(engine->setStateChunk(older.data(), static_cast<int32_t>(older.size())));
+    engine->setProcessing(false);
+    engine->prepare(48000.0, 256);
+    ASSERT_TRUE(engine->setStateChunk(newer.data(), static_cast<int32_t>(newer.size())));
+    engine->setProcessing(true);
+    render();
+    EXPECT_EQ(engine->parameter(param::kVolume + 3), 0.75);
+}
+
+// Values in a state are normalised: outside 0..1 they are taken at the nearest end (a value
+// that is not a number makes the chunk invalid, refused above), and a note table entry
+// outside -1..15 names no strip.
+TEST_F(StateChunk, ValuesOutsideTheirRangeAreTakenAtTheNearestEndOrAsNoStrip) {
+    auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+    m->params[param::kVolume + 1] = 3.5e38;
+    m->params[param::kPan + 1] = -2.0;
+    m->params[param::kMasterVolume] = std::numeric_limits<double>::max();
+    m->params[param::kDelayFeedback + 4] = -std::numeric_limits<double>::denorm_min();
+    m->params[param::kPitch + 1] = 0.3;
+    m->table[40] = 16;  // note table entries that name no strip play nothing
+    m->table[41] = -2;
+    m->table[42] = std::numeric_limits<int32_t>::min();
+    m->table[43] = 15;
+    const std::vector<uint8_t> bytes = serialize(*m);
+    ASSERT_TRUE(engine->setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    for (int note : {40, 41, 42})
+        EXPECT_EQ(engine->noteTableEntry(note), -1) << note;
+    EXPECT_EQ(engine->noteTableEntry(43), 15);
+    EXPECT_EQ(engine->parameter(param::kVolume + 1), 1.0);
+    EXPECT_EQ(engine->parameter(param::kPan + 1), 0.0);
+    EXPECT_EQ(engine->parameter(param::kMasterVolume), 1.0);
+    EXPECT_EQ(engine->parameter(param::kDelayFeedback + 4), 0.0);
+    EXPECT_EQ(engine->parameter(param::kPitch + 1), 0.3);
+
+    // A loud strip renders numbers, not infinities.
+    engine->noteOn(37, 127, 0, 0);
+    for (int b = 0; b < 4; ++b) {
+        const Block block = render();
+        for (int k = 0; k < 256; ++k)
+            ASSERT_TRUE(std::isfinite(block.left[k]) && std::isfinite(block.right[k])) << b << " " << k;
+    }
 }
 
 // ---- preset files --------------------------------------------------------------------------
@@ -720,6 +878,52 @@ TEST_F(StartupPreset, WithoutAPresetFolderTheDefaultsStay) {
     SkinthunderSynth second;
     EXPECT_EQ(second.presetName(), "Default");
     EXPECT_FALSE(second.flags.paramsRestored.load());
+}
+
+// Whatever sits at the preset paths, construction never waits on it: a pipe or a folder
+// in the user preset's place leaves the factory preset to load, and a pipe in the factory
+// preset's place is no preset at all.
+TEST_F(StartupPreset, PipesAndFoldersAtThePresetPathsNeverHoldConstruction) {
+    const std::string folder = defaultFolder();
+    {
+        PipeTrap user(folder + "/userpreset.vstpreset");
+        ASSERT_TRUE(user.ok());
+        ASSERT_TRUE(
+            writeBytes(folder + "/factorypreset.vstpreset", presetFile({{"Comp", chunkWithName("Factory", 0.4)}})));
+        SkinthunderSynth engine;
+        EXPECT_EQ(engine.presetName(), "Factory");
+        EXPECT_FALSE(engine.restorePresetFile(user.path()));
+        EXPECT_FALSE(user.releasedAReader());
+    }
+    ASSERT_TRUE(fs::create_directory(folder + "/userpreset.vstpreset"));
+    {
+        SkinthunderSynth engine;
+        EXPECT_EQ(engine.presetName(), "Factory");
+    }
+    ASSERT_TRUE(fs::remove(folder + "/factorypreset.vstpreset"));
+    PipeTrap factory(folder + "/factorypreset.vstpreset");
+    ASSERT_TRUE(factory.ok());
+    SkinthunderSynth engine;
+    EXPECT_EQ(engine.presetName(), "Default");
+    EXPECT_FALSE(engine.flags.paramsRestored.load());
+    EXPECT_FALSE(factory.releasedAReader());
+}
+
+// A start-up preset larger than any valid state (every chunk fits an int32 size) is
+// skipped before it is read, although its header and chunk list are sound.
+TEST_F(StartupPreset, APresetFileLargerThanAnyStateIsSkipped) {
+    const std::string path = defaultFolder() + "/factorypreset.vstpreset";
+    ASSERT_TRUE(writeBytes(path, presetFile({{"Comp", chunkWithName("Huge", 0.4)}})));
+    {
+        SkinthunderSynth engine;
+        ASSERT_EQ(engine.presetName(), "Huge") << "sound as it stands";
+    }
+    // A sparse tail: 2 GiB that take no room on the disk.
+    ASSERT_EQ(::truncate(path.c_str(), (off_t{1} << 31) + 1), 0);
+    SkinthunderSynth engine;
+    EXPECT_EQ(engine.presetName(), "Default");
+    EXPECT_FALSE(engine.flags.paramsRestored.load());
+    EXPECT_FALSE(engine.restorePresetFile(path));
 }
 
 TEST_F(StartupPreset, RestorePresetFileRefusesDamagedFiles) {

@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "engine/Voice.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/HoldGate.h"
+#include "tests/support/PipeTrap.h"
 
 namespace skinthunder::test {
 namespace {
@@ -209,6 +211,64 @@ TEST_F(Strips, FolderScanKeepsOnlyVisibleLowerCaseWavFilesDirectlyInTheFolder) {
     EXPECT_NE(settingsText().find("samplepath3=" + folder), std::string::npos);
     EXPECT_EQ(engine->findFileIndex(folder + "/a.wav", 3), 0);
     EXPECT_EQ(engine->findFileIndex(folder + "/missing.wav", 3), 0);
+}
+
+// Pipes, devices, folders and links that lead nowhere in a sample's place: none is listed,
+// loaded or previewed, and none holds the caller (a reader that waited on the pipe would
+// be released by the trap's watchdog and reported).
+TEST_F(Strips, SpecialFilesAreNeverListedLoadedOrPreviewedAndNeverHoldTheCaller) {
+    const std::string folder = makeFolder("special", {"a.wav", "sub.wav/inner.wav"});
+    PipeTrap pipe(folder + "/pipe.wav");
+    ASSERT_TRUE(pipe.ok());
+    ASSERT_EQ(::symlink("pipe.wav", (folder + "/pipelink.wav").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (folder + "/zero.wav").c_str()), 0);
+    ASSERT_EQ(::symlink("loop2.wav", (folder + "/loop1.wav").c_str()), 0);
+    ASSERT_EQ(::symlink("loop1.wav", (folder + "/loop2.wav").c_str()), 0);
+    ASSERT_EQ(::symlink("gone.wav", (folder + "/dangling.wav").c_str()), 0);
+
+    EXPECT_TRUE(engine->setStripFolder(folder, 4));
+    EXPECT_EQ(engine->stripFileList(4), std::vector<std::string>{folder + "/a.wav"});
+
+    const Sample* before = engine->stripSample(5);
+    for (const char* name : {"pipe.wav", "pipelink.wav", "zero.wav", "loop1.wav", "dangling.wav", "sub.wav"}) {
+        const std::string path = folder + "/" + name;
+        EXPECT_FALSE(engine->loadSampleIntoStrip(path, 5, true)) << name;
+        EXPECT_EQ(engine->stripSample(5), before) << name;
+        EXPECT_FALSE(engine->previewFile(path)) << name;
+    }
+    for (const char* device : {"/dev/zero", "/dev/null", "/dev/urandom"}) {
+        EXPECT_FALSE(engine->loadSampleIntoStrip(device, 5, false)) << device;
+        EXPECT_FALSE(engine->previewFile(device)) << device;
+    }
+
+    // A listed file that becomes a pipe before the step: the step fails, nothing waits.
+    EXPECT_TRUE(engine->setStripFolder(makeFolder("swapped", {"y.wav"}), 6));
+    const std::string swapped = home.dataHome() + "/swapped/y.wav";
+    ASSERT_EQ(::unlink(swapped.c_str()), 0);
+    PipeTrap late(swapped);
+    ASSERT_TRUE(late.ok());
+    EXPECT_FALSE(engine->nextSample(6));
+    engine->randomizeAll();
+    engine->waitForTask();
+    EXPECT_FALSE(pipe.releasedAReader());
+    EXPECT_FALSE(late.releasedAReader());
+}
+
+// A sound file larger than any sound a strip may hold is not read at all, whatever its
+// header says: here a sound 100 frames long with a sparse tail that takes no room on the
+// disk. Up to the limit the same file loads.
+TEST_F(Strips, FilesLargerThanAnySampleAreRefusedUnread) {
+    const std::string path = writeWav("tail.wav", 100, [](int) { return 0.5f; });
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxSampleFileBytes)), 0);
+    EXPECT_TRUE(engine->loadSampleIntoStrip(path, 2, false));
+    EXPECT_EQ(engine->stripSample(2)->frames, 100);
+    EXPECT_TRUE(engine->previewFile(path));
+
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxSampleFileBytes) + 1), 0);
+    const Sample* before = engine->stripSample(3);
+    EXPECT_FALSE(engine->loadSampleIntoStrip(path, 3, false));
+    EXPECT_EQ(engine->stripSample(3), before);
+    EXPECT_FALSE(engine->previewFile(path));
 }
 
 TEST_F(Strips, FolderWithoutWavFilesChangesNothingAndWritesNoSettings) {

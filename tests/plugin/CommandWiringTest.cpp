@@ -71,12 +71,13 @@ public:
         return view;
     }
 
-    // The state once a background task (random kit, undo, redo) has changed something.
+    // The state once a background task (random kit, undo, redo) has changed something. The
+    // task ends however slowly the machine runs; a task that never changes anything leaves
+    // the test to the test runner's time limit.
     StateView stateAfterTask(const StateView& before) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (;;) {
             StateView now = state();
-            if (!stateChanges(before, now).empty() || std::chrono::steady_clock::now() > deadline)
+            if (!stateChanges(before, now).empty())
                 return now;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

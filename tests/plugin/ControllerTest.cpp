@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -145,6 +148,97 @@ TEST(ControllerTest, AntiAliasTextsAreItsListEntries) {
     ASSERT_EQ(host.controller->getParamValueByString(181, on, value), kResultTrue);
     EXPECT_EQ(value, 1.0);
     EXPECT_EQ(host.controller->normalizedParamToPlain(181, 1.0), 1.0);
+}
+
+// Whatever a host passes to the value entry points: nothing is written past its 128
+// characters, nothing is stored or answered outside 0..1, and no exception gets out.
+TEST(ControllerTest, ValueEntryPointsClampOrRefuseWhatTheHostPasses) {
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    for (auto variant : {SkinthunderController::Variant::Vst3, SkinthunderController::Variant::Aax}) {
+        ControllerHost host(new SkinthunderController(variant));
+        SkinthunderController& controller = *host.controller;
+        SCOPED_TRACE(variant == SkinthunderController::Variant::Aax ? "AAX" : "VST3");
+
+        // Texts of values: an out-of-range value reads as the nearest end; a value that is
+        // not a number has no text. The host's text is a String128 with a guard band after it.
+        const auto textOf = [&](Vst::ParamID id, double value, tresult& result) {
+            std::vector<Vst::TChar> buffer(512, 0x7777);
+            result = controller.getParamStringByValue(id, value, buffer.data());
+            for (size_t k = 128; k < buffer.size(); ++k)
+                EXPECT_EQ(buffer[k], 0x7777) << "written past the host's text at " << k;
+            return result == kResultTrue ? toUtf8(buffer.data()) : std::string("<refused>");
+        };
+        tresult result = kResultFalse;
+        const std::string one = textOf(0, 1.0, result);
+        ASSERT_EQ(result, kResultTrue);
+        const std::string zero = textOf(0, 0.0, result);
+        struct ValueCase {
+            Vst::ParamID id;
+            double value;
+            std::string text;
+        };
+        const ValueCase values[] = {
+            {0, 1e300, one},       {0, -1e300, zero},       {0, 1.5, one},
+            {0, inf, "<refused>"}, {0, nan, "<refused>"},   {181, -1.0, "OFF"},
+            {181, 7.0, "ON"},      {181, nan, "<refused>"}, {181, -inf, "<refused>"},
+        };
+        for (const ValueCase& c : values)
+            EXPECT_EQ(textOf(c.id, c.value, result), c.text) << c.id << " " << c.value;
+        EXPECT_EQ(controller.getParamStringByValue(0, 0.5, nullptr), kResultFalse);
+
+        // Values from texts.
+        struct TextCase {
+            Vst::ParamID id;
+            const char* text;
+            tresult result;
+            double value;
+        };
+        const TextCase texts[] = {
+            {0, "0.25", kResultTrue, 0.25},  {0, "1e300", kResultTrue, 1.0}, {0, "-3", kResultTrue, 0.0},
+            {0, "inf", kResultFalse, -1.0},  {0, "nan", kResultFalse, -1.0}, {0, "-inf", kResultFalse, -1.0},
+            {0, "loud", kResultFalse, -1.0}, {181, "ON", kResultTrue, 1.0},  {181, "on", kResultFalse, -1.0},
+        };
+        for (const TextCase& c : texts) {
+            Vst::String128 text{};
+            for (size_t k = 0; c.text[k]; ++k)
+                text[k] = static_cast<Vst::TChar>(c.text[k]);
+            Vst::ParamValue value = -1.0;
+            EXPECT_EQ(controller.getParamValueByString(c.id, text, value), c.result) << c.text;
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+        // A text without a terminator is read to its 128th character and no further.
+        std::vector<Vst::TChar> unterminated(128, static_cast<Vst::TChar>('9'));
+        Vst::ParamValue value = -1.0;
+        EXPECT_EQ(controller.getParamValueByString(0, unterminated.data(), value), kResultTrue);
+        EXPECT_EQ(value, 1.0);
+        EXPECT_EQ(controller.getParamValueByString(0, nullptr, value), kResultFalse);
+
+        // Stored values.
+        EXPECT_EQ(controller.setParamNormalized(16, 0.25), kResultTrue);
+        EXPECT_EQ(controller.setParamNormalized(16, nan), kResultFalse);
+        EXPECT_EQ(controller.getParamNormalized(16), 0.25);
+        EXPECT_EQ(controller.setParamNormalized(16, inf), kResultFalse);
+        EXPECT_EQ(controller.getParamNormalized(16), 0.25);
+        EXPECT_EQ(controller.setParamNormalized(16, 5.0), kResultTrue);
+        EXPECT_EQ(controller.getParamNormalized(16), 1.0);
+        EXPECT_EQ(controller.setParamNormalized(16, -5.0), kResultTrue);
+        EXPECT_EQ(controller.getParamNormalized(16), 0.0);
+
+        // Conversions always answer a number in range.
+        EXPECT_EQ(controller.normalizedParamToPlain(181, nan), 0.0);
+        EXPECT_EQ(controller.normalizedParamToPlain(181, 7.0), 1.0);
+        EXPECT_EQ(controller.normalizedParamToPlain(0, -inf), 0.0);
+        EXPECT_EQ(controller.plainParamToNormalized(181, 1e9), 1.0);
+        EXPECT_EQ(controller.plainParamToNormalized(0, nan), 0.0);
+        EXPECT_EQ(controller.plainParamToNormalized(0, -2.0), 0.0);
+
+        // Units outside the one there is.
+        Vst::UnitInfo unit{};
+        EXPECT_EQ(controller.getUnitInfo(1, unit), kResultFalse);
+        EXPECT_EQ(controller.getUnitInfo(-1, unit), kResultFalse);
+        EXPECT_EQ(controller.getUnitInfo(0x7FFFFFFF, unit), kResultFalse);
+    }
 }
 
 TEST(ControllerTest, OneRootUnitHoldsEveryParameter) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -113,7 +114,14 @@ TEST(EditorLinkTest, ParameterReadsAndEditsGoThroughTheControllerToTheHost) {
 
     plugin.handler.clear();
     EXPECT_FALSE(link.performEdit(183, 0.5)) << "no parameter: nothing to tell the host";
+    EXPECT_FALSE(link.performEdit(16, std::nan(""))) << "no number: nothing to tell the host";
     EXPECT_TRUE(plugin.handler.edits().empty());
+
+    // The host learns the value the parameter took, within 0..1.
+    EXPECT_TRUE(link.performEdit(16, 1.5));
+    ASSERT_EQ(plugin.handler.edits().size(), 1u);
+    EXPECT_EQ(plugin.handler.edits()[0].value, 1.0);
+    EXPECT_EQ(link.readParamNormalized(16), 1.0);
 }
 
 TEST(EditorLinkTest, AValueTheAaxCacheIgnoresIsNotPerformed) {

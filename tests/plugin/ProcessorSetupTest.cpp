@@ -1,10 +1,13 @@
 // The processor as a host configures it: buses, arrangements, sample sizes, process setup,
 // context requirements, and the blocks a host should never send.
 
+#include "plugin/Vellumkit3.h"
 #include "tests/plugin/PluginTestHost.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <gtest/gtest.h>
@@ -120,12 +123,132 @@ TEST(ProcessorSetupTest, RefusesSixtyFourBitProcessingAndImpossibleSetups) {
 
     ProcessSetup setup{kRealtime, kSample64, 512, 48000.0};
     EXPECT_EQ(processor->setupProcessing(setup), kResultFalse);
-    for (ProcessSetup bad :
-         {ProcessSetup{kRealtime, kSample32, 0, 48000.0}, ProcessSetup{kRealtime, kSample32, 512, 0.0},
-          ProcessSetup{kRealtime, kSample32, 512, std::nan("")}, ProcessSetup{kRealtime, kSample32, -3, 44100.0}})
-        EXPECT_EQ(processor->setupProcessing(bad), kResultFalse);
+    // Rates from 8 kHz to 768 kHz and blocks of up to 65536 samples.
+    struct Case {
+        int32 block;
+        double rate;
+        tresult result;
+    };
+    const Case cases[] = {
+        {0, 48000.0, kResultFalse},    {512, 0.0, kResultFalse},       {512, std::nan(""), kResultFalse},
+        {-3, 44100.0, kResultFalse},   {512, 1e-300, kResultFalse},    {512, 7999.0, kResultFalse},
+        {512, 768001.0, kResultFalse}, {512, 1e12, kResultFalse},      {512, HUGE_VAL, kResultFalse},
+        {512, -44100.0, kResultFalse}, {65537, 44100.0, kResultFalse}, {0x7FFFFFFF, 44100.0, kResultFalse},
+        {512, 8000.0, kResultOk},      {512, 768000.0, kResultOk},     {65536, 44100.0, kResultOk},
+        {1, 44100.0, kResultOk},
+    };
+    for (const Case& c : cases) {
+        ProcessSetup candidate{kRealtime, kSample32, c.block, c.rate};
+        EXPECT_EQ(processor->setupProcessing(candidate), c.result) << c.block << " " << c.rate;
+    }
     setup.symbolicSampleSize = kSample32;
     EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
+}
+
+// A refused setup leaves the last accepted one in place: activation prepares the engine
+// for that one.
+TEST(ProcessorSetupTest, ARefusedSetupKeepsTheAcceptedOne) {
+    test::ScopedDataHome home;
+    vst3host::HostContext context;
+    IPtr<Vellumkit3> processor = owned(new Vellumkit3);
+    ASSERT_EQ(processor->initialize(context.unknown()), kResultOk);
+    ProcessSetup good{kRealtime, kSample32, 333, 48000.0};
+    ASSERT_EQ(processor->setupProcessing(good), kResultOk);
+    for (ProcessSetup bad :
+         {ProcessSetup{kRealtime, kSample32, 512, 1e-300}, ProcessSetup{kRealtime, kSample32, 0x7FFFFFFF, 44100.0}})
+        EXPECT_EQ(processor->setupProcessing(bad), kResultFalse);
+    ASSERT_EQ(processor->setActive(true), kResultOk);
+    EXPECT_EQ(processor->engine().sampleRate(), 48000.0);
+    EXPECT_EQ(processor->engine().maxBlockSize(), 333);
+    processor->setActive(false);
+    processor->terminate();
+}
+
+// Lists whose counts lie: they claim INT32_MAX entries and give a few, or give the same
+// entry again and again. A block reads up to the first entry a list cannot give, and never
+// more queues than there are parameter ids.
+class LyingChanges final : public IParameterChanges {
+public:
+    LyingChanges(int32 real, bool repeat) : realQueues(real), repeatForever(repeat) { queue.addChange(0, 0, 0.5); }
+    int32 PLUGIN_API getParameterCount() override { return 0x7FFFFFFF; }
+    IParamValueQueue* PLUGIN_API getParameterData(int32 index) override {
+        ++asked;
+        if (repeatForever || index < realQueues)
+            return queue.getParameterData(0);
+        return nullptr;
+    }
+    IParamValueQueue* PLUGIN_API addParameterData(const ParamID&, int32&) override { return nullptr; }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    int64_t asked = 0;
+
+private:
+    vst3host::ParameterChanges queue;
+    int32 realQueues;
+    bool repeatForever;
+};
+
+class LyingEvents final : public IEventList {
+public:
+    LyingEvents(int32 real, bool repeat) : realEvents(real), repeatForever(repeat) {}
+    int32 PLUGIN_API getEventCount() override { return 0x7FFFFFFF; }
+    tresult PLUGIN_API getEvent(int32 index, Event& e) override {
+        ++asked;
+        if (!repeatForever && index >= realEvents)
+            return kResultFalse;
+        e = Event{};
+        e.type = Event::kNoteOffEvent;
+        e.noteOff.pitch = 36;
+        return kResultOk;
+    }
+    tresult PLUGIN_API addEvent(Event&) override { return kResultFalse; }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    int64_t asked = 0;
+
+private:
+    int32 realEvents;
+    bool repeatForever;
+};
+
+TEST(ProcessorSetupTest, ListsThatLieAboutTheirSizeAreReadOnlyAsFarAsTheyGo) {
+    PluginHost host;
+    ASSERT_TRUE(host.ok() && host.prepare(44100.0, 256)) << host.error;
+    for (bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat ? "the same entry forever" : "three entries");
+        LyingChanges changes(3, repeat);
+        LyingEvents events(3, repeat);
+        DirectBlock block(256);
+        ProcessData data;
+        data.processMode = kRealtime;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = 256;
+        data.numOutputs = 16;
+        data.outputs = block.buses.data();
+        data.inputParameterChanges = &changes;
+        data.inputEvents = &events;
+        data.processContext = &block.context;
+        ASSERT_EQ(host.instance->processor()->process(data), kResultOk);
+        if (repeat) {
+            EXPECT_LE(changes.asked, 1184) << "one queue per parameter id at most";
+            EXPECT_LE(events.asked, 1 << 16);
+        } else {
+            EXPECT_EQ(changes.asked, 4) << "three queues, then the one it could not give";
+            EXPECT_EQ(events.asked, 4);
+        }
+    }
+    host.tick();
+    EXPECT_EQ(PluginHost::parameterInState(host.state(), 0), 0.5) << "the queues it gave were applied";
 }
 
 // A host that still sends 64-bit buffers gets silence there, and the block's notes and

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -191,25 +194,102 @@ TEST(ProcessorStateTest, StartupPresetReachesTheControllerWithTheFirstTick) {
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(0), 0.375);
 }
 
-// A state restored while audio runs reaches the engine's parameters at the next block,
-// and "syncparam" follows that block.
-TEST(ProcessorStateTest, StateWhileProcessingIsAppliedByTheNextBlock) {
+// A state accepted while the component is active is the state from then on: getState
+// shows it at once, the controller learns it with the next tick whether or not a block
+// comes, and an older state never comes back over a newer one.
+TEST(ProcessorStateTest, StateWhileActiveIsVisibleAtOnceAndTheNewestWins) {
     PluginHost host;
     ASSERT_TRUE(host.ok() && host.prepare(44100.0, 128)) << host.error;
     host.tick();
-    std::vector<char> state = host.state();
-    putParameter(state, 176, 0.3);
-    host.spy.clear();
-    ASSERT_EQ(setStateFrom(host, state), kResultOk);
-    host.tick();
-    EXPECT_EQ(host.spy.count(command::kSyncParam), 0u) << "not yet applied";
+    const std::vector<char> original = host.state();
+
+    struct Case {
+        const char* name;
+        std::function<tresult(const std::vector<char>&)> restore;
+    };
+    const Case routes[] = {
+        {"host state", [&](const std::vector<char>& bytes) { return setStateFrom(host, bytes); }},
+        {"preset from the editor",
+         [&](const std::vector<char>& bytes) {
+             return host.sendBinary(command::kLoadPreset, bytes.data(), bytes.size());
+         }},
+    };
+    double master = 0.3;
+    for (const Case& route : routes) {
+        SCOPED_TRACE(route.name);
+        std::vector<char> state = original;
+        putParameter(state, 176, master);
+        host.spy.clear();
+        ASSERT_EQ(route.restore(state), kResultOk);
+        EXPECT_EQ(PluginHost::parameterInState(host.state(), 176), master) << "before any block";
+        host.tick();
+        ASSERT_EQ(host.spy.count(command::kSyncParam), 1u) << "no block needed";
+        double synced = 0.0;
+        std::memcpy(&synced, host.spy.last(command::kSyncParam)->bytes.data() + 8 * 176, 8);
+        EXPECT_EQ(synced, master);
+        master += 0.2;
+    }
+
+    // setState (A) while active, deactivation, setState (B), activation: B plays.
+    std::vector<char> older = original;
+    putParameter(older, 0, 0.25);
+    std::vector<char> newer = original;
+    putParameter(newer, 0, 0.75);
+    ASSERT_EQ(setStateFrom(host, older), kResultOk);
+    host.instance->unprepare();
+    ASSERT_EQ(setStateFrom(host, newer), kResultOk);
+    ASSERT_TRUE(host.prepare(44100.0, 128)) << host.error;
     ASSERT_TRUE(host.process(128));
-    host.tick();
-    ASSERT_EQ(host.spy.count(command::kSyncParam), 1u);
-    double master = 0.0;
-    std::memcpy(&master, host.spy.last(command::kSyncParam)->bytes.data() + 8 * 176, 8);
-    EXPECT_EQ(master, 0.3);
-    EXPECT_EQ(PluginHost::parameterInState(host.state(), 176), 0.3);
+    ASSERT_TRUE(host.process(128));
+    EXPECT_EQ(PluginHost::parameterInState(host.state(), 0), 0.75);
+
+    // Two states before one block: the later one.
+    putParameter(older, 0, 0.125);
+    ASSERT_EQ(setStateFrom(host, older), kResultOk);
+    ASSERT_EQ(setStateFrom(host, newer), kResultOk);
+    ASSERT_TRUE(host.process(128));
+    EXPECT_EQ(PluginHost::parameterInState(host.state(), 0), 0.75);
+}
+
+// Values in a state are normalised: outside 0..1 they count as the nearest end, and a
+// state with a value that is not a number is refused with nothing changed.
+TEST(ProcessorStateTest, OutOfRangeValuesAreClampedAndNonFiniteOnesRefuseTheState) {
+    PluginHost host;
+    ASSERT_TRUE(host.ok() && host.prepare(44100.0, 256)) << host.error;
+    const std::vector<char> original = host.state();
+    for (double bad :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        std::vector<char> state = original;
+        putParameter(state, 32, 0.1);
+        putParameter(state, 0, bad);
+        EXPECT_EQ(setStateFrom(host, state), kResultFalse) << bad;
+        EXPECT_EQ(host.state(), original) << bad;
+    }
+
+    std::vector<char> loud = original;
+    putParameter(loud, 0, 3.5e38);   // volume 1
+    putParameter(loud, 32, -7.0);    // pan 1
+    putParameter(loud, 176, 1e300);  // master volume
+    ASSERT_EQ(setStateFrom(host, loud), kResultOk);
+    const std::vector<char> stored = host.state();
+    EXPECT_EQ(PluginHost::parameterInState(stored, 0), 1.0);
+    EXPECT_EQ(PluginHost::parameterInState(stored, 32), 0.0);
+    EXPECT_EQ(PluginHost::parameterInState(stored, 176), 1.0);
+
+    // The strip plays numbers, and so it does after the original state comes back.
+    host.instance->inputEvents().addNoteOn(0, 36, 1.0f);
+    for (int round = 0; round < 2; ++round) {
+        for (int b = 0; b < 8; ++b) {
+            ASSERT_TRUE(host.process(256));
+            for (int32_t c = 0; c < 2; ++c) {
+                const float* samples = host.instance->outputChannel(0, c);
+                for (int32_t k = 0; k < 256; ++k)
+                    ASSERT_TRUE(std::isfinite(samples[k])) << round << " " << b << " " << k;
+            }
+        }
+        ASSERT_EQ(setStateFrom(host, original), kResultOk);
+        host.instance->inputEvents().addNoteOn(0, 36, 1.0f);
+    }
 }
 
 }  // namespace

@@ -8,10 +8,13 @@ namespace {
 // Local-exec thread locals of the executable: reading them never allocates.
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
+thread_local std::size_t allocatedBytes = 0;
 
-inline void noteAllocation() {
-    if (counting)
+inline void noteAllocation(std::size_t bytes) {
+    if (counting) {
         ++allocations;
+        allocatedBytes += bytes;
+    }
 }
 
 }  // namespace
@@ -26,32 +29,32 @@ void* __libc_memalign(std::size_t, std::size_t);
 void __libc_free(void*);
 
 void* malloc(std::size_t size) {
-    noteAllocation();
+    noteAllocation(size);
     return __libc_malloc(size);
 }
 
 void* calloc(std::size_t count, std::size_t size) {
-    noteAllocation();
+    noteAllocation(count * size);
     return __libc_calloc(count, size);
 }
 
 void* realloc(void* pointer, std::size_t size) {
-    noteAllocation();
+    noteAllocation(size);
     return __libc_realloc(pointer, size);
 }
 
 void* memalign(std::size_t alignment, std::size_t size) {
-    noteAllocation();
+    noteAllocation(size);
     return __libc_memalign(alignment, size);
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    noteAllocation();
+    noteAllocation(size);
     return __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
-    noteAllocation();
+    noteAllocation(size);
     void* pointer = __libc_memalign(alignment, size);
     if (!pointer)
         return 12;  // ENOMEM
@@ -68,7 +71,7 @@ void free(void* pointer) {
 
 namespace skinthunder::test {
 
-AllocationCounter::AllocationCounter() : startCount(allocations) {
+AllocationCounter::AllocationCounter() : startCount(allocations), startBytes(allocatedBytes) {
     counting = true;
 }
 
@@ -78,6 +81,10 @@ AllocationCounter::~AllocationCounter() {
 
 std::size_t AllocationCounter::count() const {
     return allocations - startCount;
+}
+
+std::size_t AllocationCounter::bytes() const {
+    return allocatedBytes - startBytes;
 }
 
 bool AllocationCounter::isAvailable() {

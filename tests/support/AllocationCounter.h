@@ -19,10 +19,14 @@ public:
     AllocationCounter& operator=(const AllocationCounter&) = delete;
 
     std::size_t count() const;
+    // The bytes those allocations asked for, frees not subtracted: an upper bound of
+    // what the armed code held at any one time.
+    std::size_t bytes() const;
     static bool isAvailable();
 
 private:
     std::size_t startCount;
+    std::size_t startBytes;
 };
 
 }  // namespace skinthunder::test

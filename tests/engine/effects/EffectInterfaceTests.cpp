@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <memory>
 #include <string>
@@ -83,6 +85,42 @@ TEST_P(EveryEffect, AudioThreadCallsNeverAllocate) {
         test::processBlock(*fx, left.data(), right.data(), 256, context);
     }
     EXPECT_EQ(counter.count(), 0u) << c.name;
+}
+
+// A NaN or an infinity that reaches an effect (with every parameter in mid-range, so wet
+// paths, feedback and filters all run) never stays: right after the effect's next
+// preparation (the engine's reactivation), and without one once it has passed through
+// the longest line (a third of a second here), finite input gives finite output again.
+TEST_P(EveryEffect, NonFiniteInputNeverStays) {
+    const EffectCase& c = GetParam();
+    constexpr int kBlocks = 72;  // 0.38 s at 48 kHz
+    constexpr int kPassed = 64;  // 0.34 s: blocks from here on are finite in any case
+    for (const bool reactivate : {false, true}) {
+        for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity()}) {
+            std::unique_ptr<Effect> fx = c.make();
+            fx->prepare(48000.0, 256);
+            for (int index = 0; index < c.parameterCount; ++index)
+                fx->setParameter(index, 0.5);
+            std::vector<float> left = test::uniformNoise(256, 0.8f, 5), right = test::uniformNoise(256, 0.8f, 6);
+            left[100] = bad;
+            right[101] = bad;
+            test::processBlock(*fx, left.data(), right.data(), 256);
+
+            if (reactivate)
+                fx->prepare(48000.0, 256);
+            bool finite = true;
+            for (int block = 0; block < kBlocks; ++block) {
+                left = test::uniformNoise(256, 0.8f, 7 + block);
+                right = test::uniformNoise(256, 0.8f, 400 + block);
+                test::processBlock(*fx, left.data(), right.data(), 256);
+                if (reactivate || block >= kPassed)
+                    for (int k = 0; k < 256; ++k)
+                        finite = finite && std::isfinite(left[k]) && std::isfinite(right[k]);
+            }
+            EXPECT_TRUE(finite) << c.name << " after " << bad << (reactivate ? ", reactivated" : "");
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, EveryEffect, ::testing::ValuesIn(kEffects),
