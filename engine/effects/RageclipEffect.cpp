@@ -15,8 +15,9 @@ namespace {
 
 constexpr double kTuneScale = 0.025;
 constexpr double kTuneOffset = 0.001700675;
-// The coefficient for the construction tune 0.075 as the original single-precision
-// arithmetic gives it (0.075f x 0.025f + 0.001700675f).
+// The coefficient for the construction tune 0.075 as single-precision arithmetic gives it
+// (0.075f x 0.025f + 0.001700675f), so that a new effect starts where the parameter path
+// would put it.
 constexpr double kConstructionCoefficient = 0.0035756751894950867;
 constexpr double kConstructionSmoother = -0.035618964582681656;  // -2 pi / 176.4
 
