@@ -15,9 +15,8 @@ namespace {
 
 constexpr double kTuneScale = 0.025;
 constexpr double kTuneOffset = 0.001700675;
-// The coefficient for the construction tune 0.075 as single-precision arithmetic gives it
-// (0.075f x 0.025f + 0.001700675f), so that a new effect starts where the parameter path
-// would put it.
+// The coefficient a new effect starts from: the construction tune 0.075 worked out in single
+// precision (0.075f x 0.025f + 0.001700675f); a tune set later is worked out in double.
 constexpr double kConstructionCoefficient = 0.0035756751894950867;
 constexpr double kConstructionSmoother = -0.035618964582681656;  // -2 pi / 176.4
 
