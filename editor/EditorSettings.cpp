@@ -1,6 +1,7 @@
 #include "editor/EditorSettings.h"
 
 #include "engine/settings/SettingsFile.h"
+#include "platform/os/StringFunctions.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,16 +14,6 @@ namespace {
 constexpr const char* kPlugin = "Plugin";
 constexpr const char* kPluginUi = "PluginUI";
 constexpr const char* kSettings = "Settings";
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 const std::string* valueOf(const SettingsData& data, const char* section, const std::string& key) {
     const SettingsSection* found = data.find(section);
@@ -44,8 +35,8 @@ Rgba parseColorText(std::string_view text) {
         return kWhite;
     std::uint8_t channels[4];
     for (int c = 0; c < 4; ++c) {
-        const int high = hexDigit(text[1 + 2 * c]);
-        const int low = hexDigit(text[2 + 2 * c]);
+        const int high = os::hexDigitValue(text[1 + 2 * c]);
+        const int low = os::hexDigitValue(text[2 + 2 * c]);
         if (high < 0 || low < 0)
             return kWhite;
         channels[c] = static_cast<std::uint8_t>(high * 16 + low);

@@ -3,6 +3,7 @@
 #include "editor/PresetTree.h"
 #include "platform/os/FileStatus.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/StringFunctions.h"
 
 #include <cerrno>
 #include <climits>
@@ -45,22 +46,12 @@ void appendText(std::vector<std::uint8_t>& out, std::string_view text) {
 constexpr std::size_t kListHeaderSize = 8;
 constexpr std::size_t kEntrySize = 20;
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool decodeClassId(std::string_view text, std::array<std::uint8_t, 16>& out) {
     if (text.size() != kPresetClassIdLength)
         return false;
     for (std::size_t i = 0; i < out.size(); ++i) {
-        const int high = hexValue(text[2 * i]);
-        const int low = hexValue(text[2 * i + 1]);
+        const int high = os::hexDigitValue(text[2 * i]);
+        const int low = os::hexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         out[i] = static_cast<std::uint8_t>(high * 16 + low);
