@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScreenshotChecks.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/EditorWindow.h"
 #include "tools/vst3host/HostContext.h"
@@ -32,41 +33,6 @@ namespace {
 
 using namespace vst3host;
 using Edit = ComponentHandler::Edit;
-
-std::string screenshotPath(const std::string& name) {
-    std::filesystem::create_directories(SKINTHUNDER_SCREENSHOT_DIR);
-    return std::string(SKINTHUNDER_SCREENSHOT_DIR) + "/" + name;
-}
-
-// The committed background image, as the editor draws it under its views.
-class Background {
-public:
-    explicit Background(const std::string& file)
-        : surface(cairo_image_surface_create_from_png((std::string(SKINTHUNDER_RESOURCES_DIR) + "/" + file).c_str())) {}
-    ~Background() { cairo_surface_destroy(surface); }
-    bool loaded() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-    uint32_t at(int x, int y) const {
-        const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-        uint32_t pixel = 0;
-        std::memcpy(&pixel, row + 4 * x, 4);
-        return pixel & 0xffffff;
-    }
-
-private:
-    cairo_surface_t* surface;
-};
-
-int channelDistance(uint32_t a, uint32_t b) {
-    int largest = 0;
-    for (int shift : {0, 8, 16})
-        largest =
-            std::max(largest, std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)));
-    return largest;
-}
-
-size_t distinctColours(const Screenshot& image) {
-    return std::set<uint32_t>(image.pixels.begin(), image.pixels.end()).size();
-}
 
 // The bundle loaded, its plug-in made, and its editor opened in a window, with a settings
 // folder of its own holding `settings`.
@@ -134,7 +100,7 @@ TEST_F(EditorWindowTest, OpensAt932By576ShowingTheWindowOnOurBackground) {
     EXPECT_GT(distinctColours(image), 500u) << "a drawn window, not a blank one";
 
     // The margin right of the mixer shows nothing but the background image.
-    Background background("background.png");
+    CommittedImage background(std::string(SKINTHUNDER_RESOURCES_DIR) + "/background.png");
     ASSERT_TRUE(background.loaded());
     for (auto [x, y] : {std::pair{914, 300}, {925, 450}, {5, 520}})
         EXPECT_LE(channelDistance(image.at(x, y), background.at(x, y)), 2) << x << "," << y;

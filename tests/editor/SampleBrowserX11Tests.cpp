@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/ScreenshotChecks.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/EditorWindow.h"
@@ -25,11 +26,6 @@ namespace skinthunder::test {
 namespace {
 
 using namespace vst3host;
-
-std::string screenshotPath(const std::string& name) {
-    std::filesystem::create_directories(SKINTHUNDER_SCREENSHOT_DIR);
-    return std::string(SKINTHUNDER_SCREENSHOT_DIR) + "/" + name;
-}
 
 // The browser's rows in the window at zoom 1: the first row the page shows (the root's first
 // child) is centred 37 pixels down; a row is 16 high; a folder's box is 14 pixels further right

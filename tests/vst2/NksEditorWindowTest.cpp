@@ -4,6 +4,7 @@
 // threads running meanwhile, and the effect closed with its window open. The screenshots stay
 // in the build folder (screenshots/).
 
+#include "tests/support/ScreenshotChecks.h"
 #include "tests/vst2/HostWindow.h"
 #include "tests/vst2/NksHost.h"
 
@@ -27,40 +28,10 @@ namespace {
 
 using namespace skinthunder::vst2host;
 
-std::string screenshotPath(const std::string& name) {
-    std::filesystem::create_directories(SKINTHUNDER_SCREENSHOT_DIR);
-    return std::string(SKINTHUNDER_SCREENSHOT_DIR) + "/" + name;
-}
-
-// A committed image of the editor, as the window draws it under its views.
-class Image {
-public:
-    explicit Image(const std::string& file)
-        : surface(cairo_image_surface_create_from_png((std::string(SKINTHUNDER_RESOURCES_DIR) + "/" + file).c_str())) {}
-    ~Image() { cairo_surface_destroy(surface); }
-    bool loaded() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
-    uint32_t at(int x, int y) const {
-        const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-        uint32_t pixel = 0;
-        std::memcpy(&pixel, row + 4 * x, 4);
-        return pixel & 0xffffff;
-    }
-
-private:
-    cairo_surface_t* surface;
-};
-
-int channelDistance(uint32_t a, uint32_t b) {
-    int largest = 0;
-    for (int shift : {0, 8, 16})
-        largest =
-            std::max(largest, std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)));
-    return largest;
-}
-
-size_t distinctColours(const vst3host::Screenshot& image) {
-    return std::set<uint32_t>(image.pixels.begin(), image.pixels.end()).size();
-}
+using test::channelDistance;
+using test::CommittedImage;
+using test::distinctColours;
+using test::screenshotPath;
 
 void writeSettings(const test::ScopedDataHome& home, const std::string& text) {
     std::filesystem::create_directories(home.settingsFolder());
@@ -130,7 +101,7 @@ TEST(NksEditorWindowTest, TheEditorOpensIdlesShowsAndClosesTenTimes) {
     Session s;
     ASSERT_TRUE(s.ok()) << s.loaded.error << s.error;
     EXPECT_EQ(s.loaded.plugin->effect()->flags, kFlags);
-    Image background("background.png");
+    CommittedImage background(std::string(SKINTHUNDER_RESOURCES_DIR) + "/background.png");
     ASSERT_TRUE(background.loaded());
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
@@ -188,7 +159,7 @@ TEST(NksEditorWindowTest, AStoredZoomOpensTheWindowThroughTheHostsSizeCall) {
     const vst3host::Screenshot image = s.settledShot("nks-editor-zoom-1.5.png");
     ASSERT_EQ(image.width, 1398);
     EXPECT_GT(distinctColours(image), 500u);
-    Image background("background_x1.5.png");
+    CommittedImage background(std::string(SKINTHUNDER_RESOURCES_DIR) + "/background_x1.5.png");
     ASSERT_TRUE(background.loaded());
     for (auto [x, y] : {std::pair{1371, 450}, {1387, 675}, {7, 780}})
         EXPECT_LE(channelDistance(image.at(x, y), background.at(x, y)), 2) << x << "," << y;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 // Before Xlib, whose "Status" macro would rename the source's struct.
+#include "tests/support/ScreenshotChecks.h"
 #include "tests/platform/vstgui/x11/XdndSource.h"
 
 #include <X11/Xatom.h>
@@ -187,11 +188,6 @@ void writeWav(const std::string& path) {
     for (uint32_t i = 0; i < frames; ++i)
         u16(static_cast<uint16_t>(i % 2 ? 8000 : -8000));
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-std::string screenshotPath(const std::string& name) {
-    std::filesystem::create_directories(SKINTHUNDER_SCREENSHOT_DIR);
-    return std::string(SKINTHUNDER_SCREENSHOT_DIR) + "/" + name;
 }
 
 class EditorGesturesTest : public ::testing::Test {

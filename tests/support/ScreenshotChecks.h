@@ -1,0 +1,64 @@
+#pragma once
+
+// What the X11 window tests share for their screenshots: where they are kept, a committed
+// image read back for comparison, and two measures of what a screenshot shows. The test
+// program defines SKINTHUNDER_SCREENSHOT_DIR (build/screenshots).
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tools/vst3host/Screenshot.h"
+
+namespace skinthunder::test {
+
+#ifdef SKINTHUNDER_SCREENSHOT_DIR
+// build/screenshots/<name>; the folder is made when missing.
+inline std::string screenshotPath(const std::string& name) {
+    std::filesystem::create_directories(SKINTHUNDER_SCREENSHOT_DIR);
+    return std::string(SKINTHUNDER_SCREENSHOT_DIR) + "/" + name;
+}
+#endif
+
+// A committed PNG image (the window's background, say) as the window draws it under its views.
+class CommittedImage {
+public:
+    explicit CommittedImage(const std::string& path) : surface(cairo_image_surface_create_from_png(path.c_str())) {}
+    ~CommittedImage() { cairo_surface_destroy(surface); }
+    CommittedImage(const CommittedImage&) = delete;
+    CommittedImage& operator=(const CommittedImage&) = delete;
+
+    bool loaded() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+    // The pixel at (x, y) as 0xRRGGBB.
+    std::uint32_t at(int x, int y) const {
+        const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        return pixel & 0xffffff;
+    }
+
+private:
+    cairo_surface_t* surface;
+};
+
+// The largest difference of one colour channel between two 0xRRGGBB pixels.
+inline int channelDistance(std::uint32_t a, std::uint32_t b) {
+    int largest = 0;
+    for (int shift : {0, 8, 16})
+        largest =
+            std::max(largest, std::abs(static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff)));
+    return largest;
+}
+
+// How many colours a screenshot holds: a drawn window has hundreds, a blank one one or two.
+inline std::size_t distinctColours(const vst3host::Screenshot& image) {
+    return std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size();
+}
+
+}  // namespace skinthunder::test
