@@ -3,6 +3,7 @@
 // odd block sizes, silence where nothing may be rendered, the host's transport, the chunk and
 // spoilt chunks, the host's threads together, and a processReplacing that allocates nothing.
 
+#include "tests/support/SpoiltChunks.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
 #include "tests/vst2/NksHost.h"
@@ -491,33 +492,9 @@ TEST(NksAudioTest, SpoiltChunksAreRefusedOrTakenWithoutHarm) {
     const std::vector<uint8_t> good = plugin.getChunk();
     ASSERT_FALSE(good.empty());
     std::mt19937 random(4321);
-    const auto uniform = [&](size_t limit) { return std::uniform_int_distribution<size_t>(0, limit)(random); };
     int accepted = 0;
     for (int round = 0; round < 60; ++round) {
-        std::vector<uint8_t> spoilt = good;
-        switch (round % 5) {
-            case 0:  // bytes flipped
-                for (int i = 0; i < 8; ++i)
-                    spoilt[uniform(spoilt.size() - 1)] ^= static_cast<uint8_t>(1 + uniform(254));
-                break;
-            case 1:  // cut short
-                spoilt.resize(uniform(spoilt.size() - 1));
-                break;
-            case 2:  // trailing garbage
-                spoilt.insert(spoilt.end(), 1 + uniform(4096), static_cast<uint8_t>(uniform(255)));
-                break;
-            case 3:  // a header that promises more than there is
-                for (size_t i = 0; i < 64 && i < spoilt.size(); ++i)
-                    spoilt[i] = 0xFF;
-                break;
-            default:  // noise
-                spoilt.assign(1 + uniform(20000), 0);
-                for (auto& b : spoilt)
-                    b = static_cast<uint8_t>(uniform(255));
-                break;
-        }
-        if (spoilt.empty())
-            spoilt.push_back(0);
+        const std::vector<uint8_t> spoilt = test::spoiltChunk(good, round, random);
         accepted += plugin.setChunk(spoilt) == 1 ? 1 : 0;
         plugin.sendEvents({{0, {0x90, 36, 100}}});
         plugin.process(128);
