@@ -81,10 +81,11 @@ protected:
         module.reset();
     }
 
+    // What the window shows once it has stopped changing (a scan finished, meters fallen).
     Screenshot shot(const std::string& file) {
         Screenshot image;
         std::string error;
-        EXPECT_TRUE(window->screenshot(image, error)) << error;
+        EXPECT_TRUE(window->settledScreenshot(image, error)) << error;
         EXPECT_TRUE(image.writePng(screenshotPath(file), error)) << error;
         return image;
     }
