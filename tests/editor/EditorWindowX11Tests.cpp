@@ -75,14 +75,6 @@ protected:
     Screenshot shot(const std::string& file) {
         Screenshot image;
         std::string error;
-        EXPECT_TRUE(window->screenshot(image, error)) << error;
-        EXPECT_TRUE(image.writePng(screenshotPath(file), error)) << error;
-        return image;
-    }
-    // The scopes and meters at the top keep moving; everything from the mixer down comes to rest.
-    Screenshot settledShot(const std::string& file) {
-        Screenshot image;
-        std::string error;
         EXPECT_TRUE(window->settledScreenshot(image, error, 200)) << error;
         EXPECT_TRUE(image.writePng(screenshotPath(file), error)) << error;
         return image;
@@ -175,7 +167,7 @@ TEST_F(EditorWindowTest, AKnobDragReachesTheHostAsOneEdit) {
 TEST_F(EditorWindowTest, AHostParameterChangeRedrawsItsKnob) {
     load();
     openEditor();
-    const Screenshot before = settledShot("editor-before-change.png");
+    const Screenshot before = shot("editor-before-change.png");
     instance->controller()->setParamNormalized(1, 0.0);
     window->pump(100);
     const Screenshot after = shot("editor-after-change.png");
@@ -223,7 +215,7 @@ TEST_F(EditorWindowTest, EveryPageShowsWhenItsTabIsClicked) {
                 differing += a.at(x, y) != b.at(x, y);
         return differing;
     };
-    const Screenshot start = settledShot("editor-pages-start.png");
+    const Screenshot start = shot("editor-pages-start.png");
     Screenshot before = start;
     for (const Page& page : pages) {
         ASSERT_TRUE(window->click(page.x, page.y));
