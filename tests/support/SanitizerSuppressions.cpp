@@ -6,6 +6,9 @@
 //  - Pango starts fontconfig on a thread of its own ("[pango] FcInit") the first time text is
 //    measured; fontconfig and GLib are not built for ThreadSanitizer, which cannot see how the
 //    two threads hand the configuration over.
+//  - cairo takes its X11 device lock and its own display-list lock in one order while it draws
+//    text and in the other when a display closes; both are cairo's locks, taken on the one UI
+//    thread, so the order ThreadSanitizer warns of never meets itself.
 //  - Xlib, once its connection is lost, unlocks its display lock on its error path without
 //    the lock ThreadSanitizer saw it take (the lost-connection test of the X11 binding).
 #ifdef SKINTHUNDER_SANITIZER_BUILD
@@ -18,6 +21,7 @@ extern "C" const char* __tsan_default_suppressions() {
            "race:libglib-2.0.so\n"
            "race:libpango-1.0.so\n"
            "race:libpangoft2-1.0.so\n"
-           "mutex:libX11.so\n";
+           "mutex:libX11.so\n"
+           "deadlock:libcairo.so\n";
 }
 #endif
