@@ -372,6 +372,7 @@ private:
 
     // The behaviour's own steps.
     void buildPresetMenu();
+    void loadPresetAt(int32_t index);
     bool freshComponentState();
     void showWaveformMenu(const VSTGUI::CPoint& where);
     void showColorEditor(int32_t index, const VSTGUI::CColor& colour);

@@ -119,23 +119,23 @@ void SkinthunderEditor::onPresetMenuItem(CControl* /*menu*/) {
 }
 
 void SkinthunderEditor::nextPreset() {
-    const int32_t index = nextPresetIndex(currentPresetIndex_, presetFiles_.size());
-    if (index < 0)
-        return;
-    currentPresetIndex_ = index;
-    loadPresetFile(presetFiles_[static_cast<size_t>(index)]);
-    if (views_.presetMenu)
-        markCurrentPreset(*views_.presetMenu, presetFiles_[static_cast<size_t>(index)]);
+    loadPresetAt(nextPresetIndex(currentPresetIndex_, presetFiles_.size()));
 }
 
 void SkinthunderEditor::previousPreset() {
-    const int32_t index = previousPresetIndex(currentPresetIndex_, presetFiles_.size());
+    loadPresetAt(previousPresetIndex(currentPresetIndex_, presetFiles_.size()));
+}
+
+// The arrows' step: the preset at `index` of the list becomes the current one, loaded and
+// checked in the menu; nothing for -1 (an empty list).
+void SkinthunderEditor::loadPresetAt(int32_t index) {
     if (index < 0)
         return;
     currentPresetIndex_ = index;
-    loadPresetFile(presetFiles_[static_cast<size_t>(index)]);
+    const std::string path = presetFiles_[static_cast<size_t>(index)];
+    loadPresetFile(path);
     if (views_.presetMenu)
-        markCurrentPreset(*views_.presetMenu, presetFiles_[static_cast<size_t>(index)]);
+        markCurrentPreset(*views_.presetMenu, path);
 }
 
 bool SkinthunderEditor::requestCurrentPresetIndex() {
