@@ -70,9 +70,8 @@ const std::vector<std::string>& EffectControlLayout::optionTexts(int32_t baseId)
 }
 
 const std::vector<EffectType>& EffectControlLayout::pageOrder() {
-    static const std::vector<EffectType> order = {kNoFx,      kReverb,       kSynthverb,    kDistofuzz,
-                                                  kRageclip,  kFourBandFuzz, kChorus, kFilter,
-                                                  kOverdrive, kFlanger,      kDelay,        kPhaser};
+    static const std::vector<EffectType> order = {kNoFx,   kReverb, kSynthverb, kDistofuzz, kRageclip, kFourBandFuzz,
+                                                  kChorus, kFilter, kOverdrive, kFlanger,   kDelay,    kPhaser};
     return order;
 }
 

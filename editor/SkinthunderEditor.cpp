@@ -59,7 +59,10 @@ void dropSelector(CNewFileSelector*& selector) {
 
 #if defined(SKINTHUNDER_EDITOR_VST2)
 SkinthunderEditor::SkinthunderEditor(AudioEffectX* effect, std::unique_ptr<EditorToPlugin> link)
-    : EditorViewBase(effect), link_(std::move(link)), edits_(link_.get()), block_(std::make_unique<SampleDisplayBlock>()) {
+    : EditorViewBase(effect),
+      link_(std::move(link)),
+      edits_(link_.get()),
+      block_(std::make_unique<SampleDisplayBlock>()) {
     rect = ERect{0, 0, static_cast<VstInt16>(kEditorBaseHeight), static_cast<VstInt16>(kEditorBaseWidth)};
 #else
 SkinthunderEditor::SkinthunderEditor(Steinberg::Vst::EditController* controller, std::unique_ptr<EditorToPlugin> link,

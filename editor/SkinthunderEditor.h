@@ -98,7 +98,9 @@ public:
     // with nothing left behind, when the platform cannot make the window.
     bool PLUGIN_API open(void* parent, const VSTGUI::PlatformType& platformType) override;
     void PLUGIN_API close() override;
-    bool isOpen() const override { return open_; }
+    bool isOpen() const override {
+        return open_;
+    }
 
 #if !defined(SKINTHUNDER_EDITOR_VST2)
     //--- IPlugView: the hosts' size rules
