@@ -3,6 +3,7 @@
 // odd block sizes, silence where nothing may be rendered, the host's transport, the chunk and
 // spoilt chunks, the host's threads together, and a processReplacing that allocates nothing.
 
+#include "tests/support/Vst2HostThreads.h"
 #include "tests/support/SpoiltChunks.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
@@ -515,35 +516,7 @@ TEST(NksAudioTest, AudioAutomationAndTheMainThreadRunTogether) {
     Plugin& plugin = *loaded.plugin;
     plugin.prepare(44100.0, 256);
     plugin.resume();
-    const std::vector<uint8_t> chunk = plugin.getChunk();
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio([&] {
-        const std::vector<MidiEventSpec> notes{{0, {0x90, 36, 100}}, {128, {0x90, 45, 80}}};
-        while (!stop.load()) {
-            plugin.sendEvents(notes);
-            plugin.process(256);
-            ++blocks;
-        }
-    });
-    std::thread automation([&] {
-        for (int i = 0; !stop.load(); ++i)
-            plugin.setParameter(i % kParameterCount, static_cast<float>(i % 97) / 96.0f);
-    });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-    for (int round = 0; std::chrono::steady_clock::now() < end || blocks.load() < 20; ++round) {
-        plugin.idle();
-        (void)plugin.getParameter(round % kParameterCount);
-        if (round % 20 == 0) {
-            plugin.setChunk(chunk);
-            (void)plugin.getChunk();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    stop = true;
-    audio.join();
-    automation.join();
-    EXPECT_GE(blocks.load(), 20);
+    EXPECT_GE(test::runHostThreadsTogether(plugin, kParameterCount), 20);
     for (int c = 0; c < kOutputCount; ++c)
         ASSERT_TRUE(test::allFinite(std::vector<float>(plugin.output(c), plugin.output(c) + 256)));
 }

@@ -2,6 +2,7 @@
 // outputs their strips are routed to and at their frames, rates and odd block sizes, the chunk
 // and its restore, hostile chunks, and a processReplacing that allocates nothing.
 
+#include "tests/support/Vst2HostThreads.h"
 #include "tests/support/SpoiltChunks.h"
 #include "tests/plugin/entries/DeliverableHost.h"
 #include "tests/support/AllocationCounter.h"
@@ -234,36 +235,9 @@ TEST_P(WrappedAudioTest, AudioAutomationAndTheMainThreadRunTogether) {
     Plugin& plugin = *loaded.plugin;
     plugin.prepare(44100.0, 256);
     plugin.resume();
-    const std::vector<uint8_t> chunk = plugin.getChunk();
-    std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
-    std::thread audio([&] {
-        const std::vector<MidiEventSpec> notes{{0, {0x90, 36, 100}}, {128, {0x90, 45, 80}}};
-        while (!stop.load()) {
-            plugin.sendEvents(notes);
-            plugin.process(256);
-            ++blocks;
-        }
-    });
-    std::thread automation([&] {
-        for (int i = 0; !stop.load(); ++i)
-            plugin.setParameter(i % kParameterCount, static_cast<float>(i % 97) / 96.0f);
-    });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
-        plugin.idle();
-        (void)plugin.getParameter(round % kParameterCount);
-        if (round % 20 == 0)
-            plugin.setChunk(chunk);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    stop = true;
-    audio.join();
-    automation.join();
-    EXPECT_GT(blocks.load(), 0);
+    EXPECT_GE(test::runHostThreadsTogether(plugin, kParameterCount), 20);
     for (int c = 0; c < kOutputCount; ++c)
-        for (int k = 0; k < 256; ++k)
-            ASSERT_TRUE(std::isfinite(plugin.output(c)[k]));
+        ASSERT_TRUE(test::allFinite(std::vector<float>(plugin.output(c), plugin.output(c) + 256)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, WrappedAudioTest, ::testing::Values(kSkinthunder, kSkinthunderAax),
