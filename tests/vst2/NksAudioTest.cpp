@@ -3,7 +3,7 @@
 // odd block sizes, silence where nothing may be rendered, the host's transport, the chunk and
 // spoilt chunks, the host's threads together, and a processReplacing that allocates nothing.
 
-#include "tests/support/Vst2HostThreads.h"
+#include "tests/support/Vst2HostScenes.h"
 #include "tests/support/SpoiltChunks.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/Signals.h"
@@ -238,24 +238,12 @@ TEST(NksAudioTest, EveryRateAndOddBlockSizesGiveCleanSound) {
         SCOPED_TRACE(rate);
         Loaded loaded;
         ASSERT_TRUE(loaded.ok()) << loaded.error;
-        std::vector<TimedMidi> notes;
-        for (uint8_t note = 36; note <= 51; ++note)
-            notes.push_back({static_cast<int64_t>(note - 36) * 7, {0x90, note, 100}});
         // Strip 15 (strip 16 has no built-in sound) plays on the last bus.
         loaded.plugin->setParameter(kOutIndex1 + 14, busValue(15));
-        RenderOptions options;
-        options.sampleRate = rate;
-        options.frames = static_cast<int64_t>(rate * 0.75);
-        options.blockSizes = {1, 17, 333, 1023, 5, 0};
         RenderResult result;
-        ASSERT_TRUE(render(*loaded.plugin, notes, options, result, loaded.error)) << loaded.error;
         float peak = 0.0f;
-        for (const auto& channel : result.channels) {
-            ASSERT_TRUE(test::allFinite(channel));
-            ASSERT_TRUE(test::noSubnormals(channel));
-            for (float x : channel)
-                peak = std::max(peak, std::fabs(x));
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            test::renderAtOddBlockSizes(*loaded.plugin, test::kitNotesSevenFramesApart(), rate, result, peak));
         EXPECT_GT(peak, 0.01f);
         EXPECT_LT(peak, 16.0f);
         EXPECT_GE(firstSound(result.channels[0]), 0);

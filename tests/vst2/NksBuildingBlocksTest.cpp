@@ -1,4 +1,4 @@
-// The native effect's pieces on their own: the host's time info as the engine's transport,
+// The native effect's building blocks on their own: the host's time info as the engine's transport,
 // notes waiting for the piece of a long host block that holds their frame, and the parameter
 // marks that threads set and one thread takes.
 
