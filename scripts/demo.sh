@@ -1,11 +1,14 @@
 #!/bin/sh
-# The main job: installs what is missing, builds everything in build/, renders the demo
-# beat through the real plug-in (build/Skinthunder.vst3 in the headless host) to
-# build/demo.wav and installs the plug-in for local hosts: the bundle in ~/.vst3, its VST2
-# entry for VST2 hosts in ~/.vst, and the native VST2 deliverable SkinthunderNKS beside it.
+# The main job: installs what is missing, builds the three deliverables, the demo driver and
+# the headless hosts in build/, renders the demo beat through the real plug-in
+# (build/Skinthunder.vst3 in the headless host) to build/demo.wav and installs the plug-in for
+# local hosts: the bundle in ~/.vst3, its VST2 entry for VST2 hosts in ~/.vst, and the native
+# VST2 deliverable SkinthunderNKS beside it. The tests and benchmarks are built by
+# scripts/test.sh.
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/build.sh build
+SKINTHUNDER_TARGETS="Skinthunder SkinthunderAAX SkinthunderNKS skinthunder-demo \
+skinthunder-vst3host skinthunder-vst2host skinthunder-xvfb-run" ./scripts/build.sh build
 ./build/tools/demo/skinthunder-demo build/demo.wav --bundle build/Skinthunder.vst3
 echo "Demo written to build/demo.wav"
 
