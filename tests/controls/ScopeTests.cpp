@@ -259,16 +259,16 @@ TEST_F(ScopeTest, SilenceAfterSilenceAndAnUnchangedPictureDrawNothingNew) {
         loudThenSilence.push_back({&silence, 441, true});
     loudThenSilence.push_back({&silence, 441, false});
     loudThenSilence.push_back({&silence, 441, false});
+    // A steady tone: 13 ticks until every column of the view holds it, then nothing moves.
+    std::vector<Step> steadyTone(13, Step{&tone, 441, true});
+    steadyTone.push_back({&tone, 441, false});
     const Case cases[] = {
         {"columns: silence after silence", 0.0f, {{&silence, 441, false}, {&silence, 441, false}}},
         {"columns: a loud tick, then silence until it has scrolled out", 0.0f, loudThenSilence},
-        {"columns: a steady tone fills the view, then every column is alike",
-         0.0f,
-         {{&tone, 441, true}, {&tone, 441, true}, {&tone, 441, true}, {&tone, 441, true}, {&tone, 441, true},
-          {&tone, 441, true}, {&tone, 441, true}, {&tone, 441, true}, {&tone, 441, true}, {&tone, 441, true},
-          {&tone, 441, true}, {&tone, 441, true}, {&tone, 441, true}, {&tone, 441, false}}},
+        {"columns: a steady tone fills the view, then every column is alike", 0.0f, steadyTone},
         {"latest block: silence after silence", 1.0f, {{&silence, 441, false}, {&silence, 300, false}}},
-        {"latest block: sound, the same sound, silence", 1.0f,
+        {"latest block: sound, the same sound, silence",
+         1.0f,
          {{&loud, 441, true}, {&loud, 441, false}, {&loud, 200, false}, {&silence, 441, true}, {&silence, 0, false}}},
     };
     for (const Case& c : cases) {

@@ -245,8 +245,8 @@ void X11Frame::publishPaintStats() {
         return;
     const auto pixels = static_cast<unsigned long long>(paintedPixels_);
     // Format 32 items travel as longs in Xlib.
-    const long values[3] = {static_cast<long>(static_cast<unsigned>(paints_)),
-                            static_cast<long>(pixels & 0xffffffffu), static_cast<long>(pixels >> 32)};
+    const long values[3] = {static_cast<long>(static_cast<unsigned>(paints_)), static_cast<long>(pixels & 0xffffffffu),
+                            static_cast<long>(pixels >> 32)};
     XChangeProperty(display_, window_, paintsAtom_, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(values), 3);
 }

@@ -98,9 +98,9 @@ TEST(X11FrameTest, InvalidatedRectanglesArePaintedTogetherAndNothingElse) {
         int x, y;
         uint32_t colour;
     } points[] = {
-        {10, 20, 0xcc3300},   {39, 49, 0xcc3300},   {149, 69, 0xcc3300}, {195, 115, 0xcc3300}, // repainted
-        {9, 20, 0x336699},    {45, 25, 0x336699},   {5, 50, 0x336699},  {75, 75, 0x336699},    // untouched
-        {100, 100, 0x336699}, {220, 140, 0x000000},                                            // parent
+        {10, 20, 0xcc3300},   {39, 49, 0xcc3300},   {149, 69, 0xcc3300}, {195, 115, 0xcc3300},  // repainted
+        {9, 20, 0x336699},    {45, 25, 0x336699},   {5, 50, 0x336699},   {75, 75, 0x336699},    // untouched
+        {100, 100, 0x336699}, {220, 140, 0x000000},                                             // parent
     };
     for (const auto& p : points)
         EXPECT_EQ(image.at(p.x, p.y) & 0xffffff, p.colour) << p.x << "," << p.y;
