@@ -74,6 +74,7 @@ void LiveAudio::stop() {
     for (std::size_t i = 0; i < heldCount_; ++i)
         instance_.inputEvents().addNoteOff(0, held_[i].note);
     heldCount_ = 0;
+    repeat_ = Request();  // a later start repeats nothing until asked
 }
 
 bool LiveAudio::playNote(int note, int velocity, double lengthMs) {

@@ -46,7 +46,7 @@ public:
      *  that thread calls the instance's `process`, queues, event lists and transport. */
     bool start(std::string& error);
     /** Ends the thread after its current block. Edits still queued go to the instance's next
-     *  block, and every note still held gets its note-off there. */
+     *  block, and every note still held gets its note-off there; a repeated note stops. */
     void stop();
     bool isRunning() const { return thread_.joinable(); }
 
