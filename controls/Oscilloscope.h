@@ -9,9 +9,11 @@
 //    view, positive samples downwards.
 // Drawn at an alpha of 0.86 in the trace colour.
 //
-// An update redraws the view only when its picture changed: in mode 0 when a column closed,
-// in mode 1 when samples arrived. The column arrays hold 1600 columns; a wider view shows
-// 1600 of them.
+// An update redraws the view only when its picture changed: the picture (each column's two
+// bar ends in whole pixels, or the sample under each pixel of the trace) is compared with the
+// one the view last drew, so silence after silence, or a column closing with the same
+// extremes as the one that scrolled out, repaints nothing. The column arrays hold 1600 columns;
+// a wider view shows 1600 of them.
 
 #include <cstdint>
 #include <vector>
@@ -56,8 +58,11 @@ protected:
 
 private:
     void closeColumn();
-    void drawColumns(VSTGUI::CDrawContext* context) const;
-    void drawLatestBlock(VSTGUI::CDrawContext* context) const;
+    // The picture as numbers: the mode, then per column the bar's lower and upper end below the
+    // centre line (whole pixels), or per pixel of the trace its sample's byte.
+    void tracePicture(std::vector<int32_t>& picture) const;
+    void drawColumns(VSTGUI::CDrawContext* context, const std::vector<int32_t>& picture) const;
+    void drawLatestBlock(VSTGUI::CDrawContext* context, const std::vector<int32_t>& picture) const;
 
     std::vector<float> maxima_;
     std::vector<float> minima_;
@@ -66,11 +71,13 @@ private:
     int32_t currentCount_ = 0;
     float currentMax_ = 0;
     float currentMin_ = 0;
-    std::vector<float> latest_;
+    std::vector<int8_t> latest_;  // the bytes; a sample is byte / 127
     int32_t latestCount_ = 1024;
     int32_t lastNonZeroCount_ = 1024;
     int32_t mode_ = 0;
     VSTGUI::CColor traceColour_{12, 255, 4, 255};
+    std::vector<int32_t> drawn_;    // the picture of the last draw; empty before the first
+    std::vector<int32_t> updated_;  // the picture after an update, compared with it
 };
 
 }  // namespace skinthunder

@@ -24,10 +24,15 @@ CRect PlayHead::lineRect(double position) const {
 bool PlayHead::setPosition(double position) {
     if (position == position_)
         return false;
-    // Only the old and the new line are repainted, not the waveform under the whole view.
-    invalidRect(lineRect(position_));
+    const CRect before = lineRect(position_);
     position_ = position;
-    invalidRect(lineRect(position_));
+    const CRect after = lineRect(position_);
+    // Only the old and the new line are repainted, not the waveform under the whole view; a
+    // move within the same pixel column repaints nothing.
+    if (after != before) {
+        invalidRect(before);
+        invalidRect(after);
+    }
     return true;
 }
 

@@ -14,8 +14,8 @@ public:
     // The editor passes the display's rectangle.
     explicit PlayHead(const VSTGUI::CRect& size);
 
-    // Stores the position and redraws the old and the new line when it differs from the
-    // stored one; answers whether it did.
+    // Stores the position when it differs from the stored one, answering whether it did, and
+    // redraws the old and the new line when the line moves to another pixel column.
     bool setPosition(double position);
     double getPosition() const { return position_; }
 

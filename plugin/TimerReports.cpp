@@ -13,7 +13,7 @@ TimerReports::TimerReports(SkinthunderSynth& synth, const HostTransportReport& h
       transport(host),
       sink(out),
       options(tickOptions),
-      scopeRecord(std::make_unique<ScopeDataRecord>()),
+      scopeRecord(std::make_unique<ScopeDataRecord>()),  // all zero
       audioData(std::make_unique<std::array<int8_t, payload::kScopeSamples>>()) {}
 
 void TimerReports::tick() {
@@ -63,12 +63,16 @@ void TimerReports::sendScopes() {
     const int32_t master = engine.readScopeRing(-1, audioData->data());
     sink.sendBinary(command::kAudioData, audioData->data(), static_cast<uint32_t>(std::max(0, master)));
 
+    // One record serves the 16 strips; the bytes after a strip's samples must be zero, and only
+    // those that earlier samples left behind are cleared again.
     ScopeDataRecord& record = *scopeRecord;
     for (int32_t strip = 0; strip < kStripCount; ++strip) {
         record.strip = strip;
         const int32_t count =
             std::clamp(engine.readScopeRing(strip, record.samples), 0, static_cast<int32_t>(payload::kMaxAudioData));
-        std::fill(record.samples + count, record.samples + payload::kScopeSamples, int8_t(0));
+        if (scopeRecordUsed > count)
+            std::fill(record.samples + count, record.samples + scopeRecordUsed, int8_t(0));
+        scopeRecordUsed = count;
         record.count = count;
         sink.sendBinary(command::kScopeData, &record, sizeof record);
     }

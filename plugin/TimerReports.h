@@ -56,6 +56,7 @@ private:
 
     // Payload space, allocated once.
     std::unique_ptr<ScopeDataRecord> scopeRecord;
+    int32_t scopeRecordUsed = 0;  // samples of the record that may be non-zero
     std::unique_ptr<std::array<int8_t, payload::kScopeSamples>> audioData;
     std::array<double, param::kCount> parameterArray{};
 };

@@ -2,7 +2,8 @@
 // scope's latest block, the 16 strip scopes' columns and the two master meters are updated
 // as the controller does, and only what they dirtied is painted. The counters give the
 // painted area (the sum of the dirty region's rectangles) against the whole 932 x 576
-// window; the full-window repaint is measured alongside for comparison.
+// window; the full-window repaint is measured alongside for comparison, and a tick of
+// silence into views that already show silence (what an idle editor gets 100 times a second).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -107,6 +108,34 @@ void BM_ScopeMeterTick(benchmark::State& state) {
     state.counters["rects"] = rects / n;
 }
 BENCHMARK(BM_ScopeMeterTick)->Unit(benchmark::kMicrosecond);
+
+// Silence after silence: the views' pictures stay, nothing is painted.
+void BM_SilentScopeMeterTick(benchmark::State& state) {
+    MeterWindow w;
+    OffscreenPlatformFrame& window = *w.frame->getOffscreen();
+    const std::vector<int8_t> silence(kTickSamples, 0);
+    const auto silentTick = [&] {
+        w.master->addScopeData(silence.data(), kTickSamples);
+        for (auto* scope : w.strips)
+            scope->addScopeData(silence.data(), kTickSamples);
+        w.left->addPeak(0.0f);
+        w.right->addPeak(0.0f);
+    };
+    for (int k = 0; k < 100; ++k) {  // a second of silence: the columns of sound have scrolled out
+        silentTick();
+        window.paintDirty();
+    }
+    w.frame->paintedArea = 0;
+    double rects = 0;
+    for (auto _ : state) {
+        silentTick();
+        rects += window.paintDirty();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["painted_px"] = w.frame->paintedArea / n;
+    state.counters["rects"] = rects / n;
+}
+BENCHMARK(BM_SilentScopeMeterTick)->Unit(benchmark::kMicrosecond);
 
 // The meters alone: a level change repaints the stretch between the bar's old and new ends.
 void BM_MeterTick(benchmark::State& state) {

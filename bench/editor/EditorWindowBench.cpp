@@ -135,18 +135,32 @@ BENCHMARK(BM_ParameterChangeToControl);
 
 namespace {
 
-// What the first window of a process pays once: decoding the background and the icons with
-// their 1.5x and 2x images (each variant is decoded twice: once to learn its width).
+// What the first window of a process pays once at zoom 1: decoding the background and the
+// icons; their 1.5x and 2x images are only checked (their PNG headers read).
 void BM_LoadWindowImages(benchmark::State& state) {
     for (auto _ : state) {
         for (const char* stem : {"background", "load_icon", "save_icon"}) {
             VSTGUI::SharedPointer<MyBitmap> bitmap(loadBitmap(std::string(stem) + ".png"), true);
             bitmap->addScaledImage(std::string(stem) + "_x1.5.png");
             bitmap->addScaledImage(std::string(stem) + "_x2.png");
-            benchmark::DoNotOptimize(bitmap.get());
+            benchmark::DoNotOptimize(bitmap->getSurface(1.0));
         }
     }
 }
 BENCHMARK(BM_LoadWindowImages)->Unit(benchmark::kMillisecond);
+
+// For comparison: the same with every scale decoded, as the first draws at zoom 1.5 and 2 do.
+void BM_LoadWindowImagesAllScales(benchmark::State& state) {
+    for (auto _ : state) {
+        for (const char* stem : {"background", "load_icon", "save_icon"}) {
+            VSTGUI::SharedPointer<MyBitmap> bitmap(loadBitmap(std::string(stem) + ".png"), true);
+            bitmap->addScaledImage(std::string(stem) + "_x1.5.png");
+            bitmap->addScaledImage(std::string(stem) + "_x2.png");
+            for (const double scale : {1.0, 1.5, 2.0})
+                benchmark::DoNotOptimize(bitmap->getSurface(scale));
+        }
+    }
+}
+BENCHMARK(BM_LoadWindowImagesAllScales)->Unit(benchmark::kMillisecond);
 
 }  // namespace

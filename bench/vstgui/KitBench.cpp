@@ -1,5 +1,7 @@
 // Drawing cost of the kit on the offscreen frame: a whole 932 x 576 window of many controls,
-// and the repaint of one small control's dirty region in that window.
+// the repaint of one small control's dirty region in that window, and of 17 small regions far
+// apart (where the editor's scopes sit) painted as the repaint plan paints them and, for
+// comparison, as the one box around them.
 #include "platform/vstgui/CCheckBox.h"
 #include "platform/vstgui/CFontDesc.h"
 #include "platform/vstgui/CFrame.h"
@@ -108,6 +110,33 @@ void BM_OneKnobDirtyRegion(benchmark::State& state) {
 }
 BENCHMARK(BM_OneKnobDirtyRegion)->Unit(benchmark::kMicrosecond);
 
+// The 16 strip scopes along the strips and the master scope above them: 42 x 28 and 262 x 40.
+void invalidateScopes(Window& window) {
+    for (int s = 0; s < 16; ++s)
+        window.frame->invalidRect(CRect(16 + s * 54, 176, 58 + s * 54, 204));
+    window.frame->invalidRect(CRect(160, 42, 422, 82));
+}
+
+void BM_ScatteredRegionsAsPlanned(benchmark::State& state) {
+    Window window(1.0);
+    int rects = 0;
+    for (auto _ : state) {
+        invalidateScopes(window);
+        rects = window.frame->getOffscreen()->paintDirty();
+    }
+    state.counters["rects"] = rects;
+}
+BENCHMARK(BM_ScatteredRegionsAsPlanned)->Unit(benchmark::kMicrosecond);
+
+void BM_ScatteredRegionsAsTheirBox(benchmark::State& state) {
+    Window window(1.0);
+    for (auto _ : state) {
+        window.frame->invalidRect(CRect(16, 42, 868, 204));
+        benchmark::DoNotOptimize(window.frame->getOffscreen()->paintDirty());
+    }
+}
+BENCHMARK(BM_ScatteredRegionsAsTheirBox)->Unit(benchmark::kMicrosecond);
+
 void BM_IdleFrameNothingDirty(benchmark::State& state) {
     Window window(1.0);
     for (auto _ : state)
@@ -115,11 +144,25 @@ void BM_IdleFrameNothingDirty(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrameNothingDirty)->Unit(benchmark::kNanosecond);
 
+// A text measured before (the kit keeps what it measured).
 void BM_StringWidth(benchmark::State& state) {
     const std::string text = "SAMPLE PREVIEW VOLUME : ";
     for (auto _ : state)
         benchmark::DoNotOptimize(kNormalFont->getStringWidth(text));
 }
 BENCHMARK(BM_StringWidth)->Unit(benchmark::kMicrosecond);
+
+// A text measured for the first time (pango lays it out).
+void BM_StringWidthFirstTime(benchmark::State& state) {
+    std::string text = "SAMPLE PREVIEW VOLUME ";
+    const size_t stem = text.size();
+    unsigned serial = 0;
+    for (auto _ : state) {
+        text.resize(stem);
+        text += std::to_string(serial++);
+        benchmark::DoNotOptimize(kNormalFont->getStringWidth(text));
+    }
+}
+BENCHMARK(BM_StringWidthFirstTime)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -122,7 +122,7 @@ bool CBitmap::resourcePixelSize(const std::string& resourceName, int& width, int
 
 CBitmap::CBitmap(const std::string& resourceName) : name_(resourceName) {
     if (cairo_surface_t* surface = load(resourceName)) {
-        images_.push_back({surface, 1.0});
+        images_.push_back({surface, 1.0, {}});
         size_ = {static_cast<CCoord>(cairo_image_surface_get_width(surface)),
                  static_cast<CCoord>(cairo_image_surface_get_height(surface))};
     }
@@ -134,7 +134,7 @@ CBitmap::CBitmap(const CPoint& size, double scaleFactor) {
     const int w = static_cast<int>(std::ceil(size.x * scaleFactor));
     const int h = static_cast<int>(std::ceil(size.y * scaleFactor));
     if (w > 0 && h > 0) {
-        images_.push_back({cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), scaleFactor});
+        images_.push_back({cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h), scaleFactor, {}});
         size_ = size;
     }
 }
@@ -143,7 +143,7 @@ CBitmap::CBitmap(cairo_surface_t* surface, double scaleFactor) {
     if (!(scaleFactor > 0))
         scaleFactor = 1;
     if (surface && (surface = keepIfGood(cairo_surface_reference(surface)))) {
-        images_.push_back({surface, scaleFactor});
+        images_.push_back({surface, scaleFactor, {}});
         size_ = {cairo_image_surface_get_width(surface) / scaleFactor,
                  cairo_image_surface_get_height(surface) / scaleFactor};
     }
@@ -151,36 +151,48 @@ CBitmap::CBitmap(cairo_surface_t* surface, double scaleFactor) {
 
 CBitmap::~CBitmap() {
     for (const Image& image : images_)
-        cairo_surface_destroy(image.surface);
+        if (image.surface)
+            cairo_surface_destroy(image.surface);
 }
 
 bool CBitmap::addScaledImage(const std::string& resourceName, double scaleFactor) {
-    if (!(scaleFactor > 0))
-        return false;
-    cairo_surface_t* surface = load(resourceName);
-    if (!surface)
+    int width = 0, height = 0;
+    if (!(scaleFactor > 0) || !resourcePixelSize(resourceName, width, height))
         return false;
     if (images_.empty())
-        size_ = {cairo_image_surface_get_width(surface) / scaleFactor,
-                 cairo_image_surface_get_height(surface) / scaleFactor};
-    images_.push_back({surface, scaleFactor});
-    std::sort(images_.begin(), images_.end(), [](const Image& a, const Image& b) { return a.scale < b.scale; });
+        size_ = {width / scaleFactor, height / scaleFactor};
+    images_.push_back({nullptr, scaleFactor, resourceName});
+    std::stable_sort(images_.begin(), images_.end(), [](const Image& a, const Image& b) { return a.scale < b.scale; });
     return true;
 }
 
 cairo_surface_t* CBitmap::getSurface(double scaleFactor, double* chosenScale) const {
-    if (images_.empty())
-        return nullptr;
-    const Image* chosen = &images_.back();
-    for (const Image& image : images_) {
-        if (image.scale >= scaleFactor - 1e-9) {
-            chosen = &image;
-            break;
+    while (!images_.empty()) {
+        auto chosen = images_.end() - 1;
+        for (auto it = images_.begin(); it != images_.end(); ++it) {
+            if (it->scale >= scaleFactor - 1e-9) {
+                chosen = it;
+                break;
+            }
         }
+        if (!chosen->surface)
+            chosen->surface = load(chosen->resourceName);
+        if (!chosen->surface) {
+            images_.erase(chosen);  // found by its header, but no picture: the next best serves
+            continue;
+        }
+        if (chosenScale)
+            *chosenScale = chosen->scale;
+        return chosen->surface;
     }
-    if (chosenScale)
-        *chosenScale = chosen->scale;
-    return chosen->surface;
+    return nullptr;
+}
+
+int CBitmap::decodedImageCount() const {
+    int count = 0;
+    for (const Image& image : images_)
+        count += image.surface != nullptr;
+    return count;
 }
 
 }  // namespace VSTGUI

@@ -19,7 +19,10 @@ namespace VSTGUI {
 // A bitmap not found, or not a readable PNG, has size 0 x 0 and draws nothing.
 //
 // A bitmap can hold scaled variants of the same picture (x1.5, x2): its size stays that of the
-// base image, and drawing picks the variant that best fits the frame's scale factor.
+// base image, and drawing picks the variant that best fits the frame's scale factor. A variant
+// is only checked (its PNG header read) when it is added, and decoded when it is first picked:
+// a window at zoom 1 never decodes its 1.5x and 2x images. A variant that then cannot be
+// decoded is dropped, and the next best one is picked.
 class CBitmap : public CBaseObject {
 public:
     explicit CBitmap(const std::string& resourceName);
@@ -35,12 +38,16 @@ public:
     bool isLoaded() const { return !images_.empty(); }
     const std::string& getResourceName() const { return name_; }
 
-    // Adds a variant of the picture for `scaleFactor` (1.5 for "_x1.5" images, 2 for "_x2").
-    // Answers false (and adds nothing) when the name is not found.
+    // Adds a variant of the picture for `scaleFactor` (1.5 for "_x1.5" images, 2 for "_x2"),
+    // to be decoded when first picked. Answers false (and adds nothing) when the name is not
+    // found or is no PNG.
     bool addScaledImage(const std::string& resourceName, double scaleFactor);
     // The image best fitting `scaleFactor`: the smallest variant at least that fine, else the
-    // finest. Null for a 0 x 0 bitmap. `chosenScale` receives the variant's scale.
+    // finest (decoding it now if it is the first time). Null for a 0 x 0 bitmap. `chosenScale`
+    // receives the variant's scale.
     cairo_surface_t* getSurface(double scaleFactor = 1.0, double* chosenScale = nullptr) const;
+    // How many of the bitmap's images are decoded so far.
+    int decodedImageCount() const;
 
     // Process-wide: the folder searched after the embedded resources ("" = none).
     static void setResourceFolder(const std::string& folder);
@@ -59,12 +66,13 @@ protected:
 
 private:
     struct Image {
-        cairo_surface_t* surface;
+        cairo_surface_t* surface;  // null until decoded
         double scale;
+        std::string resourceName;  // where to decode it from (variants added by name)
     };
     std::string name_;
     CPoint size_;
-    std::vector<Image> images_;
+    mutable std::vector<Image> images_;  // by scale; variants decode on first use
 
     static cairo_surface_t* load(const std::string& resourceName);
 };

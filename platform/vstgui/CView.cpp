@@ -142,8 +142,13 @@ void CView::invalid() {
 }
 
 void CView::invalidRect(const CRect& rect) {
-    if (!frame_ || !isVisible() || rect.isEmpty())
+    if (!frame_ || rect.isEmpty())
         return;
+    // Nothing of a view inside a hidden container is drawn: its changes repaint nothing. The
+    // container shown again repaints its whole rectangle.
+    for (const CView* view = this; view; view = view->parent_)
+        if (!view->visible_)
+            return;
     CRect r = rect;
     localToFrame(r);
     frame_->invalidRect(r);

@@ -26,7 +26,8 @@ class IDropTarget;
 //
 // Drawing is clipped to the view's rectangle: nothing a view draws appears outside it.
 // `setDirty(true)` and `invalid()` ask for a redraw of the view's rectangle; the frame paints
-// it in its next paint (the window system's), never from inside the call.
+// it in its next paint (the window system's), never from inside the call. A view that is hidden,
+// or lies inside a hidden container, asks for nothing.
 //
 // Mouse handlers answer handled or not handled. A handled down captures the pointer: the moves
 // and the release go to this view until the release.

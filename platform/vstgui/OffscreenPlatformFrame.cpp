@@ -1,5 +1,6 @@
 #include "platform/vstgui/OffscreenPlatformFrame.h"
 
+#include "platform/vstgui/RepaintPlan.h"
 #include "platform/vstgui/UTF8.h"
 
 #include <algorithm>
@@ -74,10 +75,8 @@ int OffscreenPlatformFrame::paintDirty() {
     // Take the region first: drawing may invalidate again, which then waits for the next paint.
     cairo_region_t* region = dirty_;
     dirty_ = cairo_region_create();
-    const int count = cairo_region_num_rectangles(region);
-    for (int i = 0; i < count; ++i) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(region, i, &r);
+    const std::vector<cairo_rectangle_int_t> plan = planRepaint(region);
+    for (const cairo_rectangle_int_t& r : plan) {
         cairo_t* cr = cairo_create(surface_);
         cairo_rectangle(cr, r.x, r.y, r.width, r.height);
         cairo_clip(cr);
@@ -87,7 +86,7 @@ int OffscreenPlatformFrame::paintDirty() {
     }
     cairo_region_destroy(region);
     cairo_surface_flush(surface_);
-    return count;
+    return static_cast<int>(plan.size());
 }
 
 void OffscreenPlatformFrame::paintAll() {

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 namespace VSTGUI {
 
@@ -35,8 +36,9 @@ public:
     void takeFocus() override { ++focusRequests_; }
     bool startDrag(const DataPackage& data, const CPoint& offset, cairo_surface_t* image) override;
 
-    // Paints every dirty rectangle through the callback, as one expose; answers how many
-    // rectangles were painted (0 when nothing was dirty: nothing is drawn then).
+    // Paints the dirty region through the callback, as one expose, in the rectangles of the
+    // repaint plan (RepaintPlan.h); answers how many rectangles were painted (0 when nothing
+    // was dirty: nothing is drawn then).
     int paintDirty();
     // Invalidates and paints the whole window.
     void paintAll();

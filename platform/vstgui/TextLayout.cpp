@@ -3,6 +3,8 @@
 #include "platform/vstgui/CFontDesc.h"
 #include "platform/vstgui/UTF8.h"
 
+#include <unordered_map>
+
 namespace VSTGUI {
 namespace TextLayout {
 namespace {
@@ -22,6 +24,30 @@ struct Measurer {
 Measurer& measurer() {
     static Measurer instance;
     return instance;
+}
+
+// Lines measured so far, by font and text: a window measures the same captions many times (the
+// editor's 16 effect views carry the same ones). Forgotten whole when it grows past its bound.
+struct Extent {
+    double width;
+    double height;
+};
+constexpr size_t kMaxMeasured = 4096;
+
+std::unordered_map<std::string, Extent>& measured() {
+    static std::unordered_map<std::string, Extent> lines;
+    return lines;
+}
+
+std::string measureKey(const std::string& text, const CFontDesc& font) {
+    const CCoord size = font.getSize();
+    const int32_t style = font.getStyle();
+    std::string key = font.getName();
+    key += '\0';
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(reinterpret_cast<const char*>(&style), sizeof style);
+    key += text;
+    return key;
 }
 
 }  // namespace
@@ -51,14 +77,27 @@ void setup(PangoLayout* layout, const std::string& text, const CFontDesc* font) 
 }
 
 void measure(const std::string& text, const CFontDesc* font, double* width, double* height) {
-    PangoLayout* layout = measurer().layout;
-    setup(layout, text, font);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
+    if (!font)
+        font = kNormalFont;
+    auto& lines = measured();
+    const std::string key = measureKey(text, *font);
+    auto found = lines.find(key);
+    if (found == lines.end()) {
+        PangoLayout* layout = measurer().layout;
+        setup(layout, text, font);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        if (lines.size() >= kMaxMeasured)
+            lines.clear();
+        found = lines
+                    .emplace(key, Extent{static_cast<double>(logical.width) / PANGO_SCALE,
+                                         static_cast<double>(logical.height) / PANGO_SCALE})
+                    .first;
+    }
     if (width)
-        *width = static_cast<double>(logical.width) / PANGO_SCALE;
+        *width = found->second.width;
     if (height)
-        *height = static_cast<double>(logical.height) / PANGO_SCALE;
+        *height = found->second.height;
 }
 
 }  // namespace TextLayout

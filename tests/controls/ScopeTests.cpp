@@ -238,6 +238,58 @@ TEST_F(ScopeTest, AnUpdateDirtiesOnlyTheScopeAndOnlyWhenItsPictureChanged) {
     EXPECT_FALSE(window().hasDirty());
 }
 
+TEST_F(ScopeTest, SilenceAfterSilenceAndAnUnchangedPictureDrawNothingNew) {
+    // Timer ticks of 441 samples (10 ms at 44.1 kHz), as the controller feeds them.
+    const std::vector<int8_t> silence = repeated(0, 441);
+    const std::vector<int8_t> loud = repeated(100, 441);
+    const std::vector<int8_t> tone = repeated(60, 441);
+    struct Step {
+        const std::vector<int8_t>* tick;
+        int32_t count;
+        bool redraws;
+    };
+    struct Case {
+        const char* name;
+        float mode;
+        std::vector<Step> steps;  // each step: one tick, then whether the window needs a paint
+    };
+    std::vector<Step> loudThenSilence{{&loud, 441, true}};
+    // 42 columns of 132 samples scroll out after 13 ticks of silence; until then they move.
+    for (int k = 0; k < 13; ++k)
+        loudThenSilence.push_back({&silence, 441, true});
+    loudThenSilence.push_back({&silence, 441, false});
+    loudThenSilence.push_back({&silence, 441, false});
+    // A steady tone: 13 ticks until every column of the view holds it, then nothing moves.
+    std::vector<Step> steadyTone(13, Step{&tone, 441, true});
+    steadyTone.push_back({&tone, 441, false});
+    const Case cases[] = {
+        {"columns: silence after silence", 0.0f, {{&silence, 441, false}, {&silence, 441, false}}},
+        {"columns: a loud tick, then silence until it has scrolled out", 0.0f, loudThenSilence},
+        {"columns: a steady tone fills the view, then every column is alike", 0.0f, steadyTone},
+        {"latest block: silence after silence", 1.0f, {{&silence, 441, false}, {&silence, 300, false}}},
+        {"latest block: sound, the same sound, silence",
+         1.0f,
+         {{&loud, 441, true}, {&loud, 441, false}, {&loud, 200, false}, {&silence, 441, true}, {&silence, 0, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Oscilloscope* scope = stripScope(200, 50);
+        scope->setMode(c.mode);
+        // A silent start: the view shows its columns of silence (or the silent block).
+        for (int k = 0; k < 15; ++k)
+            scope->addScopeData(silence.data(), 441);
+        window().paintAll();
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Step& step = c.steps[i];
+            scope->addScopeData(step.tick->data(), step.count);
+            EXPECT_EQ(window().hasDirty(), step.redraws);
+            window().paintDirty();
+        }
+        frame->removeView(scope);
+    }
+}
+
 // ---- level meter ---------------------------------------------------------------------
 
 class MeterTest : public ControlFrameTest {

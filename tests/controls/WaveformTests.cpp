@@ -619,6 +619,10 @@ TEST_F(PlayHeadTest, DrawsAWhiteLineAtRoundedPositionMinusOne) {
     EXPECT_EQ(window().dirtyBounds(), CRect(L + 399, T, L + 401, T + H));
     EXPECT_EQ(pixel(L + 400, T + 20), VSTGUI::kWhiteCColor);
     EXPECT_EQ(pixel(L + 399, T + 20), VSTGUI::kBlackCColor);
+    // A move that keeps the line in its pixel column is stored and repaints nothing.
+    EXPECT_TRUE(playHead->setPosition(0.5 + 1.2 / 800));
+    EXPECT_FALSE(window().hasDirty());
+    EXPECT_DOUBLE_EQ(playHead->getPosition(), 0.5 + 1.2 / 800);
     // A position that is no number draws nothing.
     playHead->setPosition(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(pixel(L + 399, T + 20), VSTGUI::kBlackCColor);

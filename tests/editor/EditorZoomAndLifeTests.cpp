@@ -7,6 +7,7 @@
 
 #include "controls/Knob.h"
 #include "controls/Resizer.h"
+#include "editor/MyBitmap.h"
 #include "editor/SettingsView2.h"
 #include "platform/vstgui/CCheckBox.h"
 #include "platform/vstgui/CNewFileSelector.h"
@@ -73,6 +74,24 @@ TEST_F(EditorZoomTest, ZoomAsksTheHostForTheScaledSizeAndKeepsTheFactorItAgreedT
         EXPECT_EQ(editor->views().settingsView->getViewSizeLabel()->getText(),
                   std::to_string(static_cast<int>(c.zoom * 100)) + "%");
     }
+}
+
+TEST_F(EditorZoomTest, ImagesOfAScaleAreDecodedWhenTheWindowFirstDrawsAtIt) {
+    const WindowImages& images = WindowImages::get();
+    if (images.background->decodedImageCount() > 1)
+        GTEST_SKIP() << "an earlier test of this process drew at another zoom (CTest runs each alone)";
+    EXPECT_EQ(images.background->decodedImageCount(), 1) << "loading decodes only the 1x picture";
+    openWithHost();
+    window().paintAll();
+    EXPECT_EQ(images.background->decodedImageCount(), 1) << "zoom 1 draws it";
+    EXPECT_EQ(images.saveIcon->decodedImageCount(), 1);
+    editor->setZoom(1.25);
+    window().paintAll();
+    EXPECT_EQ(images.background->decodedImageCount(), 2) << "1.25 draws the 1.5x picture";
+    EXPECT_EQ(images.saveIcon->decodedImageCount(), 2);
+    editor->setZoom(2.0);
+    window().paintAll();
+    EXPECT_EQ(images.background->decodedImageCount(), 3);
 }
 
 TEST_F(EditorZoomTest, ZoomBelowThreeQuartersOrRefusedByTheHostChangesNothing) {

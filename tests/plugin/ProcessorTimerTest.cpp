@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -82,6 +83,43 @@ TEST(ProcessorTimerTest, EveryTickSendsScopesAndMeterWithTheirExactLayouts) {
     host.tick();
     EXPECT_LE(host.spy.last(command::kAudioData)->bytes.size(), 16383u);
     EXPECT_GT(host.spy.last(command::kAudioData)->bytes.size(), 16000u);
+}
+
+// Every record's bytes after its samples are zero, also when the strip before it in the tick
+// (or the last strip of the tick before) sent more sound.
+TEST(ProcessorTimerTest, ScopeRecordsHoldZerosAfterTheirSamplesWhateverCameBefore) {
+    PluginHost host;
+    ASSERT_TRUE(host.ok() && host.prepare(44100.0, 256)) << host.error;
+    const std::string wav = host.dataHome.dataHome() + "/loud.wav";
+    ASSERT_TRUE(test::writeMonoWav(wav, 44100, 44100, [](int i) { return i % 2 ? 0.9f : -0.9f; }));
+    ASSERT_EQ(host.sendText(command::kImportCustomWav, {15, 0, wav}), kResultOk);  // strip 16
+    host.instance->inputEvents().addNoteOn(0, 51, 1.0f);
+    host.instance->inputEvents().addNoteOn(0, 36, 1.0f);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(host.process(256));
+    host.tick();
+    const struct {
+        int blocks;  // processed before the tick
+        int32_t count;
+    } ticks[] = {{1, 256}, {0, 0}};
+    for (const auto& t : ticks) {
+        SCOPED_TRACE(t.count);
+        for (int k = 0; k < t.blocks; ++k)
+            ASSERT_TRUE(host.process(256));
+        host.spy.clear();
+        host.tick();
+        const auto scopes = host.spy.all(command::kScopeData);
+        ASSERT_EQ(scopes.size(), 16u);
+        for (int32_t strip = 0; strip < 16; ++strip) {
+            SCOPED_TRACE(strip);
+            ScopeDataRecord record;
+            std::memcpy(&record, scopes[strip]->bytes.data(), sizeof record);
+            EXPECT_EQ(record.count, t.count);
+            EXPECT_EQ(std::count(record.samples + t.count, record.samples + 16384, int8_t(0)), 16384 - t.count);
+            if (strip == 15 && t.count > 0)
+                EXPECT_NE(record.samples[0], 0) << "strip 16 sounds";
+        }
+    }
 }
 
 // With every flag raised, one tick sends its messages in the fixed order.

@@ -409,6 +409,63 @@ bool EditorWindow::type(const std::string& text) {
     return done;
 }
 
+bool EditorWindow::hide() {
+    if (!display) {
+        return false;
+    }
+    XUnmapWindow(display, topLevel);
+    XSync(display, False);
+    settle();
+    return true;
+}
+
+bool EditorWindow::show() {
+    if (!display) {
+        return false;
+    }
+    XMapWindow(display, topLevel);
+    XSync(display, False);
+    const bool mapped = waitForMap(display, topLevel, 5000);
+    settle();
+    return mapped;
+}
+
+EditorWindow::PaintStats EditorWindow::paintStats() const {
+    PaintStats stats;
+    if (!display) {
+        return stats;
+    }
+    const Atom property = XInternAtom(display, "_SKINTHUNDER_PAINTS", True);
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (property == None || !XQueryTree(display, topLevel, &root, &parent, &children, &count)) {
+        return stats;
+    }
+    for (unsigned i = 0; i < count && !stats.known; ++i) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], property, 0, 3, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            type == XA_CARDINAL && format == 32 && items == 3 && data) {
+            // Format 32 items arrive as longs.
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            stats.known = true;
+            stats.paints = static_cast<long long>(values[0] & 0xffffffffu);
+            stats.pixels = static_cast<long long>((values[1] & 0xffffffffu) | ((values[2] & 0xffffffffu) << 32));
+        }
+        if (data) {
+            XFree(data);
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return stats;
+}
+
 bool EditorWindow::screenshot(Screenshot& image, std::string& error) {
     if (!display) {
         error = "the window is closed";

@@ -80,6 +80,22 @@ public:
     bool key(const std::string& name);
     bool type(const std::string& text);
 
+    /** Hides the window as hosts do when the user closes a plug-in's window but keep its view:
+     *  the top-level window is unmapped (the view stays attached). `show` maps it again and
+     *  waits until the server has. Each pumps a little afterwards. */
+    bool hide();
+    bool show();
+
+    /** What the plug-in's window has painted so far, as its frame publishes it on its window
+     *  (the property `_SKINTHUNDER_PAINTS`: paints, then pixels as low and high 32 bits).
+     *  `known` is false when no child window carries it. */
+    struct PaintStats {
+        bool known = false;
+        long long paints = 0;
+        long long pixels = 0;
+    };
+    PaintStats paintStats() const;
+
     /** What the window shows right now (pumps first so the plug-in has painted). */
     bool screenshot(Screenshot& image, std::string& error);
     /** What the window shows once it has stopped changing: captures a tenth of a second apart

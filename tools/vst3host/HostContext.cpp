@@ -48,6 +48,7 @@ tresult PLUGIN_API HostContext::createInstance (TUID cid, TUID iid, void** obj)
 	if (classId == Vst::IMessage::iid && interfaceId == Vst::IMessage::iid)
 	{
 		*obj = static_cast<Vst::IMessage*> (new Message);
+		messages.fetch_add (1, std::memory_order_relaxed);
 		return kResultOk;
 	}
 	if (classId == Vst::IAttributeList::iid && interfaceId == Vst::IAttributeList::iid)

@@ -42,6 +42,10 @@ public:
 	/** A new message with the given identifier (owned by the caller's IPtr). */
 	Steinberg::IPtr<Steinberg::Vst::IMessage> createMessage (const char* id);
 
+	/** Messages plug-ins have made through this context so far (each is one report, command or
+	 *  reply between a processor and its controller). */
+	Steinberg::uint64 messagesCreated () const { return messages.load (std::memory_order_relaxed); }
+
 	/** References that plug-ins hold on this context right now. */
 	Steinberg::uint32 referenceCount () const { return references.load (); }
 
@@ -61,6 +65,7 @@ private:
 	Options settings;
 	RunLoop loop;
 	std::atomic<Steinberg::uint32> references {0};
+	std::atomic<Steinberg::uint64> messages {0};
 };
 
 }  // namespace skinthunder::vst3host

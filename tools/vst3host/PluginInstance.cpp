@@ -74,6 +74,16 @@ private:
 PluginInstance::PluginInstance (Module& module, HostContext& context)
 : module (module), hostContext (context), frame (std::make_unique<PlugFrame> (context))
 {
+	routeEdits (nullptr);
+}
+
+void PluginInstance::routeEdits (ComponentHandler::PerformSink sink)
+{
+	if (sink)
+	{
+		handler.setPerformSink (std::move (sink));
+		return;
+	}
 	handler.setPerformSink ([this] (Vst::ParamID id, Vst::ParamValue value) {
 		// A user's edit reaches the processor with the next block.
 		inputChanges.addChange (id, 0, value);

@@ -49,8 +49,11 @@ struct ProcessConfig
 // their connection points, the controller told the component's state, and a component handler
 // that records the controller's edits and forwards performed values to the next block.
 //
-// The host is single-threaded: main-thread calls, run-loop pumping and `process` all happen on
-// the caller's thread, one after the other. `process` itself never allocates.
+// By default the host is single-threaded: main-thread calls, run-loop pumping and `process` all
+// happen on the caller's thread, one after the other. A `LiveAudio` (LiveAudio.h) moves
+// `process` to an audio thread of its own, as real hosts run it; while it runs, only that thread
+// calls `process` and touches the queues, the event lists and the transport. `process` itself
+// never allocates.
 class PluginInstance
 {
 public:
@@ -67,6 +70,9 @@ public:
 	Steinberg::Vst::IAudioProcessor* processor () const { return processorPtr; }
 	Steinberg::Vst::IEditController* controller () const { return controllerPtr; }
 	ComponentHandler& componentHandler () { return handler; }
+	/** Where the controller's performed edits go: into the next block's parameter changes on the
+	 *  calling thread (a null sink, the default), or to `sink` (an audio thread's queue). */
+	void routeEdits (ComponentHandler::PerformSink sink);
 	bool isSingleComponent () const { return singleComponent; }
 
 	//--- Processing

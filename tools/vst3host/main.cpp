@@ -1,16 +1,21 @@
 // skinthunder-vst3host: loads a VST3 bundle, plays notes into its audio module and writes what
 // comes out as WAV files; in editor mode it also opens the plug-in's editor in an X11 window,
-// drives it with pointer and key input through the X server and takes screenshots.
+// drives it with pointer and key input through the X server and takes screenshots, while an
+// audio thread processes in real time as a host's does (live mode: the same without the editor),
+// and measures what the process costs.
 
+#include "tools/vst3host/CpuProbe.h"
 #include "tools/vst3host/EditorScript.h"
 #include "tools/vst3host/EditorWindow.h"
 #include "tools/vst3host/HostContext.h"
+#include "tools/vst3host/LiveAudio.h"
 #include "tools/vst3host/Module.h"
 #include "tools/vst3host/PluginInstance.h"
 #include "tools/vst3host/Render.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +31,10 @@ using namespace skinthunder::vst3host;
 const char* const usage =
     "usage: skinthunder-vst3host <bundle.vst3 | module.so> --out <file.wav> [options]\n"
     "       skinthunder-vst3host <bundle.vst3 | module.so> --editor [steps] [--out <file.wav>] [options]\n"
+    "       skinthunder-vst3host <bundle.vst3 | module.so> --live [steps] [options]\n"
     "  --seconds S     length of the render (default 2)\n"
     "  --rate R        sample rate in Hz (default 44100)\n"
-    "  --block N       block size in samples (default 256)\n"
+    "  --block N       block size in samples (default 256), also of the audio thread\n"
     "  --tempo BPM     transport tempo (default 120)\n"
     "  --play          run the transport (otherwise it stands still)\n"
     "  --notes LIST    notes as t:note:vel:len,... (seconds, MIDI note, velocity 1-127, seconds)\n"
@@ -46,6 +52,8 @@ struct Arguments
 	std::string notes;
 	bool allBuses = false;
 	bool editor = false;
+	bool live = false;
+	bool audio = true;
 	EditorWindow::Options editorOptions;
 	std::vector<EditorAction> editorActions;
 };
@@ -123,6 +131,14 @@ bool parseArguments (int argc, char** argv, Arguments& args, std::string& error)
 		{
 			args.editor = true;
 		}
+		else if (arg == "--live")
+		{
+			args.live = true;
+		}
+		else if (arg == "--no-audio")
+		{
+			args.audio = false;
+		}
 		else if (arg == "--no-frame-runloop")
 		{
 			args.editorOptions.offerRunLoop = false;
@@ -136,7 +152,7 @@ bool parseArguments (int argc, char** argv, Arguments& args, std::string& error)
 		}
 		else if (isEditorActionOption (arg))
 		{
-			const char* v = value ();
+			const char* v = editorActionTakesValue (arg) ? value () : "";
 			EditorAction action;
 			if (!v)
 				return error = arg + " needs a value", false;
@@ -163,9 +179,14 @@ bool parseArguments (int argc, char** argv, Arguments& args, std::string& error)
 	}
 	if (args.bundle.empty ())
 		return error = "no bundle given", false;
-	if (!args.editorActions.empty () && !args.editor)
-		return error = "editor steps need --editor", false;
-	if (args.out.empty () && !args.editor)
+	for (const EditorAction& action : args.editorActions)
+	{
+		if (!args.editor && (needsWindow (action) || !args.live))
+			return error = "window steps need --editor (the others --editor or --live)", false;
+	}
+	if (args.editor && args.live)
+		return error = "--editor and --live exclude each other", false;
+	if (args.out.empty () && !args.editor && !args.live)
 		return error = "no output file given (--out)", false;
 	return true;
 }
@@ -175,6 +196,36 @@ std::string busFileName (const std::string& out, int bus)
 	const std::filesystem::path path (out);
 	const std::filesystem::path stem = path.parent_path () / path.stem ();
 	return stem.string () + "-bus" + std::to_string (bus) + ".wav";
+}
+
+// Opens the editor, telling how much CPU time the main thread spent on it: in the view's
+// `attached` (the editor's `open`), and until the window's first paint when the plug-in's window
+// publishes its paints.
+std::unique_ptr<EditorWindow> openMeasured (PluginInstance& instance, RunLoop& loop,
+                                            const EditorWindow::Options& options, std::string& error)
+{
+	const double start = threadCpuSeconds ();
+	auto editor = EditorWindow::open (instance.controller (), loop, options, error);
+	if (!editor)
+		return nullptr;
+	const double opened = threadCpuSeconds ();
+	std::printf ("editor open: %.1f ms CPU of the main thread\n", 1000.0 * (opened - start));
+	const auto deadline = std::chrono::steady_clock::now () + std::chrono::seconds (3);
+	while (std::chrono::steady_clock::now () < deadline)
+	{
+		const EditorWindow::PaintStats stats = editor->paintStats ();
+		if (!stats.known)
+			break;
+		if (stats.paints > 0)
+		{
+			std::printf ("editor open until its first paint: %.1f ms CPU of the main thread\n",
+			             1000.0 * (threadCpuSeconds () - start));
+			break;
+		}
+		editor->pump (1);
+	}
+	std::fflush (stdout);
+	return editor;
 }
 
 }  // namespace
@@ -225,16 +276,37 @@ int main (int argc, char** argv)
 		instance->transport ().playing = args.play;
 
 		std::unique_ptr<EditorWindow> editor;
-		if (args.editor)
+		if (args.editor || args.live)
 		{
-			editor = EditorWindow::open (instance->controller (), context.runLoop (), args.editorOptions, error);
-			if (!editor)
-				return fail (error);
-			editor->pump (50);
-			if (!runEditorActions (*editor, args.editorActions, stdout, error))
+			std::unique_ptr<LiveAudio> audio;
+			if (args.audio)
+			{
+				audio = std::make_unique<LiveAudio> (*instance);
+				if (!audio->start (error))
+					return fail (error);
+			}
+			if (args.editor)
+			{
+				editor = openMeasured (*instance, context.runLoop (), args.editorOptions, error);
+				if (!editor)
+					return fail (error);
+				editor->pump (50);
+			}
+			const ScriptHost host {editor.get (), audio.get (), &context.runLoop (), &context};
+			const bool ran = runEditorActions (host, args.editorActions, stdout, error);
+			if (audio)
+			{
+				audio->stop ();
+				if (audio->failedBlocks () > 0)
+					std::printf ("the processor failed %llu of %llu blocks\n",
+					             static_cast<unsigned long long> (audio->failedBlocks ()),
+					             static_cast<unsigned long long> (audio->blocks ()));
+			}
+			if (!ran)
 				return fail (error);
 			if (args.out.empty ())
 				return 0;
+			// The render goes on from where the audio thread left the plug-in, on this thread.
 		}
 
 		RenderResult rendered;

@@ -1,9 +1,11 @@
 #include "platform/vstgui/x11/X11Frame.h"
 
+#include "platform/vstgui/RepaintPlan.h"
 #include "platform/vstgui/x11/X11Errors.h"
 #include "platform/vstgui/x11/XdndTarget.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -17,11 +19,11 @@ namespace X11 {
 
 namespace {
 
-// More dirty rectangles than this are painted as their bounding box, in one go.
-constexpr int kMaxSeparateRectangles = 16;
-
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
-                            LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+                            LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask |
+                            VisibilityChangeMask;
+
+constexpr char kPaintsProperty[] = "_SKINTHUNDER_PAINTS";
 
 unsigned cursorShape(CCursorType cursor) {
     switch (cursor) {
@@ -100,7 +102,11 @@ bool X11Frame::open(const CPoint& windowPixels, unsigned long parent) {
     XkbSetDetectableAutoRepeat(display_, True, nullptr);  // held keys repeat as presses only
     xdnd_ = std::make_unique<XdndTarget>(display_, window_, callback_);
     xdnd_->announce();
+    paintsAtom_ = XInternAtom(display_, kPaintsProperty, False);
+    publishPaintStats();
     XMapWindow(display_, window_);
+    watchAncestors();
+    viewable_ = queryViewable();
     XFlush(display_);
     RunLoop::addFdHandler(this, ConnectionNumber(display_));
     scheduleIfEventsQueued();
@@ -168,7 +174,8 @@ void X11Frame::addDirty(int x, int y, int width, int height) {
 }
 
 void X11Frame::invalidRect(const CRect& windowRect) {
-    if (!usable() || windowRect.isEmpty())
+    // A hidden window is repainted whole when it is shown again.
+    if (!usable() || !isShown() || windowRect.isEmpty())
         return;
     const double left = std::floor(std::max(windowRect.left, 0.0));
     const double top = std::floor(std::max(windowRect.top, 0.0));
@@ -205,11 +212,10 @@ void X11Frame::scheduleIfEventsQueued() {
 }
 
 void X11Frame::paint() {
-    if (!usable() || cairo_region_is_empty(dirty_))
+    if (!usable() || !isShown() || cairo_region_is_empty(dirty_))
         return;
     cairo_region_t* region = dirty_;
     dirty_ = cairo_region_create();  // what the drawing invalidates is painted next time
-    const int count = cairo_region_num_rectangles(region);
     const auto paintRect = [this](const cairo_rectangle_int_t& r) {
         cairo_t* context = cairo_create(surface_);
         cairo_rectangle(context, r.x, r.y, r.width, r.height);
@@ -221,21 +227,106 @@ void X11Frame::paint() {
         cairo_paint(context);
         cairo_destroy(context);
     };
-    if (count > kMaxSeparateRectangles) {
-        cairo_rectangle_int_t bounds;
-        cairo_region_get_extents(region, &bounds);
-        paintRect(bounds);
-    } else {
-        for (int i = 0; i < count && usable(); ++i) {
-            cairo_rectangle_int_t r;
-            cairo_region_get_rectangle(region, i, &r);
-            paintRect(r);
-        }
+    for (const cairo_rectangle_int_t& r : planRepaint(region)) {
+        if (!usable())
+            break;
+        paintRect(r);
+        paintedPixels_ += static_cast<long long>(r.width) * r.height;
     }
     cairo_region_destroy(region);
     cairo_surface_flush(surface_);
-    XFlush(display_);
     ++paints_;
+    publishPaintStats();
+    XFlush(display_);
+}
+
+void X11Frame::publishPaintStats() {
+    if (!usable() || !paintsAtom_)
+        return;
+    const auto pixels = static_cast<unsigned long long>(paintedPixels_);
+    // Format 32 items travel as longs in Xlib.
+    const long values[3] = {static_cast<long>(static_cast<unsigned>(paints_)), static_cast<long>(pixels & 0xffffffffu),
+                            static_cast<long>(pixels >> 32)};
+    XChangeProperty(display_, window_, paintsAtom_, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values), 3);
+}
+
+// The ancestors' structure events tell when one of them is unmapped (the window then cannot be
+// seen, and gets no event of its own) or moves to another parent.
+void X11Frame::watchAncestors() {
+    ancestors_.clear();
+    ErrorTrap trap(display_);
+    unsigned long current = window_;
+    for (int depth = 0; depth < 64; ++depth) {
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, current, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == None || parent == root)
+            break;
+        XSelectInput(display_, parent, StructureNotifyMask);
+        ancestors_.push_back(parent);
+        current = parent;
+    }
+    trap.failed();  // an ancestor that went away meanwhile is no concern of ours
+}
+
+bool X11Frame::isAncestor(unsigned long window) const {
+    for (unsigned long ancestor : ancestors_)
+        if (ancestor == window)
+            return true;
+    return false;
+}
+
+bool X11Frame::queryViewable() {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display_, window_, &attributes) && attributes.map_state == IsViewable;
+}
+
+void X11Frame::setShown(bool viewable, bool obscured) {
+    const bool wasShown = isShown();
+    viewable_ = viewable;
+    obscured_ = obscured;
+    if (wasShown == isShown())
+        return;
+    // Hidden: what was dirty is dropped, the whole window is painted when it shows again (its
+    // pixels may be gone, and the views have moved on meanwhile).
+    cairo_region_destroy(dirty_);
+    dirty_ = cairo_region_create();
+    if (isShown()) {
+        addDirty(0, 0, width_, height_);
+        if (dispatchDepth_ == 0)
+            scheduleDispatch();
+    }
+}
+
+void X11Frame::handleVisibility(XEvent& event) {
+    switch (event.type) {
+        case VisibilityNotify:
+            // Sent only while the window is viewable (or becomes so).
+            if (event.xvisibility.window == window_)
+                setShown(true, event.xvisibility.state == VisibilityFullyObscured);
+            break;
+        case UnmapNotify:
+            if (event.xunmap.window == window_ || isAncestor(event.xunmap.window))
+                setShown(false, obscured_);
+            break;
+        case MapNotify:
+            if (event.xmap.window == window_ || isAncestor(event.xmap.window))
+                setShown(queryViewable(), obscured_);
+            break;
+        case ReparentNotify:
+            if (event.xreparent.window == window_ || isAncestor(event.xreparent.window)) {
+                watchAncestors();
+                setShown(queryViewable(), obscured_);
+            }
+            break;
+        default:
+            break;
+    }
 }
 
 void X11Frame::onRunLoopFdReadable(int) {
@@ -251,7 +342,7 @@ void X11Frame::dispatch() {
             XNextEvent(display_, &event);
             handleEvent(event);
         }
-        if (lost_ || cairo_region_is_empty(dirty_) || !usable())
+        if (lost_ || cairo_region_is_empty(dirty_) || !usable() || !isShown())
             break;
         paint();
     }
@@ -263,7 +354,8 @@ void X11Frame::handleEvent(XEvent& event) {
         return;
     switch (event.type) {
         case Expose:
-            addDirty(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+            if (isShown())
+                addDirty(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
             break;
         case ButtonPress:
         case ButtonRelease:
@@ -303,6 +395,12 @@ void X11Frame::handleEvent(XEvent& event) {
             break;
         case MappingNotify:
             XRefreshKeyboardMapping(&event.xmapping);
+            break;
+        case VisibilityNotify:
+        case UnmapNotify:
+        case MapNotify:
+        case ReparentNotify:
+            handleVisibility(event);
             break;
         default:
             break;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 typedef struct _XDisplay Display;
 union _XEvent;
@@ -22,12 +23,23 @@ class XdndTarget;
 // there; nothing polls or waits).
 //
 // Painting: exposed areas and invalidated rectangles collect in a dirty region, painted with
-// cairo (through an intermediate group, so nothing flickers) at the end of the event dispatch
-// that produced them; rectangles invalidated outside a dispatch (a timer tick) arm a one-shot
-// timer on the run loop that paints them. Calls from outside the dispatch that let Xlib read
-// events ahead into its queue (most calls may) arm it too, so that no event waits there for the
-// next one to arrive. Nothing is painted while nothing is dirty, and no timer runs while
-// nothing is waiting.
+// cairo (each rectangle of the repaint plan through an intermediate group, so nothing flickers;
+// RepaintPlan.h says which rectangles) at the end of the event dispatch that produced them;
+// rectangles invalidated outside a dispatch (a timer tick) arm a one-shot timer on the run loop
+// that paints them. Calls from outside the dispatch that let Xlib read events ahead into its
+// queue (most calls may) arm it too, so that no event waits there for the next one to arrive.
+// Nothing is painted while nothing is dirty, and no timer runs while nothing is waiting.
+//
+// Hidden windows: while the window cannot be seen, because it or one of its ancestors is
+// unmapped (hosts hide a plug-in's window on close instead of removing the view) or because it
+// is fully obscured, nothing is painted and invalidations arm nothing; the frame only remembers
+// that the whole window is stale. Shown again, it paints the whole window once, as it is then.
+// The frame learns this from its own window's visibility events and from the map state of its
+// ancestors, whose structure events it selects on its own connection.
+//
+// What it painted is published on its window as the property `_SKINTHUNDER_PAINTS` (CARDINAL,
+// format 32: the paints so far, then the painted pixels so far as low and high 32 bits), so a
+// host or a test can watch the cost of the window without reaching into the plug-in.
 //
 // Input: buttons, wheel (buttons 4 to 7), double clicks, modifiers, keys, crossing and focus
 // are translated as X11Input.h says; an unhandled key is sent on to the parent window, where
@@ -66,8 +78,12 @@ public:
     unsigned long window() const { return window_; }
     Display* display() const { return display_; }
     bool isConnected() const { return !lost_; }
-    // Paints done so far (each may cover several dirty rectangles).
+    // Paints done so far (each may cover several dirty rectangles), and the pixels they painted.
     int paintCount() const { return paints_; }
+    long long paintedPixels() const { return paintedPixels_; }
+    // Whether the window can be seen now: it and its ancestors are mapped, and it is not fully
+    // obscured.
+    bool isShown() const { return viewable_ && !obscured_; }
 
 private:
     X11Frame(IPlatformFrameCallback* callback, Display* display);
@@ -85,6 +101,12 @@ private:
     void scheduleDispatch();
     void scheduleIfEventsQueued();
     void addDirty(int x, int y, int width, int height);
+    void handleVisibility(::_XEvent& event);
+    void watchAncestors();
+    bool isAncestor(unsigned long window) const;
+    bool queryViewable();
+    void setShown(bool viewable, bool obscured);
+    void publishPaintStats();
     bool usable() const { return !lost_ && window_ != 0 && !windowGone_; }
     static void onConnectionLost(void* self);
 
@@ -102,6 +124,11 @@ private:
     int32_t extraButtonsHeld_ = 0;  // buttons 8 and 9, which X keeps no mask for
     int dispatchDepth_ = 0;
     int paints_ = 0;
+    long long paintedPixels_ = 0;
+    unsigned long paintsAtom_ = 0;
+    std::vector<unsigned long> ancestors_;  // parent first, up to (not including) the root
+    bool viewable_ = true;
+    bool obscured_ = false;
     bool dispatchScheduled_ = false;
     bool pointerInside_ = false;  // the kit has not been told that the pointer left
     bool lost_ = false;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -116,6 +117,15 @@ TEST (CliTest, FailsWithAMessageAndNonZeroExit)
 	    {bundle + out + " --block 0", "--block"},
 	    {bundle + out + " --frobnicate", "unknown option"},
 	    {bundle + " --out " + quoted (dir.file ("no/such/folder/x.wav")), "cannot write"},
+	    {bundle + " --live --click 1,1", "window steps need --editor"},
+	    {bundle + " --note 60", "need --editor"},
+	    {bundle + " --live --note 200", "the note is 0 to 127"},
+	    {bundle + " --live --note 60,0", "the velocity is 1 to 127"},
+	    {bundle + " --live --note-every 250", "needs the period and the note"},
+	    {bundle + " --live --transport go", "play or stop"},
+	    {bundle + " --live --cpu 0", "above 0"},
+	    {bundle + " --live --no-audio --note 60", "need the audio thread"},
+	    {bundle + " --live --editor", "exclude each other"},
 	};
 	for (const auto& [arguments, message] : cases)
 	{
@@ -124,6 +134,23 @@ TEST (CliTest, FailsWithAMessageAndNonZeroExit)
 		EXPECT_NE (run.output.find ("error"), std::string::npos) << run.output;
 		EXPECT_NE (run.output.find (message), std::string::npos) << run.output;
 	}
+}
+
+TEST (CliTest, LiveModeProcessesInRealTimeAndMeasuresTheProcess)
+{
+	const CliRun run = runCli (quoted (SKINTHUNDER_TEST_BUNDLE) +
+	                           " --live --note 69 --note-every 100,69,100,20 --transport play --cpu 2,probe"
+	                           " --transport stop --note-every 0 --wait 20");
+	ASSERT_EQ (run.exitCode, 0) << run.output;
+	for (const char* line : {"cpu probe 1: ", "cpu probe 2: ", "cpu probe: mean "})
+		EXPECT_NE (run.output.find (line), std::string::npos) << line << "\n" << run.output;
+	// The test plug-in's timer sends a tick every 10 ms and its controller answers each.
+	const size_t at = run.output.find ("messages probe: ");
+	ASSERT_NE (at, std::string::npos) << run.output;
+	const double perSecond = std::atof (run.output.c_str () + at + 16);
+	EXPECT_GT (perSecond, 100.0) << run.output;
+	EXPECT_LT (perSecond, 300.0) << run.output;
+	EXPECT_EQ (run.output.find ("failed"), std::string::npos) << run.output;
 }
 
 }  // namespace

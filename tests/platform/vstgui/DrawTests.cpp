@@ -273,3 +273,27 @@ TEST_F(DrawTest, ZeroSizeAndNegativeRectanglesDrawNothing) {
     EXPECT_FALSE(frame->setSize(100, -1));
     EXPECT_EQ(window().getSize(), CPoint(200, 100));
 }
+
+TEST_F(DrawTest, AViewInsideAHiddenContainerAsksForNoRepaintUntilTheContainerShows) {
+    auto* outer = new CViewContainer(CRect(10, 10, 110, 60));
+    auto* inner = new CViewContainer(CRect(0, 0, 100, 50));
+    auto* view = new PaintView(CRect(5, 5, 25, 25), [](CDrawContext* c, const CRect& r) {
+        c->setFillColor(kRedCColor);
+        c->drawRect(r, kDrawFilled);
+    });
+    inner->addView(view);
+    outer->addView(inner);
+    frame->addView(outer);
+    window().paintAll();
+
+    outer->setVisible(false);
+    paint();
+    view->invalid();
+    view->setDirty(true);
+    EXPECT_FALSE(window().hasDirty()) << "two levels under a hidden container";
+    outer->setVisible(true);
+    EXPECT_EQ(window().dirtyBounds(), CRect(10, 10, 110, 60)) << "shown: the whole container";
+    paint();
+    view->invalid();
+    EXPECT_EQ(window().dirtyBounds(), CRect(15, 15, 35, 35));
+}

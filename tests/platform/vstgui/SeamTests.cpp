@@ -250,6 +250,23 @@ struct RecordingCallback : IPlatformFrameCallback {
 
 }  // namespace
 
+TEST(OffscreenPlatformFrameTest, PaintsSmallRectanglesFarApartAsThemselvesAndNearlyFullBoxesWhole) {
+    RecordingCallback callback;
+    OffscreenPlatformFrame frame(&callback, {200, 120});
+    for (int k = 0; k < 20; ++k)
+        frame.invalidRect(CRect(5 + 40 * (k % 5), 5 + 30 * (k / 5), 9 + 40 * (k % 5), 9 + 30 * (k / 5)));
+    EXPECT_EQ(frame.paintDirty(), 20);
+    for (const CRect& r : callback.painted)
+        EXPECT_EQ(r.getWidth() * r.getHeight(), 16);
+
+    callback.painted.clear();
+    frame.invalidRect(CRect(0, 0, 40, 40));
+    frame.invalidRect(CRect(20, 20, 60, 60));  // overlapping: 2800 of the box's 3600 pixels
+    EXPECT_EQ(frame.paintDirty(), 1);
+    ASSERT_EQ(callback.painted.size(), 1u);
+    EXPECT_EQ(callback.painted[0], CRect(0, 0, 60, 60));
+}
+
 TEST(OffscreenPlatformFrameTest, PaintsOnlyWhatWasInvalidated) {
     RecordingCallback callback;
     OffscreenPlatformFrame frame(&callback, {40, 30});

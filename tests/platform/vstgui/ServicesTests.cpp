@@ -2,6 +2,7 @@
 // scale variants, timers on a fake clock, and the file selector with an injected back end and
 // with the dialog-program back end running a stand-in program.
 #include "platform/vstgui/CBitmap.h"
+#include "platform/vstgui/CFontDesc.h"
 #include "platform/vstgui/CNewFileSelector.h"
 #include "platform/vstgui/CVSTGUITimer.h"
 #include "tests/platform/vstgui/KitFixture.h"
@@ -10,7 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace kit_test;
 
@@ -116,6 +120,52 @@ TEST_F(BitmapLookupTest, ScaleVariantIsChosenByTheFramesScale) {
         EXPECT_EQ(chosen, c.second) << c.first;
     }
     EXPECT_EQ(firstPixel(bitmap.get(), 2.0), kGreenCColor);
+}
+
+TEST_F(BitmapLookupTest, AVariantIsDecodedWhenFirstPickedAndABrokenOneGivesWayToTheNextBest) {
+    writePng(dir.file("pic.png"), 4, 3, kRedCColor);
+    writePng(dir.file("pic_x1.5.png"), 6, 5, kGreenCColor);
+    writePng(dir.file("pic_x2.png"), 8, 6, kBlueCColor);
+    // A file whose header says PNG of 12 x 9 and whose picture is cut off.
+    const std::string whole = [&] {
+        writePng(dir.file("full_x3.png"), 12, 9, kWhiteCColor);
+        std::ifstream in(dir.file("full_x3.png"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    std::ofstream(dir.file("pic_x3.png"), std::ios::binary) << whole.substr(0, 40);
+
+    SharedPointer<CBitmap> bitmap(new CBitmap("pic.png"), true);
+    ASSERT_TRUE(bitmap->addScaledImage("pic_x1.5.png", 1.5));
+    ASSERT_TRUE(bitmap->addScaledImage("pic_x2.png", 2.0));
+    ASSERT_TRUE(bitmap->addScaledImage("pic_x3.png", 3.0)) << "its header is fine";
+    EXPECT_EQ(bitmap->decodedImageCount(), 1) << "only the base image so far";
+    EXPECT_EQ(firstPixel(bitmap.get(), 1.0), kRedCColor);
+    EXPECT_EQ(bitmap->decodedImageCount(), 1);
+    EXPECT_EQ(firstPixel(bitmap.get(), 1.25), kGreenCColor);
+    EXPECT_EQ(bitmap->decodedImageCount(), 2) << "the 1.5x image, now that it is needed";
+    double chosen = 0;
+    EXPECT_NE(bitmap->getSurface(3.0, &chosen), nullptr);
+    EXPECT_EQ(chosen, 2.0) << "the cut-off 3x image is dropped for the finest that decodes";
+    EXPECT_EQ(firstPixel(bitmap.get(), 3.0), kBlueCColor);
+    EXPECT_EQ(bitmap->decodedImageCount(), 3);
+    EXPECT_EQ(bitmap->getSize(), CPoint(4, 3));
+}
+
+TEST(TextWidthTest, EachFaceSizeAndStyleMeasuresItsOwnWidthAlsoWhenMeasuredAgain) {
+    SharedPointer<CFontDesc> small(new CFontDesc("Arial", 12), true);
+    SharedPointer<CFontDesc> large(new CFontDesc("Arial", 24), true);
+    SharedPointer<CFontDesc> bold(new CFontDesc("Arial", 12, kBoldFace), true);
+    SharedPointer<CFontDesc> other(new CFontDesc("Courier", 12), true);
+    const std::string text = "Wide and thin lines";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const CCoord width = small->getStringWidth(text);
+        EXPECT_GT(width, 50);
+        EXPECT_NEAR(large->getStringWidth(text), 2 * width, 0.5);
+        EXPECT_GT(bold->getStringWidth(text), width + 1);
+        EXPECT_GT(std::abs(other->getStringWidth(text) - width), 1);
+        EXPECT_LT(small->getStringWidth("Wide"), width);
+    }
 }
 
 class TimerTest : public KitFixture {};

@@ -97,6 +97,22 @@ TEST(EditorCliTest, EditorModeAlsoRendersWhenAnOutputIsGiven) {
     EXPECT_NE(run.output.find("-> " + wav), std::string::npos) << run.output;
 }
 
+TEST(EditorCliTest, HidesAndShowsTheWindowWhileAudioRunsAndTellsWhatOpeningCost) {
+    skinthunder::test::TempDir dir;
+    const std::string shown = dir.file("shown.png");
+    const CliRun run =
+        runCli(quoted(SKINTHUNDER_TEST_BUNDLE) + " --editor --note 69 --hide --paints 100,hidden --show" +
+               " --screenshot " + quoted(shown) + " --cpu 1,open");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("editor open: "), std::string::npos) << run.output;
+    // The test plug-in's view does not publish its paints.
+    EXPECT_NE(run.output.find("paints hidden: unknown"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("cpu open: mean "), std::string::npos) << run.output;
+    const Png image(shown);
+    ASSERT_EQ(image.width, tp::kViewWidth);
+    EXPECT_EQ(image.at(100, 50), tp::kViewColours[0]) << "shown again, the view paints itself";
+}
+
 TEST(EditorCliTest, BadStepsFailWithAMessage) {
     skinthunder::test::TempDir dir;
     const std::string bundle = quoted(SKINTHUNDER_TEST_BUNDLE);

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,7 +79,7 @@ TEST(X11FrameTest, InvalidatedRectanglesArePaintedTogetherAndNothingElse) {
     // From outside any dispatch, as a timer would: fractional edges round outwards, an empty and
     // a negative rectangle add nothing, a rectangle reaching outside is cut to the window.
     f.frame->invalidRect(CRect(10.5, 20.2, 40, 50));
-    f.frame->invalidRect(CRect(30, 30, 60, 70));
+    f.frame->invalidRect(CRect(120, 30, 150, 70));
     f.frame->invalidRect(CRect(5, 5, 5, 90));
     f.frame->invalidRect(CRect(80, 80, 70, 70));
     f.frame->invalidRect(CRect(190, 110, 400, 400));
@@ -96,12 +98,29 @@ TEST(X11FrameTest, InvalidatedRectanglesArePaintedTogetherAndNothingElse) {
         int x, y;
         uint32_t colour;
     } points[] = {
-        {10, 20, 0xcc3300},   {39, 49, 0xcc3300},   {59, 69, 0xcc3300}, {195, 115, 0xcc3300},  // repainted
-        {9, 20, 0x336699},    {45, 25, 0x336699},   {5, 50, 0x336699},  {75, 75, 0x336699},    // untouched
-        {100, 100, 0x336699}, {220, 140, 0x000000},                                            // parent
+        {10, 20, 0xcc3300},   {39, 49, 0xcc3300},   {149, 69, 0xcc3300}, {195, 115, 0xcc3300},  // repainted
+        {9, 20, 0x336699},    {45, 25, 0x336699},   {5, 50, 0x336699},   {75, 75, 0x336699},    // untouched
+        {100, 100, 0x336699}, {220, 140, 0x000000},                                             // parent
     };
     for (const auto& p : points)
         EXPECT_EQ(image.at(p.x, p.y) & 0xffffff, p.colour) << p.x << "," << p.y;
+}
+
+TEST(X11FrameTest, ManySmallRectanglesFarApartArePaintedAsThemselves) {
+    Fixture f;
+    ASSERT_TRUE(f.frame);
+    const int paints = f.frame->paintCount();
+    const long long pixels = f.frame->paintedPixels();
+    f.callback.drawn.clear();
+    // 20 squares of 4 x 4 on a grid 40 pixels apart: their box is nearly the whole window.
+    for (int k = 0; k < 20; ++k)
+        f.frame->invalidRect(CRect(5 + 40 * (k % 5), 5 + 30 * (k / 5), 9 + 40 * (k % 5), 9 + 30 * (k / 5)));
+    f.harness.pump();
+    EXPECT_EQ(f.frame->paintCount(), paints + 1);
+    ASSERT_EQ(f.callback.drawn.size(), 20u);
+    for (const CRect& r : f.callback.drawn)
+        EXPECT_EQ(r.getWidth() * r.getHeight(), 16);
+    EXPECT_EQ(f.frame->paintedPixels() - pixels, 20 * 16);
 }
 
 TEST(X11FrameTest, ButtonsAndModifiersBecomeTheButtonWord) {
@@ -494,3 +513,122 @@ TEST(X11FrameTest, TheHostDestroyingItsWindowFirstIsSurvived) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame's published paint counts (`_SKINTHUNDER_PAINTS`) as another client reads them.
+struct PublishedPaints {
+    bool known = false;
+    long long paints = 0;
+    long long pixels = 0;
+};
+
+PublishedPaints readPublishedPaints(Display* display, Window window) {
+    PublishedPaints result;
+    const Atom property = XInternAtom(display, "_SKINTHUNDER_PAINTS", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (property != None &&
+        XGetWindowProperty(display, window, property, 0, 3, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success &&
+        type == XA_CARDINAL && format == 32 && items == 3) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        result = {true, static_cast<long long>(values[0]),
+                  static_cast<long long>(values[1] | (static_cast<unsigned long long>(values[2]) << 32))};
+    }
+    if (data)
+        XFree(data);
+    return result;
+}
+
+}  // namespace
+
+TEST(X11FrameTest, AHiddenWindowPaintsNothingAndIsPaintedWholeAndCurrentWhenShownAgain) {
+    // How the window goes out of sight: its host's window unmapped (hosts hide a plug-in's
+    // window on close and keep the view), an ancestor further up unmapped, or another window
+    // laid over it.
+    enum class Way { ParentUnmapped, GrandparentUnmapped, Covered };
+    const struct {
+        const char* name;
+        Way way;
+    } cases[] = {{"the host's window unmapped", Way::ParentUnmapped},
+                 {"an ancestor two levels up unmapped", Way::GrandparentUnmapped},
+                 {"another window over it", Way::Covered}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        X11Harness harness(kParentWidth, kParentHeight);
+        ASSERT_TRUE(harness.ok());
+        Display* display = harness.display();
+        // For the grandparent case the frame lives in a window inside the harness's parent.
+        Window host = harness.parent();
+        if (c.way == Way::GrandparentUnmapped) {
+            host = XCreateSimpleWindow(display, harness.parent(), 0, 0, kParentWidth, kParentHeight, 0, 0, 0);
+            XMapWindow(display, host);
+            XSync(display, False);
+        }
+        RecordingCallback callback;
+        auto frame = X11::X11Frame::create(&callback, CPoint(kFrameWidth, kFrameHeight), host);
+        ASSERT_TRUE(frame);
+        harness.pump(100);
+        ASSERT_TRUE(frame->isShown());
+        const int shownPaints = frame->paintCount();
+        ASSERT_GE(shownPaints, 1);
+
+        Window cover = None;
+        switch (c.way) {
+            case Way::ParentUnmapped:
+                XUnmapWindow(display, host);
+                break;
+            case Way::GrandparentUnmapped:
+                XUnmapWindow(display, harness.parent());
+                break;
+            case Way::Covered:
+                cover = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kParentWidth + 10,
+                                            kParentHeight + 10, 0, 0, 0x808080);
+                XMapRaised(display, cover);
+                break;
+        }
+        XSync(display, False);
+        harness.pump(100);
+        EXPECT_FALSE(frame->isShown());
+
+        // Changes while hidden: nothing painted, no timer armed.
+        callback.drawn.clear();
+        callback.colour = 0x11aa44;
+        frame->invalidRect(CRect(10, 10, 60, 40));
+        frame->invalidRect(CRect(150, 80, 190, 110));
+        harness.pump(200);
+        EXPECT_EQ(frame->paintCount(), shownPaints);
+        EXPECT_TRUE(callback.drawn.empty());
+        EXPECT_EQ(harness.runLoop().timerCount(), 0u);
+
+        switch (c.way) {
+            case Way::ParentUnmapped:
+                XMapWindow(display, host);
+                break;
+            case Way::GrandparentUnmapped:
+                XMapWindow(display, harness.parent());
+                break;
+            case Way::Covered:
+                XDestroyWindow(display, cover);
+                break;
+        }
+        XSync(display, False);
+        harness.pump(150);
+        EXPECT_TRUE(frame->isShown());
+        EXPECT_EQ(frame->paintCount(), shownPaints + 1) << "one paint";
+        EXPECT_EQ(boundsOf(callback.drawn), CRect(0, 0, kFrameWidth, kFrameHeight)) << "of the whole window";
+        const auto image = harness.screenshot();
+        for (auto [x, y] : {std::pair{0, 0}, {100, 60}, {kFrameWidth - 1, kFrameHeight - 1}, {30, 20}})
+            EXPECT_EQ(image.at(x, y) & 0xffffff, 0x11aa44u) << x << "," << y << ": as it is now";
+
+        // What the frame publishes is what it did.
+        const PublishedPaints published = readPublishedPaints(display, frame->window());
+        ASSERT_TRUE(published.known);
+        EXPECT_EQ(published.paints, frame->paintCount());
+        EXPECT_EQ(published.pixels, frame->paintedPixels());
+        frame.reset();
+    }
+}
