@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/presets/PresetChunkList.h"
 #include "pluginterfaces/base/funknown.h"
 
 namespace skinthunder {
@@ -14,6 +13,6 @@ static const Steinberg::FUID kProcessorUID(0x56535473, 0x6B6E7453, 0x6B696E74, 0
 static const Steinberg::FUID kControllerUID(0x56534573, 0x6B6E7453, 0x6B696E74, 0x68756E64);
 
 // The processor class id as preset files print it.
-constexpr const char* kProcessorClassIdText = kSkinthunderPresetClassId;
+constexpr const char* kProcessorClassIdText = "565354736B6E74536B696E7468756E64";
 
 }  // namespace skinthunder
