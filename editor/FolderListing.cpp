@@ -27,10 +27,14 @@ bool skipped(const std::string& name) {
 
 }  // namespace
 
-bool listFolderForWalk(const std::string& folder, std::vector<FolderEntry>& out, os::FileStatus* self) {
+bool listFolderForWalk(const std::string& folder, std::vector<FolderEntry>& out, os::FileStatus* self,
+                       std::size_t maxEntries, std::size_t* read) {
     out.clear();
     std::vector<os::StatusEntry> entries;
-    if (!os::listDirectoryWithStatus(folder, entries, self))
+    const bool listed = os::listDirectoryWithStatus(folder, entries, self, maxEntries);
+    if (read)
+        *read = entries.size();
+    if (!listed)
         return false;
     out.reserve(entries.size());
     for (os::StatusEntry& entry : entries) {
@@ -52,19 +56,31 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-bool FolderChain::enter(const os::FileStatus& folder) {
-    if (depth() > kMaxFolderWalkDepth)
+bool FolderWalk::enter(const std::string& folder, std::vector<FolderEntry>& out) {
+    out.clear();
+    if (left == 0 || level > kMaxFolderWalkDepth)
         return false;
-    for (const Identity& held : chain)
-        if (held.device == folder.device && held.inode == folder.inode)
-            return false;
-    chain.push_back({folder.device, folder.inode});
+    os::FileStatus self;
+    std::size_t read = 0;
+    const bool listed = listFolderForWalk(folder, out, &self, left, &read);
+    left -= std::min(read, left);
+    // The opened folder itself is what counts: the way to it may have changed since its
+    // parent was listed.
+    if (!listed || !visited.insert({self.device, self.inode}).second) {
+        out.clear();
+        return false;
+    }
+    ++level;
     return true;
 }
 
-void FolderChain::leave() {
-    if (!chain.empty())
-        chain.pop_back();
+void FolderWalk::leave() {
+    if (level > 0)
+        --level;
+}
+
+bool FolderWalk::entered(const os::FileStatus& folder) const {
+    return visited.count({folder.device, folder.inode}) > 0;
 }
 
 }  // namespace skinthunder

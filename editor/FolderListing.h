@@ -2,13 +2,16 @@
 
 #include "platform/os/FileStatus.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The rules shared by the walks through the user's folders (the preset tree and the
-// sample browser's scan): which entries count, in which order, and how a walk avoids
-// running in circles through folder links.
+// sample browser's scan): which entries count, in which order, how a walk avoids running
+// in circles or fanning out through folder links, and how much it may look at.
 namespace skinthunder {
 
 // How many folder levels below its starting folder a walk enters at most.
@@ -25,28 +28,45 @@ struct FolderEntry {
 // by name, ASCII letters compared without case first and byte for byte after that, so
 // listings do not depend on the file system's order. Nothing is opened but the folder.
 // False when the folder cannot be listed (then `out` is empty). `self`, when given,
-// receives the folder's own status.
-bool listFolderForWalk(const std::string& folder, std::vector<FolderEntry>& out, os::FileStatus* self = nullptr);
+// receives the folder's own status. At most `maxEntries` entries of the folder are read
+// (hidden ones included); their number goes to `read` when given.
+bool listFolderForWalk(const std::string& folder, std::vector<FolderEntry>& out, os::FileStatus* self = nullptr,
+                       std::size_t maxEntries = SIZE_MAX, std::size_t* read = nullptr);
 
 // folder + "/" + name, without doubling a separator that ends the folder.
 std::string joinPath(const std::string& folder, const std::string& name);
 
-// The chain of folders a walk is inside, by device and inode. A folder that is already
-// on the chain (reached again through a link) must not be entered.
-class FolderChain {
+// One walk through a tree of folders: which folders it has entered and how many folder
+// entries it may still read.
+//
+// A folder is entered at most once per walk, whichever way it is reached: a folder that
+// links lead to twice (or a link back into a folder the walk is inside, a loop) is listed
+// the first time only. Folders are told apart by device and inode across the whole walk,
+// not only along the current path, so links that fan out cost no more than the folders
+// they lead to. A walk enters at most kMaxFolderWalkDepth levels below its first folder,
+// and all its listings together read at most the entries it was given: once they are
+// spent it enters no folder any more, so its work and the memory of its listings are
+// bounded whatever the tree.
+class FolderWalk {
 public:
-    // Enters the folder unless it is already on the chain or the chain is at its
-    // depth cap; false when it must not be entered.
-    bool enter(const os::FileStatus& folder);
+    explicit FolderWalk(std::size_t maxEntries) : left(maxEntries) {}
+
+    // Lists the folder (listFolderForWalk, with at most the entries left) and enters it.
+    // False, with `out` empty, when it cannot be listed, was entered before, lies too deep
+    // or the walk's entries are spent.
+    bool enter(const std::string& folder, std::vector<FolderEntry>& out);
     void leave();
-    int depth() const { return static_cast<int>(chain.size()); }
+    // Whether the folder with this status (as a listing reports it) was entered already.
+    bool entered(const os::FileStatus& folder) const;
+
+    std::size_t entriesLeft() const { return left; }
+    bool spent() const { return left == 0; }
+    int depth() const { return level; }
 
 private:
-    struct Identity {
-        std::uint64_t device;
-        std::uint64_t inode;
-    };
-    std::vector<Identity> chain;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> visited;  // device, inode
+    std::size_t left;
+    int level = 0;
 };
 
 }  // namespace skinthunder

@@ -1,7 +1,6 @@
 #include "editor/PresetFileFormat.h"
 
 #include "editor/PresetTree.h"
-#include "platform/os/FileStatus.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/StringFunctions.h"
 
@@ -12,20 +11,6 @@
 namespace skinthunder {
 
 namespace {
-
-std::int32_t readInt32(const std::uint8_t* p) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return static_cast<std::int32_t>(v);
-}
-
-std::int64_t readInt64(const std::uint8_t* p) {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return static_cast<std::int64_t>(v);
-}
 
 void appendInt32(std::vector<std::uint8_t>& out, std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);
@@ -43,8 +28,6 @@ void appendText(std::vector<std::uint8_t>& out, std::string_view text) {
     out.insert(out.end(), text.begin(), text.end());
 }
 
-constexpr std::size_t kListHeaderSize = 8;
-constexpr std::size_t kEntrySize = 20;
 
 bool decodeClassId(std::string_view text, std::array<std::uint8_t, 16>& out) {
     if (text.size() != kPresetClassIdLength)
@@ -97,17 +80,14 @@ PresetFileError parsePresetFile(const std::uint8_t* data, std::size_t size, Pres
 
     // Sizes are compared as signed 64-bit numbers; a file is far below that range.
     const auto fileSize = static_cast<std::int64_t>(size);
-    const std::int64_t listOffset = readInt64(data + 40);
-    if (listOffset < static_cast<std::int64_t>(kPresetHeaderSize) ||
-        listOffset > fileSize - static_cast<std::int64_t>(kListHeaderSize))
+    const std::int64_t listOffset = readPresetInt64(data + kPresetListOffsetField);
+    if (listOffset < static_cast<std::int64_t>(kPresetHeaderSize) || listOffset > fileSize - kPresetListHeaderSize)
         return PresetFileError::badChunkList;
     const std::uint8_t* list = data + listOffset;
     if (std::memcmp(list, "List", 4) != 0)
         return PresetFileError::badChunkList;
-    const std::int32_t count = readInt32(list + 4);
-    if (count < 1 || count > kMaxPresetChunkEntries ||
-        count > (fileSize - listOffset - static_cast<std::int64_t>(kListHeaderSize)) /
-                    static_cast<std::int64_t>(kEntrySize))
+    const std::int32_t count = readPresetInt32(list + 4);
+    if (count < 1 || !presetChunkCountIsSound(count, listOffset, fileSize))
         return PresetFileError::badChunkList;
 
     PresetFileLayout layout;
@@ -115,17 +95,16 @@ PresetFileError parsePresetFile(const std::uint8_t* data, std::size_t size, Pres
     layout.chunkListOffset = listOffset;
     layout.entries.reserve(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint8_t* raw = list + kListHeaderSize + kEntrySize * static_cast<std::size_t>(i);
-        PresetChunkEntry entry;
-        std::memcpy(entry.id.data(), raw, 4);
-        entry.offset = readInt64(raw + 4);
-        entry.size = readInt64(raw + 12);
+        const PresetChunkEntry entry =
+            readPresetChunkEntry(list + kPresetListHeaderSize + kPresetChunkEntrySize * static_cast<std::int64_t>(i));
         // Inside the data area: after the header and before the chunk list.
         if (entry.offset < static_cast<std::int64_t>(kPresetHeaderSize) || entry.size < 0 ||
             entry.offset > listOffset || entry.size > listOffset - entry.offset)
             return PresetFileError::chunkOutsideFile;
         layout.entries.push_back(entry);
     }
+    if (!presetComponentStatesAreSound(layout.entries, fileSize))
+        return PresetFileError::badChunkList;
 
     const PresetChunkEntry* component = layout.find("Comp");
     if (!component || component->size == 0 || component->size > INT32_MAX)
@@ -149,13 +128,8 @@ bool presetClassIdMatches(std::string_view fromFile, std::string_view expected, 
 PresetFileError readPresetFile(const std::string& path, std::string_view expectedClassId,
                                std::vector<std::uint8_t>& componentState) {
     componentState.clear();
-    // Anything larger cannot hold a valid file: the state's size is an int32.
-    constexpr std::int64_t kLargestFile = std::int64_t{INT32_MAX} + (std::int64_t{1} << 20);
-    const os::FileStatus status = os::fileStatus(path);
-    if (status.kind != os::FileKind::regular || status.size > kLargestFile)
-        return PresetFileError::unreadable;
     std::string bytes;
-    if (os::readFile(path, bytes) != 0)
+    if (os::readFile(path, bytes, kMaxPresetFileSize) != 0)
         return PresetFileError::unreadable;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     PresetFileLayout layout;

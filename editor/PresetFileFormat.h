@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/presets/PresetChunkList.h"
+
 // VST3 preset files as this program writes and reads them. All integers little-endian;
 // N is the size of the component state (one engine state chunk):
 //
@@ -23,31 +25,17 @@
 //   N + 108  20    "Cont", int64 offset 48 + N, int64 size 32
 //
 // The file is N + 128 bytes long. Readers validate the whole file before anything is
-// taken from it, so a damaged file is refused with nothing changed.
+// taken from it, so a damaged file is refused with nothing changed; the chunk list follows
+// the rule every reader of preset files shares (engine/presets/PresetChunkList.h).
 namespace skinthunder {
 
 inline constexpr std::size_t kPresetHeaderSize = 48;
 inline constexpr std::size_t kPresetControllerStateSize = 32;
 inline constexpr std::size_t kPresetFileOverhead = 128;  // bytes besides the component state
 inline constexpr std::size_t kPresetClassIdLength = 32;
-// The processor's class id as this program's preset files print it (upper-case hexadecimal of
-// "VSTskntSkinthund"); kept here, free of the SDK, for every build of the editor.
-inline constexpr const char* kSkinthunderPresetClassId = "565354736B6E74536B696E7468756E64";
-// Chunk lists longer than this are refused as damaged; files of this program hold two
-// entries, those of hosts a few more.
-inline constexpr int32_t kMaxPresetChunkEntries = 64;
-
-struct PresetChunkEntry {
-    std::array<char, 4> id;
-    std::int64_t offset;
-    std::int64_t size;
-
-    bool is(const char (&name)[5]) const { return std::string_view(id.data(), 4) == std::string_view(name, 4); }
-};
-
-// What a validated preset file holds. Every entry lies inside the file's data area
-// (after the header, before the chunk list); "Comp" and "Cont" both exist, the first
-// "Comp" is not empty, fits an int32 size, and N + 128 <= file size.
+// What a validated preset file holds. The chunk list keeps the shared rule; every entry
+// lies inside the file's data area (after the header, before the chunk list); "Comp" and
+// "Cont" both exist, the first "Comp" is not empty, and N + 128 <= file size.
 struct PresetFileLayout {
     std::string classId;  // the 32 characters of the header, as stored
     std::int64_t chunkListOffset = 0;
@@ -62,7 +50,8 @@ enum class PresetFileError {
     unreadable,              // missing, no regular file, or a read error
     notAPresetFile,          // too short for the layout, or no "VST3" header
     otherPlugin,             // the class id is not the expected one
-    badChunkList,            // list offset, "List" id or entry count unusable
+    badChunkList,            // list offset, "List" id or entry count unusable, or component
+                             // states that overlap
     chunkOutsideFile,        // an entry reaches outside the data area
     missingComponentState,   // no "Comp" entry, or an empty one
     missingControllerState,  // no "Cont" entry
@@ -81,7 +70,8 @@ bool presetClassIdMatches(std::string_view fromFile, std::string_view expected, 
 
 // Reads and validates a whole preset file and copies its first "Comp" chunk into
 // `componentState` (left empty on any error). The class id must match `expectedClassId`
-// by value. A pipe or device at the path is refused without blocking.
+// by value. A pipe or device at the path is refused without blocking, a file larger than
+// kMaxPresetFileSize before a byte is read.
 PresetFileError readPresetFile(const std::string& path, std::string_view expectedClassId,
                                std::vector<std::uint8_t>& componentState);
 

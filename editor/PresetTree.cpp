@@ -14,26 +14,25 @@ bool isPresetName(const std::string& name) {
            name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
 }
 
-void fillFolder(PresetFolder& folder, FolderChain& chain, bool isRoot) {
+void fillFolder(PresetFolder& folder, FolderWalk& walk, bool isRoot) {
     std::vector<FolderEntry> entries;
-    os::FileStatus self;
-    if (!listFolderForWalk(folder.path, entries, &self) || !chain.enter(self))
+    if (!walk.enter(folder.path, entries))
         return;
     for (FolderEntry& entry : entries) {
         if (entry.status.kind == os::FileKind::directory) {
-            if (isRoot && entry.name == "Default")
+            if ((isRoot && entry.name == "Default") || walk.entered(entry.status))
                 continue;
             PresetFolder sub;
             sub.name = entry.name;
             sub.path = entry.path;
-            fillFolder(sub, chain, false);
+            fillFolder(sub, walk, false);
             if (!sub.empty())
                 folder.folders.push_back(std::move(sub));
         } else if (entry.status.kind == os::FileKind::regular && isPresetName(entry.name)) {
             folder.presets.push_back(std::move(entry.path));
         }
     }
-    chain.leave();
+    walk.leave();
 }
 
 void appendPresets(const PresetFolder& folder, std::vector<std::string>& out) {
@@ -61,8 +60,8 @@ PresetFolder scanPresetTree(const std::string& root) {
     tree.name = trimmed.substr(trimmed.find_last_of('/') + 1);
     if (root.empty())
         return tree;
-    FolderChain chain;
-    fillFolder(tree, chain, true);
+    FolderWalk walk(kMaxPresetTreeEntries);
+    fillFolder(tree, walk, true);
     return tree;
 }
 

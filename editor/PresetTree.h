@@ -13,10 +13,19 @@
 // folder "Default" directly under the root (the start-up presets; the same name deeper
 // down, or in another case, is an ordinary folder) are left out. Folders are walked
 // depth first, each folder's sub-folders before its own files, entries by name
-// (see listFolderForWalk); folder links are followed but never into a folder the walk
-// is already inside, and at most kMaxFolderWalkDepth levels deep. Nothing but folders
-// is opened, so a pipe or device never blocks the walk.
+// (see listFolderForWalk); folder links are followed, but a folder reached a second way
+// (a link to a folder listed already, or back into one the walk is inside) is left out,
+// and the walk goes at most kMaxFolderWalkDepth levels deep (FolderWalk). Nothing but
+// folders is opened, so a pipe or device never blocks the walk.
+//
+// The editor walks the tree on its UI thread (when it is made and when its window opens),
+// so one walk reads at most kMaxPresetTreeEntries folder entries, presets, folders and
+// other files together: a tree beyond that shows what the walk found before the bound,
+// and no tree, however it is linked, holds the editor up for longer than those entries
+// take to list.
 namespace skinthunder {
+
+inline constexpr std::size_t kMaxPresetTreeEntries = 2048;
 
 // A folder of the tree. Sub-folders that hold no preset file at any depth are left out.
 struct PresetFolder {

@@ -1,6 +1,7 @@
 #include "editor/SampleBrowserModel.h"
 
 #include "editor/SampleCache.h"
+#include "platform/os/FileStatus.h"
 
 #include <unistd.h>
 
@@ -37,14 +38,30 @@ SampleBrowserModel::~SampleBrowserModel() {
     stopScan();
 }
 
-bool SampleBrowserModel::loadCache() {
+bool SampleBrowserModel::start(std::vector<std::string> expandedFolders) {
     if (busy())
         return false;
-    const bool loaded = loadSampleCache(cache, *rootItem);
-    rootItem->scanning = false;
+    // Without a cache file the scan starts at once and says so; a cache file is read by the
+    // job, and the root shows a scan only once the job has found the cache unusable.
+    if (cache.empty() || os::fileStatus(cache).kind == os::FileKind::missing)
+        return rescanAll();
+    rootItem->clearChildren();
     ++removals;
-    rebuildRows();
-    return loaded && rootItem->childCount() > 0;
+    foldersToOpen = std::move(expandedFolders);
+    return startScan({{samples, false}}, {rootItem.get()}, cache);
+}
+
+void SampleBrowserModel::takeCachedTree(TreeItem& stored) {
+    rootItem->name = std::move(stored.name);
+    rootItem->path = std::move(stored.path);
+    rootItem->clearChildren();
+    for (auto& child : stored.takeChildren())
+        rootItem->addChild(std::move(child));
+    ++removals;
+    readFromCache = true;
+    for (const std::string& name : foldersToOpen)
+        if (TreeItem* folder = findFolderByName(*rootItem, name))
+            expandTreeItem(*folder);
 }
 
 bool SampleBrowserModel::isUserFolder(const TreeItem& item) const {
@@ -82,6 +99,10 @@ bool SampleBrowserModel::addFolder(const std::string& path) {
     for (const auto& child : rootItem->children())
         if (child->folder && child->path == folder)
             return false;
+    // The folder's own row must fit the tree's bounds (SampleCache.h).
+    const SampleScanBudget room = SampleScanBudget::leftBy(measureSampleTree(*rootItem));
+    if (room.items == 0 || sampleCacheRecordSize(lastComponent(folder), folder) > room.cacheBytes)
+        return false;
     auto item = std::make_unique<TreeItem>(lastComponent(folder), true);
     item->path = folder;
     item->scanning = true;
@@ -121,11 +142,14 @@ bool SampleBrowserModel::removeItem(TreeItem* item) {
     return true;
 }
 
-bool SampleBrowserModel::startScan(std::vector<SampleScanTarget> targets, std::vector<TreeItem*> items) {
+bool SampleBrowserModel::startScan(std::vector<SampleScanTarget> targets, std::vector<TreeItem*> items,
+                                   std::string cacheToRead) {
     scanItems = std::move(items);
     text.clear();
     rebuildRows();
-    job = std::make_unique<SampleScanJob>(std::move(targets));
+    // The targets are empty now: the scan may fill what the rest of the tree leaves.
+    job = std::make_unique<SampleScanJob>(std::move(targets), SampleScanBudget::leftBy(measureSampleTree(*rootItem)),
+                                          std::move(cacheToRead));
     return true;
 }
 
@@ -134,6 +158,14 @@ bool SampleBrowserModel::poll() {
         return false;
     SampleScanDelivery delivery = job->take();
     bool changed = false;
+    if (delivery.scanStarted) {
+        rootItem->scanning = true;
+        changed = true;
+    }
+    if (delivery.cache) {
+        takeCachedTree(*delivery.cache);
+        changed = true;
+    }
     if (delivery.textChanged) {
         text = delivery.text;
         changed = true;
@@ -165,8 +197,11 @@ bool SampleBrowserModel::poll() {
         target->renumberDepths();
     }
     rootItem->scanning = false;
-    if (!delivery.incomplete)
+    // A tree just read from the cache is what the cache holds already.
+    if (!delivery.incomplete && (!readFromCache || cacheWritePending))
         writeCache();
+    readFromCache = false;
+    foldersToOpen.clear();
     expandTreeItem(*rootItem);
     rebuildRows();
     scanItems.clear();
@@ -179,6 +214,8 @@ void SampleBrowserModel::stopScan() {
         return;
     job->stop();
     job->wait();
+    readFromCache = false;
+    foldersToOpen.clear();
     for (TreeItem* target : scanItems)
         target->scanning = false;
     rootItem->scanning = false;
@@ -210,14 +247,6 @@ void SampleBrowserModel::expand(TreeItem& item) {
 
 void SampleBrowserModel::collapse(TreeItem& item) {
     collapseTreeItem(item);
-    rebuildRows();
-}
-
-void SampleBrowserModel::expandFolders(const std::vector<std::string>& names) {
-    for (const std::string& name : names)
-        if (TreeItem* folder = findFolderByName(*rootItem, name))
-            expandTreeItem(*folder);
-    expandTreeItem(*rootItem);
     rebuildRows();
 }
 

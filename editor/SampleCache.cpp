@@ -32,6 +32,9 @@ public:
         if (level > kMaxSampleCacheDepth || !readInt32(kind) || (kind != 0 && kind != 1) || !readText(item.name) ||
             !readText(item.path) || !readInt32(count) || count < 0)
             return false;
+        // The root is no item of the bound.
+        if (level > 0 && ++items > kMaxSampleBrowserItems)
+            return false;
         item.folder = kind == 0;
         if (count == 0)
             return true;
@@ -72,9 +75,28 @@ private:
 
     const std::uint8_t* at;
     const std::uint8_t* end;
+    std::size_t items = 0;
 };
 
+void measure(const TreeItem& item, SampleTreeSize& size) {
+    size.cacheBytes += sampleCacheRecordSize(item.name, item.path);
+    for (const auto& child : item.children()) {
+        ++size.items;
+        measure(*child, size);
+    }
+}
+
 }  // namespace
+
+std::int64_t sampleCacheRecordSize(const std::string& name, const std::string& path) {
+    return 16 + static_cast<std::int64_t>(name.size()) + static_cast<std::int64_t>(path.size());
+}
+
+SampleTreeSize measureSampleTree(const TreeItem& root) {
+    SampleTreeSize size;
+    measure(root, size);
+    return size;
+}
 
 std::string sampleCachePath(const std::string& settingsFolder) {
     return settingsFolder + "/Caches/sample.cache";
@@ -112,7 +134,11 @@ std::size_t saveSampleCache(const std::string& path, const TreeItem& root) {
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !os::makeDirectoryPath(path.substr(0, slash)))
         return 0;
+    const SampleTreeSize size = measureSampleTree(root);
+    if (size.items > kMaxSampleBrowserItems || size.cacheBytes > kMaxSampleCacheBytes)
+        return 0;
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(size.cacheBytes));
     serializeTreeItem(root, bytes);
     // The cache is rebuilt by a scan whenever it is missing or damaged, so it is not worth
     // holding the UI thread until the disk has it.
@@ -121,7 +147,7 @@ std::size_t saveSampleCache(const std::string& path, const TreeItem& root) {
 
 bool loadSampleCache(const std::string& path, TreeItem& root) {
     std::string bytes;
-    if (path.empty() || os::readFile(path, bytes) != 0)
+    if (path.empty() || os::readFile(path, bytes, kMaxSampleCacheBytes) != 0)
         return false;
     return deserializeSampleCache(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), root);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/SampleFolderScan.h"
 #include "editor/TreeItem.h"
 
 #include <atomic>
@@ -11,10 +12,11 @@
 #include <thread>
 #include <vector>
 
-// The sample browser's background scan: one thread that scans a list of folders, each
-// into a private tree, and hands every finished tree to the UI thread through a small
-// queue that the UI thread polls. The scanning thread never touches the browser's
-// tree; the UI thread attaches what it takes.
+// The sample browser's background work: one thread that reads the cache file or scans a
+// list of folders, each into a private tree, and hands every finished tree to the UI thread
+// through a small queue that the UI thread polls. The thread never touches the browser's
+// tree; the UI thread attaches what it takes. So neither a file read, a cache parse nor a
+// scan ever holds the UI thread.
 namespace skinthunder {
 
 struct SampleScanTarget {
@@ -31,6 +33,11 @@ struct SampleScanDelivery {
         std::unique_ptr<TreeItem> tree;
     };
     std::vector<Result> results;
+    // The tree read from the cache file (a root item with the stored name, path and
+    // children), when the job read a sound one.
+    std::unique_ptr<TreeItem> cache;
+    // The job found no usable cache and scans its targets instead.
+    bool scanStarted = false;
     // The name of the folder the scan added last, when it changed since the last poll.
     bool textChanged = false;
     std::string text;
@@ -45,6 +52,8 @@ struct SampleScanDelivery {
 class SampleScanHandOff {
 public:
     void postResult(std::size_t target, std::unique_ptr<TreeItem> tree);
+    void postCache(std::unique_ptr<TreeItem> tree);
+    void postScanStarted();
     void postText(const std::string& text);
     void postFinished(bool incomplete);
 
@@ -54,6 +63,8 @@ public:
 private:
     std::mutex mutex;
     std::vector<SampleScanDelivery::Result> results;
+    std::unique_ptr<TreeItem> cache;
+    bool scanStarted = false;
     std::string text;
     bool textChanged = false;
     bool finished = false;
@@ -62,8 +73,13 @@ private:
 
 class SampleScanJob {
 public:
-    // Starts the scanning thread at once.
-    explicit SampleScanJob(std::vector<SampleScanTarget> targets);
+    // Starts the thread at once. The targets are scanned in turn, all within the one budget:
+    // what the browser's tree has room for besides what it holds. With a `cacheFile`, the
+    // thread first reads that cache (loadSampleCache): a sound cache whose root has children
+    // is delivered whole and the job ends there; otherwise the file is deleted and the
+    // targets are scanned.
+    SampleScanJob(std::vector<SampleScanTarget> targets, const SampleScanBudget& budget,
+                  std::string cacheFile = std::string());
     // Stops the scan and waits for the thread.
     ~SampleScanJob();
 
@@ -81,9 +97,13 @@ public:
     const std::vector<SampleScanTarget>& targets() const { return scanTargets; }
 
 private:
+    // True when the cache was read and delivered.
+    bool readCache();
     void run();
 
     std::vector<SampleScanTarget> scanTargets;
+    SampleScanBudget budget;  // the scanning thread's own
+    std::string cache;
     std::atomic<bool> stopRequested{false};
     SampleScanHandOff handOff;
     std::thread thread;  // last: starts after everything it uses exists

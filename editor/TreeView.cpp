@@ -84,9 +84,7 @@ TreeView::~TreeView() {
 }
 
 void TreeView::start(const std::vector<std::string>& expandedFolderNames) {
-    if (!model_->loadCache())
-        model_->rescanAll();
-    model_->expandFolders(expandedFolderNames);
+    model_->start(expandedFolderNames);
     forgetRemovedItems();
     updateLayout();
 }

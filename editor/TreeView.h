@@ -29,8 +29,8 @@ class DataPackage;
 // (SampleBrowserModel); the view draws the model's rows and turns gestures into its calls.
 // The editor's timer hands what a running scan found to the tree (`pollScan`).
 //
-// Main thread only, like every view; the scan and the thumbnails run on threads of their own
-// and never touch the view or the tree.
+// Main thread only, like every view; the cache read, the scan and the thumbnails run on threads
+// of their own and never touch the view or the tree.
 namespace skinthunder {
 
 class ControlsToEditor;
@@ -55,7 +55,8 @@ public:
     TreeView(ControlsToEditor& editor, std::unique_ptr<SampleBrowserModel> model, Actions actions);
 
     // Fills the tree from the cache file, or scans the Samples folder when there is no usable
-    // cache; then opens the folders of these names (the first of each name) and the root.
+    // cache, both off the UI thread (the tree joins at a later `pollScan`); the folders of
+    // these names (the first of each name) then open with the root.
     void start(const std::vector<std::string>& expandedFolderNames);
 
     // Build settings.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/presets/PresetChunkList.h"
 #include "engine/Sample.h"
 #include "engine/SkinthunderSynth.h"
 #include "engine/StateChunk.h"
@@ -19,11 +20,6 @@ namespace {
 
 constexpr int64_t kChunkVersion = 7;
 constexpr int64_t kOldestReadableVersion = 6;
-constexpr const char* kProcessorClassId = "565354736B6E74536B696E7468756E64";
-
-// A preset file holds one state chunk besides its header, chunk list and the controller's
-// 32 bytes; the slack leaves room for whatever else a writer adds.
-constexpr int64_t kMaxPresetFileSize = kMaxStateChunkSize + (int64_t{1} << 20);
 
 // One strip's audio inside a chunk, pointing into the chunk's bytes.
 struct StripAudio {
@@ -331,54 +327,44 @@ bool SkinthunderSynth::restorePresetFile(const std::string& path) {
     if (!file.isOpen())
         return false;
     const int64_t fileSize = file.size();
-    if (fileSize < 48 || fileSize > kMaxPresetFileSize)
+    if (fileSize < kPresetListOffsetField + 8 || fileSize > kMaxPresetFileSize)
         return false;
 
-    char header[48];
+    uint8_t header[kPresetListOffsetField + 8];
     if (!file.readAt(0, header, sizeof header))
         return false;
-    if (std::memcmp(header, "VST3", 4) != 0 || std::memcmp(header + 8, kProcessorClassId, 32) != 0)
+    if (std::memcmp(header, "VST3", 4) != 0 || std::memcmp(header + 8, kSkinthunderPresetClassId, 32) != 0)
         return false;
-    int64_t listOffset = 0;
-    std::memcpy(&listOffset, header + 40, sizeof listOffset);
-    if (listOffset < 0 || listOffset > fileSize - 8)
+    const int64_t listOffset = readPresetInt64(header + kPresetListOffsetField);
+    if (listOffset < 0 || listOffset > fileSize - kPresetListHeaderSize)
         return false;
 
-    char listHeader[8];
+    // The whole list is checked before the first state is taken.
+    uint8_t listHeader[kPresetListHeaderSize];
     if (!file.readAt(listOffset, listHeader, sizeof listHeader))
         return false;
-    int32_t entries = 0;
-    std::memcpy(&entries, listHeader + 4, sizeof entries);
-    constexpr int64_t kEntrySize = 20;
-    if (entries < 0 || entries > (fileSize - listOffset - 8) / kEntrySize)
+    const int32_t count = readPresetInt32(listHeader + 4);
+    if (!presetChunkCountIsSound(count, listOffset, fileSize))
         return false;
-
-    struct Entry {
-        char id[4];
-        int64_t offset;
-        int64_t size;
-    };
-    std::vector<Entry> list(static_cast<size_t>(entries));
-    int64_t at = listOffset + 8;
-    for (Entry& entry : list) {
-        char raw[kEntrySize];
-        if (!file.readAt(at, raw, sizeof raw))
-            return false;
-        at += kEntrySize;
-        std::memcpy(entry.id, raw, 4);
-        std::memcpy(&entry.offset, raw + 4, 8);
-        std::memcpy(&entry.size, raw + 12, 8);
+    std::vector<uint8_t> raw(static_cast<size_t>(count * kPresetChunkEntrySize));
+    if (!raw.empty() && !file.readAt(listOffset + kPresetListHeaderSize, raw.data(), raw.size()))
+        return false;
+    std::vector<PresetChunkEntry> entries;
+    for (int32_t i = 0; i < count; ++i) {
+        const PresetChunkEntry entry = readPresetChunkEntry(raw.data() + i * kPresetChunkEntrySize);
+        // Any entry that reaches outside the file marks it as damaged.
         if (entry.offset < 0 || entry.size < 0 || entry.offset > fileSize || entry.size > fileSize - entry.offset)
             return false;
+        entries.push_back(entry);
     }
+    if (!presetComponentStatesAreSound(entries, fileSize))
+        return false;
 
     bool result = false;
     std::vector<uint8_t> data;
-    for (const Entry& entry : list) {
-        if (std::memcmp(entry.id, "Comp", 4) != 0)
+    for (const PresetChunkEntry& entry : entries) {
+        if (!entry.is("Comp"))
             continue;  // the controller's own block ("Cont") is not the engine's
-        if (entry.size > kMaxStateChunkSize)
-            return false;
         data.resize(static_cast<size_t>(entry.size));
         if (!file.readAt(entry.offset, data.data(), data.size()))
             return false;

@@ -16,10 +16,12 @@
 // "Comp" entry, in list order, is handed to `applyState`; the last one's answer is the
 // result (false without any). "Cont" and other entries are not used.
 //
-// Nothing is read or allocated beyond the file: a file that cannot be opened (or is no
-// regular file), is too short for what the trace reads, has an entry count its list cannot
-// hold, or a "Comp" entry that reaches outside the file is refused before any state is
-// applied. Main thread.
+// Nothing is read or allocated beyond the file, and the chunk list must keep the rule every
+// reader of preset files shares (engine/presets/PresetChunkList.h): a file that cannot be opened (or
+// is no regular file), is larger than any preset, is too short for what the trace reads, has
+// an entry count that cannot be a real preset's (then no entry is traced), or component
+// states outside the file or sharing bytes is refused before any state is applied. Main
+// thread.
 
 #include <cstdint>
 #include <cstdio>

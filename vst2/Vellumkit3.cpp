@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "editor/SkinthunderEditor.h"
+#include "engine/EngineLimits.h"
 #include "platform/vst2/HostText.h"
 #include "vst2/EffectEditorLink.h"
 #include "vst2/NksVendorCalls.h"
@@ -44,6 +45,8 @@ Vellumkit3::Vellumkit3(audioMasterCallback audioMaster) : AudioEffectX(audioMast
     setNumInputs(0);
     setNumOutputs(kOutputCount);
     canProcessReplacing();
+    // The engine renders blocks up to its own largest; a host's larger blocks come in pieces.
+    setLargestBlock(skinthunder::kMaxBlockSize);
     programsAreChunks();
     isSynth();
     engine().setOutputChannels(2);

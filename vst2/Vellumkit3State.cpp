@@ -5,17 +5,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/presets/PresetChunkList.h"
 #include "plugin/MessageChannel.h"
 #include "vst2/PresetFileImport.h"
 
 namespace skinthunder::nks {
-
-namespace {
-
-// The class id preset files of this instrument carry (the VST3 processor's).
-constexpr const char* kPresetClassId = "565354736B6E74536B696E7468756E64";
-
-}  // namespace
 
 VstInt32 Vellumkit3::getChunk(void** data, bool /*isPreset*/) {
     std::vector<uint8_t> fresh = engine().getStateChunk();
@@ -55,7 +49,7 @@ bool Vellumkit3::handleMessage(int32_t kind, const char* command, int64_t number
 bool Vellumkit3::readPresetFile(const std::string& path) {
     SkinthunderSynth& synth = engine();
     const PresetImportResult result =
-        importPresetFile(path, kPresetClassId, stdout,
+        importPresetFile(path, kSkinthunderPresetClassId, stdout,
                          [&synth](const uint8_t* bytes, int32_t size) { return synth.setStateChunk(bytes, size); });
     if (result.anyApplied) {
         waiting.clear();

@@ -33,7 +33,8 @@ FileStatus fileStatus(const std::string& path) {
     return fromStat(info);
 }
 
-bool listDirectoryWithStatus(const std::string& folder, std::vector<StatusEntry>& out, FileStatus* self) {
+bool listDirectoryWithStatus(const std::string& folder, std::vector<StatusEntry>& out, FileStatus* self,
+                             std::size_t maxEntries) {
     out.clear();
     if (folder.empty())
         return false;
@@ -48,7 +49,7 @@ bool listDirectoryWithStatus(const std::string& folder, std::vector<StatusEntry>
         *self = ::fstat(folderFd, &info) == 0 ? fromStat(info) : FileStatus{};
     }
     bool ok = true;
-    for (;;) {
+    while (out.size() < maxEntries) {
         errno = 0;
         const dirent* item = ::readdir(directory);
         if (!item) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ struct StatusEntry {
 // system returns them; "." and ".." are left out. `out` is cleared first. False when
 // the folder cannot be opened or reading it fails part-way (then `out` holds the
 // entries read before the failure). The folder's own device and inode go to `self`
-// when it is given, taken from the opened folder.
-bool listDirectoryWithStatus(const std::string& folder, std::vector<StatusEntry>& out, FileStatus* self = nullptr);
+// when it is given, taken from the opened folder. At most `maxEntries` entries are
+// read; the rest of a larger folder is left unread (and the listing counts as done).
+bool listDirectoryWithStatus(const std::string& folder, std::vector<StatusEntry>& out, FileStatus* self = nullptr,
+                             std::size_t maxEntries = SIZE_MAX);
 
 }  // namespace skinthunder::os

@@ -143,7 +143,7 @@ bool listDirectory(const std::string& folder, std::vector<DirectoryEntry>& out) 
     return ok;
 }
 
-int readFile(const std::string& path, std::string& out) {
+int readFile(const std::string& path, std::string& out, std::int64_t maxBytes) {
     out.clear();
     if (path.empty())
         return ENOENT;
@@ -159,6 +159,10 @@ int readFile(const std::string& path, std::string& out) {
         return EISDIR;
     if (!S_ISREG(info.st_mode))
         return EINVAL;
+    // Too large a file is refused before a byte is read (a sparse file of any size costs
+    // nothing to make), and so is one that grows past the limit while it is read.
+    if (info.st_size > maxBytes)
+        return EFBIG;
     if (info.st_size > 0)
         out.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
@@ -173,6 +177,10 @@ int readFile(const std::string& path, std::string& out) {
         }
         if (got == 0)
             break;
+        if (static_cast<std::int64_t>(out.size()) + got > maxBytes) {
+            out.clear();
+            return EFBIG;
+        }
         out.append(buffer, static_cast<std::size_t>(got));
     }
     return 0;

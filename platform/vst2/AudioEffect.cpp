@@ -240,6 +240,10 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
 
 //--- audio --------------------------------------------------------------------------------
 
+void AudioEffect::setLargestBlock(VstInt32 frames) {
+    largestBlock = std::clamp(frames, 1, kMaxBlockSize);
+}
+
 void AudioEffect::mainsChanged(bool on) {
     if (on == isResumed())
         return;
@@ -249,7 +253,7 @@ void AudioEffect::mainsChanged(bool on) {
         return;
     }
     // Everything the audio thread needs, made before it may run.
-    preparedBlockSize = std::clamp(blockSize, 1, kMaxBlockSize);
+    preparedBlockSize = std::clamp(blockSize, 1, largestBlock);
     inputPointers.assign(static_cast<size_t>(cEffect.numInputs), nullptr);
     outputPointers.assign(static_cast<size_t>(cEffect.numOutputs), nullptr);
     scratchOutput.assign(static_cast<size_t>(preparedBlockSize), 0.0f);

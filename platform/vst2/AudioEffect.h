@@ -16,8 +16,10 @@
 //   - `processReplacing` runs only between resume and suspend; before resume, and after
 //     suspend, the host's outputs are written with silence. It never gets null channel
 //     pointers (a scratch channel stands in for each) and never more frames than the block
-//     size prepared at resume: longer host blocks are rendered as consecutive sub-blocks, and
-//     `getSubBlockOffset` tells the current one's first frame inside the host's block;
+//     size prepared at resume, which is the host's block size or the plug-in's largest block
+//     (`setLargestBlock`), whichever is smaller: longer host blocks are rendered as consecutive
+//     sub-blocks, and `getSubBlockOffset` tells the current one's first frame inside the
+//     host's block;
 //   - only 32-bit processing is offered: the 64-bit entry writes silence.
 //
 // Threads: `processReplacing` and the events come on the host's audio thread, the dispatcher
@@ -106,6 +108,9 @@ public:
     void canProcessReplacing(bool state = true) { setFlag(effFlagsCanReplacing, state); }
     void programsAreChunks(bool state = true) { setFlag(effFlagsProgramChunks, state); }
     void setVersion(VstInt32 version) { cEffect.version = version; }
+    // The most frames one processReplacing call may get (clamped to 1..kMaxBlockSize);
+    // kMaxBlockSize until set. A host may announce larger blocks: they come in pieces.
+    void setLargestBlock(VstInt32 frames);
 
     //--- host calls
     audioMasterCallback getAudioMaster() const { return audioMaster; }
@@ -141,6 +146,7 @@ private:
     void writeSilence(float** outputs, VstInt32 frames) const;
 
     std::atomic<bool> resumed{false};
+    VstInt32 largestBlock = kMaxBlockSize;
     VstInt32 preparedBlockSize = 0;
     VstInt32 subBlockOffset = 0;
     VstInt32 hostBlockFrames = 0;

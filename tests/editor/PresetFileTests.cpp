@@ -217,6 +217,19 @@ TEST(PresetFileReader, RefusesDamagedFiles) {
         {"negative count", [](Bytes& b) { putInt32(b, 89, -1); }, PresetFileError::badChunkList},
         {"more entries than bytes", [](Bytes& b) { putInt32(b, 89, 3); }, PresetFileError::badChunkList},
         {"huge count", [](Bytes& b) { putInt32(b, 89, INT32_MAX); }, PresetFileError::badChunkList},
+        {"more entries than a preset names",
+         [](Bytes& b) {
+             b.resize(b.size() + 63 * 20);  // room for 65 entries
+             putInt32(b, 89, 65);
+         },
+         PresetFileError::badChunkList},
+        {"two component states sharing bytes",
+         [](Bytes& b) {
+             std::memcpy(&b[113], "Comp", 4);
+             putInt64(b, 117, 50);  // inside the first state (48, 5 bytes)
+             putInt64(b, 125, 2);
+         },
+         PresetFileError::badChunkList},
         {"component past the list", [](Bytes& b) { putInt64(b, 105, 6 + 32); }, PresetFileError::chunkOutsideFile},
         {"component size negative", [](Bytes& b) { putInt64(b, 105, -1); }, PresetFileError::chunkOutsideFile},
         {"component size huge", [](Bytes& b) { putInt64(b, 105, INT64_MAX); }, PresetFileError::chunkOutsideFile},
@@ -288,7 +301,7 @@ TEST(PresetFileReader, AcceptsFurtherChunksAndExposesEveryEntry) {
     putInt32(grown, list + info.size() + 4, 4);
     const Bytes extra = bytesOf(
         "Info\x55\0\0\0\0\0\0\0\x06\0\0\0\0\0\0\0"
-        "Comp\x31\0\0\0\0\0\0\0\x02\0\0\0\0\0\0\0"sv);
+        "Comp\x59\0\0\0\0\0\0\0\x02\0\0\0\0\0\0\0"sv);
     grown.insert(grown.end(), extra.begin(), extra.end());
 
     PresetFileLayout layout;

@@ -1,8 +1,9 @@
-// The preset tree: order, exclusions, links that lead back, the depth cap, and the
-// arrows' wrap-around.
+// The preset tree: order, exclusions, links that lead back or fan out, the depth cap, the
+// bound on a walk's entries, and the arrows' wrap-around.
 
 #include "editor/PresetTree.h"
 
+#include "tests/support/HostileTrees.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ void folder(const std::string& path) {
 //   A.vstpreset  b.vstpreset  Z.vstpreset  Upper.VSTPRESET  notes.txt  .h.vstpreset
 //   pipe.vstpreset (a named pipe)          loop -> .
 //   Default/userpreset.vstpreset           default/low.vstpreset
-//   F/K.vstpreset  F/back -> ..            linkdir -> F
+//   F/K.vstpreset  F/back -> ..            linkdir -> F (F a second way)
 //   Sub/Default/deep.vstpreset             Empty/notes.txt
 //   __MACOSX/x.vstpreset  __macosx/y.vstpreset  .hidden/h.vstpreset
 class PresetTreeFixture : public ::testing::Test {
@@ -60,9 +61,8 @@ protected:
 TEST_F(PresetTreeFixture, ListIsDepthFirstWithSubFoldersBeforeFiles) {
     const PresetFolder tree = scanPresetTree(root);
     const std::vector<std::string> expected = {
-        root + "/default/low.vstpreset",  // the lower-case name is an ordinary folder
-        root + "/F/K.vstpreset",
-        root + "/linkdir/K.vstpreset",         // a link to a sibling is listed again
+        root + "/default/low.vstpreset",       // the lower-case name is an ordinary folder
+        root + "/F/K.vstpreset",               // linkdir leads to F, listed already: left out
         root + "/Sub/Default/deep.vstpreset",  // only Default directly under the root is left out
         root + "/A.vstpreset",
         root + "/b.vstpreset",
@@ -74,17 +74,16 @@ TEST_F(PresetTreeFixture, ListIsDepthFirstWithSubFoldersBeforeFiles) {
 TEST_F(PresetTreeFixture, MenuTreeKeepsOnlyFoldersWithPresets) {
     const PresetFolder tree = scanPresetTree(root);
     EXPECT_EQ(tree.name, "Presets");
-    ASSERT_EQ(tree.folders.size(), 4u);
+    ASSERT_EQ(tree.folders.size(), 3u);
     EXPECT_EQ(tree.folders[0].name, "default");
     EXPECT_EQ(tree.folders[1].name, "F");
     EXPECT_EQ(tree.folders[1].path, root + "/F");
     EXPECT_EQ(tree.folders[1].presets, std::vector<std::string>{root + "/F/K.vstpreset"});
     EXPECT_TRUE(tree.folders[1].folders.empty());  // "back" leads to the root: not entered
-    EXPECT_EQ(tree.folders[2].name, "linkdir");
-    EXPECT_EQ(tree.folders[3].name, "Sub");
-    ASSERT_EQ(tree.folders[3].folders.size(), 1u);
-    EXPECT_EQ(tree.folders[3].folders[0].name, "Default");
-    EXPECT_TRUE(tree.folders[3].presets.empty());
+    EXPECT_EQ(tree.folders[2].name, "Sub");        // "linkdir" leads to F again: left out
+    ASSERT_EQ(tree.folders[2].folders.size(), 1u);
+    EXPECT_EQ(tree.folders[2].folders[0].name, "Default");
+    EXPECT_TRUE(tree.folders[2].presets.empty());
     EXPECT_EQ(tree.presets.size(), 3u);
 }
 
@@ -110,6 +109,32 @@ TEST(PresetTree, WalksAtMostThirtyTwoLevelsDown) {
             expected.insert(expected.begin(), path + "/p.vstpreset");  // deepest first
     }
     EXPECT_EQ(presetList(scanPresetTree(root)), expected);
+}
+
+// Links that fan out (6 levels, 3 links each, 729 ways to the last level): each folder is
+// walked once, so each level's preset is listed once.
+TEST(PresetTree, AFolderReachedTwiceIsListedOnce) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::makeFanOutTree(dir.path(), 6, 3, "level", ".vstpreset"));
+    std::vector<std::string> expected;
+    std::string path = dir.path() + "/deep";
+    for (const std::string& name : test::fanOutTreeFiles(6, "level", ".vstpreset")) {
+        expected.insert(expected.begin(), path + "/" + name);  // deepest first
+        path += "/l0";
+    }
+    EXPECT_EQ(presetList(scanPresetTree(dir.path())), expected);
+}
+
+// One walk reads at most kMaxPresetTreeEntries folder entries: a tree beyond that lists what
+// the walk found before the bound.
+TEST(PresetTree, AWalkReadsABoundedNumberOfEntries) {
+    test::TempDir dir;
+    const std::string root = dir.file("Presets");
+    folder(root);
+    const std::size_t files = kMaxPresetTreeEntries + 100;
+    for (std::size_t i = 0; i < files; ++i)
+        touch(root + "/p" + std::to_string(i) + ".vstpreset");
+    EXPECT_EQ(presetList(scanPresetTree(root)).size(), kMaxPresetTreeEntries);
 }
 
 TEST(PresetTree, PathsOfTheSettingsFolder) {

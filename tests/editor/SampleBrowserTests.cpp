@@ -597,8 +597,9 @@ TEST_F(SampleBrowserTest, WithoutACachesFolderTheBrowserWorksWithoutACache) {
     EXPECT_EQ(fileBytes(caches).size(), 3u);
 }
 
-// A cache at open shows the tree at once, without a scan; a damaged one means a scan.
-TEST_F(SampleBrowserTest, TheCacheAtOpenShowsTheTreeAtOnceUnlessDamaged) {
+// A cache at open is read off the UI thread and shows its tree with the next ticks, without a
+// scan; a damaged one means a scan.
+TEST_F(SampleBrowserTest, TheCacheAtOpenShowsTheTreeWithoutAScanUnlessDamaged) {
     makeFixtureTree();
     TreeItem root(kSampleBrowserRootName, true);
     auto folder = std::make_unique<TreeItem>("Stored", true);
@@ -616,7 +617,9 @@ TEST_F(SampleBrowserTest, TheCacheAtOpenShowsTheTreeAtOnceUnlessDamaged) {
     }
     writeSettings("[Settings]\nexpandedfoldernames=Stored,SAMPLE BROWSER,\n");
     openOnSamplesPage();
-    EXPECT_FALSE(tree().model().busy());
+    EXPECT_TRUE(tree().model().busy()) << "the cache is read off the UI thread";
+    finishScan();
+    EXPECT_FALSE(tree().model().root().scanning);
     EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Stored", "clap"}));
     editor->close();
     EXPECT_EQ(fileBytes(cacheFile()), bytes) << "reading the cache does not write it";
@@ -667,9 +670,10 @@ TEST_F(SampleBrowserTest, ClosingDuringAScanStopsItAndWritesNoCache) {
         finishScan();
         editor->close();
     }
+    makeFile(samples + "/new.wav");  // only a scan would find it
     openOnSamplesPage();
-    EXPECT_FALSE(tree().model().busy()) << "the cache of the finished scan is read";
-    EXPECT_EQ(rowNames().size(), 101u);
+    finishScan();
+    EXPECT_EQ(rowNames().size(), 101u) << "the cache of the finished scan is read";
 }
 
 // The open folders go to the settings file at close (each name followed by ",", sub-folders
@@ -689,6 +693,7 @@ TEST_F(SampleBrowserTest, OpenFoldersAndZoomComeBackWithTheNextWindow) {
     writeSettings("[PluginUI]\nresize=1.250000\n[Settings]\nexpandedfoldernames=Deep,Kicks,SAMPLE BROWSER,\n");
     openOnSamplesPage();
     EXPECT_DOUBLE_EQ(editor->getZoom(), 1.25);
+    finishScan();  // the cache joins
     EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Deep", "k", "kick1", "kick2", "Snares", "top"}));
     editor->close();
     EXPECT_TRUE(hasLine(settingsText(), "resize=1.250000")) << settingsText();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace skinthunder {
 namespace {
@@ -249,6 +250,61 @@ TEST(SampleCache, FileSaveAndLoad) {
     EXPECT_EQ(saveSampleCache(dir.file("plain") + "/Caches/sample.cache", root), 0u);
     EXPECT_EQ(saveSampleCache("", root), 0u);
     EXPECT_EQ(back.childCount(), 1u);
+}
+
+// The tree's bounds: a cache of more items than the browser holds is refused, one of exactly
+// that many is taken; a tree beyond the bounds is not written.
+TEST(SampleCacheBounds, AtMostTheBrowsersItems) {
+    const auto rootWith = [](std::size_t files) {
+        Bytes bytes = bytesOf("\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"sv);
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(files >> (8 * i)));
+        for (std::size_t f = 0; f < files; ++f) {
+            const Bytes file = bytesOf("\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"sv);
+            bytes.insert(bytes.end(), file.begin(), file.end());
+        }
+        return bytes;
+    };
+    FreshRoot root;
+    const Bytes most = rootWith(kMaxSampleBrowserItems);
+    ASSERT_TRUE(deserializeSampleCache(most.data(), most.size(), root));
+    EXPECT_EQ(root.childCount(), kMaxSampleBrowserItems);
+    const Bytes tooMany = rootWith(kMaxSampleBrowserItems + 1);
+    EXPECT_FALSE(deserializeSampleCache(tooMany.data(), tooMany.size(), root));
+    EXPECT_EQ(root.childCount(), kMaxSampleBrowserItems) << "the tree is left as it was";
+
+    test::TempDir dir;
+    EXPECT_GT(saveSampleCache(dir.file("sample.cache"), root), 0u);
+    root.addChild(item("one", "more", false));
+    EXPECT_EQ(saveSampleCache(dir.file("sample.cache"), root), 0u) << "one item beyond the bound";
+    FreshRoot longPath;
+    longPath.addChild(item("x", std::string(static_cast<std::size_t>(kMaxSampleCacheBytes), 'p'), false));
+    EXPECT_EQ(saveSampleCache(dir.file("sample.cache"), longPath), 0u) << "bytes beyond the bound";
+    EXPECT_EQ(measureSampleTree(longPath).cacheBytes, 30 + 17 + kMaxSampleCacheBytes);
+}
+
+// A cache file larger than any the browser writes is refused, although it is sound
+// otherwise; one of exactly the bound is read.
+TEST(SampleCacheBounds, ALargerFileIsRefused) {
+    test::TempDir dir;
+    const std::string path = dir.file("sample.cache");
+    const auto writeTreeWithPathOf = [&](std::int64_t cacheBytes) {
+        FreshRoot tree;
+        const std::int64_t pathBytes = cacheBytes - 30 - 17;  // the root's and the file's records
+        tree.addChild(item("k", std::string(static_cast<std::size_t>(pathBytes), 'p'), false));
+        Bytes bytes;
+        serializeTreeItem(tree, bytes);
+        ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), cacheBytes);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    writeTreeWithPathOf(kMaxSampleCacheBytes);
+    FreshRoot root;
+    EXPECT_TRUE(loadSampleCache(path, root));
+    writeTreeWithPathOf(kMaxSampleCacheBytes + 1);
+    FreshRoot other;
+    EXPECT_FALSE(loadSampleCache(path, other));
+    EXPECT_EQ(other.childCount(), 0u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "editor/SampleFolderScan.h"
 
 #include "platform/os/FileSystem.h"
+#include "tests/support/HostileTrees.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -167,6 +169,64 @@ TEST(SampleFolderScan, WalksAtMostThirtyTwoLevelsDown) {
     EXPECT_EQ(deepest->children()[0]->name, "s32");
 }
 
+// Links that fan out (each of 6 levels reached by 3 links from the one above, 729 ways to
+// the last): every folder is listed once, the first way the walk finds it, so each level's file
+// is in the tree exactly once.
+TEST(SampleFolderScan, AFolderReachedTwiceIsListedOnce) {
+    test::TempDir dir;
+    ASSERT_TRUE(test::makeFanOutTree(dir.path(), 6, 3, "level", ".wav"));
+    TreeItem into(std::string(), true);
+    ASSERT_TRUE(scanSampleFolder(dir.path(), into, {}));
+    EXPECT_EQ(dump(into),
+              "deep/\n"
+              "  l0/\n    l0/\n      l0/\n        l0/\n          l0/\n            l0/\n"
+              "              level06\n            level05\n          level04\n        level03\n      level02\n"
+              "    level01\n"
+              "  level00\n");
+}
+
+// Every scan keeps to its budget: the items and cache bytes the tree has room for, and the
+// folder entries it may read. The first item that does not fit ends the scan, with what it
+// found before kept.
+TEST(SampleFolderScan, AScanKeepsToItsBudget) {
+    test::TempDir dir;
+    folder(dir.file("a"));
+    for (const char* name : {"a/1.wav", "a/2.wav", "b.wav", "c.wav", "d.wav"})
+        touch(dir.file(name));
+    const auto scanWith = [&](SampleScanBudget budget, SampleScanBudget& left) {
+        SampleScanOptions options;
+        options.budget = &budget;
+        TreeItem into(std::string(), true);
+        EXPECT_TRUE(scanSampleFolder(dir.path(), into, options));
+        left = budget;
+        return dump(into);
+    };
+    SampleScanBudget left;
+    SampleScanBudget room;
+    EXPECT_EQ(scanWith(room, left), "a/\n  1\n  2\nb\nc\nd\n");
+    EXPECT_FALSE(left.full);
+    EXPECT_EQ(left.items, room.items - 6);
+    EXPECT_EQ(left.entries, room.entries - 6) << "a, b, c, d; then 1 and 2";
+
+    room.items = 4;  // the folder and its two files, and one more
+    EXPECT_EQ(scanWith(room, left), "a/\n  1\n  2\nb\n");
+    EXPECT_TRUE(left.full);
+    EXPECT_EQ(left.items, 0u);
+
+    // Room for the folder's record and one file's: the folder keeps what fitted.
+    room = SampleScanBudget();
+    room.cacheBytes = sampleCacheRecordSize("a", dir.file("a")) + sampleCacheRecordSize("1", dir.file("a/1.wav"));
+    EXPECT_EQ(scanWith(room, left), "a/\n  1\n");
+    EXPECT_TRUE(left.full);
+    EXPECT_EQ(left.cacheBytes, 0);
+
+    // Four entries to read: the top folder's only; "a" cannot be listed any more and stays out.
+    room = SampleScanBudget();
+    room.entries = 4;
+    EXPECT_EQ(scanWith(room, left), "b\nc\nd\n");
+    EXPECT_EQ(left.entries, 0u);
+}
+
 // Polls like the editor's timer until the scan has ended.
 void finishScan(SampleBrowserModel& model) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -191,14 +251,20 @@ std::vector<std::uint8_t> treeBytes(const TreeItem& root) {
 class SampleBrowserFixture : public SampleFolderFixture {
 protected:
     std::string cacheFile() const { return dir.file("Caches/sample.cache"); }
+    // Starts a model whose cache is sound: its tree joins without a scan.
+    static void startFromCache(SampleBrowserModel& model) {
+        ASSERT_TRUE(model.start({}));
+        finishScan(model);
+        EXPECT_FALSE(model.root().scanning);
+        EXPECT_GT(model.root().childCount(), 0u);
+    }
 };
 
 TEST_F(SampleBrowserFixture, FirstStartScansSamplesAndWritesTheCache) {
     SampleBrowserModel model(samples, cacheFile());
-    EXPECT_FALSE(model.loadCache());
-    ASSERT_TRUE(model.rescanAll());
+    ASSERT_TRUE(model.start({}));  // no cache: the Samples folder is scanned
     EXPECT_TRUE(model.busy());
-    EXPECT_TRUE(model.root().scanning);
+    EXPECT_FALSE(model.start({}));
     EXPECT_FALSE(model.rescanAll());  // one scan at a time
     EXPECT_FALSE(model.addFolder(dir.path()));
     finishScan(model);
@@ -218,9 +284,11 @@ TEST_F(SampleBrowserFixture, FirstStartScansSamplesAndWritesTheCache) {
         << model.scanText();
 
     EXPECT_EQ(fileBytes(cacheFile()), treeBytes(model.root()));
+    touch(samples + "/new.wav");  // only a scan would find it
     SampleBrowserModel reopened(samples, cacheFile());
-    ASSERT_TRUE(reopened.loadCache());
+    startFromCache(reopened);
     EXPECT_EQ(dump(reopened.root()), dump(model.root()));
+    EXPECT_EQ(fileBytes(cacheFile()), treeBytes(model.root())) << "reading the cache does not write it";
 }
 
 TEST_F(SampleBrowserFixture, AddedFoldersAreSizeCheckedAndSurviveRescanAll) {
@@ -254,6 +322,39 @@ TEST_F(SampleBrowserFixture, AddedFoldersAreSizeCheckedAndSurviveRescanAll) {
     EXPECT_EQ(fileBytes(cacheFile()), treeBytes(model.root()));
 }
 
+// The browser's tree never grows past its bounds: a scan gets the room the rest of the tree
+// leaves, and a folder is not added when its own row has none.
+TEST_F(SampleBrowserFixture, TheTreeStaysWithinItsBounds) {
+    {
+        // A cache of one folder holding all but two of the items the browser holds.
+        TreeItem stored(kSampleBrowserRootName, true);
+        auto big = std::make_unique<TreeItem>("Stored", true);
+        big->path = "/stored";
+        for (std::size_t i = 0; i + 3 < kMaxSampleBrowserItems; ++i) {
+            auto file = std::make_unique<TreeItem>("s", false);
+            file->path = "/stored/s.wav";
+            big->addChild(std::move(file));
+        }
+        stored.addChild(std::move(big));
+        ASSERT_EQ(measureSampleTree(stored).items, kMaxSampleBrowserItems - 2);
+        ASSERT_GT(saveSampleCache(cacheFile(), stored), 0u);
+    }
+    const std::string extra = dir.file("Extra");
+    folder(extra);
+    for (const char* name : {"a.wav", "b.wav", "c.wav"})
+        touch(extra + "/" + name);
+
+    SampleBrowserModel model(samples, cacheFile());
+    ASSERT_TRUE(model.start({}));
+    finishScan(model);
+    ASSERT_TRUE(model.addFolder(extra));
+    finishScan(model);
+    EXPECT_EQ(dump(*model.root().children().back()), "a\n") << "room for the folder and one file";
+    EXPECT_EQ(measureSampleTree(model.root()).items, kMaxSampleBrowserItems);
+    EXPECT_FALSE(model.addFolder(dir.file("Caches"))) << "no room for another folder";
+    EXPECT_EQ(fileBytes(cacheFile()), treeBytes(model.root())) << "the full tree's cache is written";
+}
+
 TEST_F(SampleBrowserFixture, RescanAndRemoveRespectARunningScan) {
     SampleBrowserModel model(samples, cacheFile());
     ASSERT_TRUE(model.rescanAll());
@@ -280,7 +381,7 @@ TEST_F(SampleBrowserFixture, RescanAndRemoveRespectARunningScan) {
     EXPECT_EQ(snares->children()[0]->depth, 1);
     // The cache written at the scan's end holds both the rescan and the removal.
     SampleBrowserModel reopened(samples, cacheFile());
-    ASSERT_TRUE(reopened.loadCache());
+    startFromCache(reopened);
     EXPECT_EQ(dump(reopened.root()), "linkfile\nSnares/\n  edge\n  small\n  snare4\ntop\n");
 
     EXPECT_FALSE(model.rescanFolder(samples + "/Nothing"));
@@ -291,7 +392,7 @@ TEST_F(SampleBrowserFixture, RescanAndRemoveRespectARunningScan) {
     ASSERT_EQ(model.rowItem(1)->name, "linkfile");
     ASSERT_TRUE(model.removeItem(model.rowItem(1)));
     SampleBrowserModel again(samples, cacheFile());
-    ASSERT_TRUE(again.loadCache());
+    startFromCache(again);
     EXPECT_EQ(dump(again.root()), "Snares/\n  edge\n  small\n  snare4\ntop\n");
 }
 
@@ -322,24 +423,40 @@ TEST_F(SampleBrowserFixture, AStoppedScanWritesNoCache) {
     {
         // Closing the editor during a scan: the destructor stops it.
         SampleBrowserModel closing(samples, cacheFile());
-        ASSERT_TRUE(closing.loadCache());
+        startFromCache(closing);
         ASSERT_TRUE(closing.addFolder(dir.path()));
     }
     EXPECT_EQ(fileBytes(cacheFile()), cached);
 }
 
-TEST_F(SampleBrowserFixture, DamagedCacheAsksForARescan) {
+// A damaged cache, one larger than any scan writes (a sparse file of 4 GiB, refused without
+// a byte read) and a sound cache whose root has no children: each is replaced by a scan of
+// the Samples folder and the cache it writes.
+TEST_F(SampleBrowserFixture, AnUnusableCacheIsReplacedByAScan) {
     folder(dir.file("Caches"));
-    std::ofstream(cacheFile(), std::ios::binary) << std::string("\0\0\0\0\xff\xff\xff\x7f", 8);
-    SampleBrowserModel model(samples, cacheFile());
-    EXPECT_FALSE(model.loadCache());
-    EXPECT_EQ(model.root().childCount(), 0u);
-    EXPECT_EQ(model.rows().size(), 1u);
-
-    // A sound cache whose root has no children also asks for one.
-    TreeItem empty(kSampleBrowserRootName, true);
-    ASSERT_GT(saveSampleCache(cacheFile(), empty), 0u);
-    EXPECT_FALSE(model.loadCache());
+    const std::string expected =
+        "Kicks/\n  Deep/\n    k\n  kick1\n  kick2\nlinkfile\nSnares/\n  big\n  edge\n  small\ntop\n";
+    const struct {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"damaged",
+         [&] { std::ofstream(cacheFile(), std::ios::binary) << std::string("\0\0\0\0\xff\xff\xff\x7f", 8); }},
+        {"4 GiB", [&] { touch(cacheFile(), off_t{4} << 30); }},
+        {"no children",
+         [&] {
+             TreeItem empty(kSampleBrowserRootName, true);
+             ASSERT_GT(saveSampleCache(cacheFile(), empty), 0u);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.write();
+        SampleBrowserModel model(samples, cacheFile());
+        ASSERT_TRUE(model.start({})) << c.what;
+        finishScan(model);
+        EXPECT_EQ(dump(model.root()), expected) << c.what;
+        EXPECT_EQ(fileBytes(cacheFile()), treeBytes(model.root())) << c.what;
+    }
 }
 
 TEST_F(SampleBrowserFixture, OpenFolderNamesRoundTrip) {
@@ -352,8 +469,8 @@ TEST_F(SampleBrowserFixture, OpenFolderNamesRoundTrip) {
     EXPECT_EQ(model.rows().size(), 9u);  // root, Kicks, Deep, k, kick1, kick2, linkfile, Snares, top
 
     SampleBrowserModel reopened(samples, cacheFile());
-    ASSERT_TRUE(reopened.loadCache());
-    reopened.expandFolders({"Deep", "Kicks", "SAMPLE BROWSER", "Missing"});
+    ASSERT_TRUE(reopened.start({"Deep", "Kicks", "SAMPLE BROWSER", "Missing"}));
+    finishScan(reopened);
     EXPECT_EQ(reopened.rows().size(), 9u);
     model.collapse(*findFolderByName(model.root(), "Kicks"));
     EXPECT_EQ(model.rows().size(), 5u);

@@ -963,6 +963,14 @@ TEST_F(StartupPreset, RestorePresetFileRefusesDamagedFiles) {
          }},
         {"no state chunk", [&](std::string& f) { std::memcpy(&f[firstEntry], "Comq", 4); }},
         {"no entries", [&](std::string& f) { poke<int32_t>(f, listOffset + 4, 0); }},
+        {"more entries than a preset names", [&](std::string& f) {
+             f.resize(f.size() + 63 * 20);  // room for 65 entries (the new ones empty)
+             poke<int32_t>(f, listOffset + 4, 65);
+         }},
+        {"two states sharing bytes", [&](std::string& f) {
+             std::memcpy(&f[secondEntry], "Comp", 4);
+             poke<int64_t>(f, secondEntry + 4, 48);
+         }},
         {"shorter than its header", [](std::string& f) { f.resize(30); }},
         {"cut inside the list", [&](std::string& f) { f.resize(secondEntry + 10); }},
     };

@@ -47,6 +47,38 @@ inline void renderAtOddBlockSizes(vst2host::Plugin& plugin, const std::vector<vs
     }
 }
 
+// A host that announces blocks of 131072 frames, twice the largest block the engine is made
+// for, and hands blocks of that size: notes of the kit at frame 1000 and at frame 70000 (past
+// the first 65536 frames of the host's block) sound from their frames, and every output holds
+// exactly the samples a host of 512-frame blocks gets. `large` and `small` are fresh instances.
+inline void expectHugeHostBlocksToSoundAsSmallOnes(vst2host::Plugin& large, vst2host::Plugin& small) {
+    constexpr VstInt32 kHugeBlock = 131072;
+    const std::vector<vst2host::TimedMidi> notes{{1000, {0x90, 36, 127}}, {70000, {0x90, 37, 127}}};
+    vst2host::RenderOptions options;
+    options.frames = kHugeBlock + 4410;  // one whole host block and part of the next
+    std::string error;
+    vst2host::RenderResult huge, plain;
+    options.blockSizes = {kHugeBlock};
+    ASSERT_TRUE(vst2host::render(large, notes, options, huge, error)) << error;
+    options.blockSizes = {512};
+    ASSERT_TRUE(vst2host::render(small, notes, options, plain, error)) << error;
+
+    ASSERT_EQ(huge.channels.size(), plain.channels.size());
+    const std::vector<float>& left = huge.channels[0];
+    const auto loudest = [&](int64_t from, int64_t to) {
+        float peak = 0.0f;
+        for (int64_t k = from; k < to; ++k)
+            peak = std::max(peak, std::fabs(left[static_cast<size_t>(k)]));
+        return peak;
+    };
+    EXPECT_EQ(loudest(0, 1000), 0.0f) << "nothing before the first note";
+    EXPECT_GT(loudest(1000, 1010), 0.01f) << "the first note sounds from its frame";
+    EXPECT_EQ(loudest(60000, 70000), 0.0f) << "the first note has ended";
+    EXPECT_GT(loudest(70000, 70010), 0.01f) << "the second note sounds from its frame, in the second piece";
+    for (size_t c = 0; c < huge.channels.size(); ++c)
+        EXPECT_EQ(huge.channels[c], plain.channels[c]) << "output " << c + 1;
+}
+
 // Audio blocks of 256 frames with notes on one thread, automation of every one of the
 // `parameterCount` parameters from another, and this thread idling, reading parameters and
 // saving and restoring the state meanwhile: for 400 ms and at least 20 blocks. The plug-in

@@ -146,6 +146,14 @@ TEST(NksAudioTest, NotesStartAtTheirFramesWhateverTheBlocksAndInsideLongHostBloc
     EXPECT_TRUE(isDelayedCopy(settled, longSettledLate, 2 * kShift)) << "in the fifth piece of the host's block";
 }
 
+// A host's blocks larger than the engine takes are rendered in pieces of a size it takes.
+TEST(NksAudioTest, HugeHostBlocksSoundAsSmallOnes) {
+    Loaded large;
+    Loaded small;
+    ASSERT_TRUE(large.ok() && small.ok()) << large.error << small.error;
+    test::expectHugeHostBlocksToSoundAsSmallOnes(*large.plugin, *small.plugin);
+}
+
 #if defined(SKINTHUNDER_VST3_BINARY)
 // The VST3 deliverable's VST2 entry and this effect run the same engine behind two formats'
 // glue: the same notes and values in the same blocks give the same samples on every output. A

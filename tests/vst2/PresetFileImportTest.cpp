@@ -189,6 +189,18 @@ TEST(PresetFileImportTest, DamagedFilesAreRefusedBeforeAnyStateIsTaken) {
              return f.text();
          },
          listLines + "entry count = -1 \n"},
+        {"more entries than a preset names",
+         [&] {
+             return buildFixture(std::vector<FixtureChunk>(65, {"Comp", bytesOf("s")})).text();
+         },
+         listLines + "entry count = 65 \n"},
+        {"two states sharing bytes",
+         [&] {
+             PresetFixture f = buildFixture({{"Comp", bytesOf("state")}, {"Comp", bytesOf("other")}});
+             f.putInt64(f.entryAt(1) + 4, 50);
+             return f.text();
+         },
+         listLines + "entry count = 2 \n" + entryLines(0, "Comp", "48", "5") + entryLines(1, "Comp", "50", "5")},
         {"state past the end",
          [&] {
              PresetFixture f = good();

@@ -415,11 +415,19 @@ bool WrappedPlugin::activate(double rate, int32 maxBlockSize)
         return false;
     if (isActive())
         deactivate();
+    // A host may announce larger blocks than the processor takes: it is then prepared for the
+    // largest size it accepts, halving from the host's, and `process` renders each host block
+    // in pieces of that size. A processor that refuses every size (a rate it cannot run at)
+    // stays inactive.
     ProcessSetup setup{kRealtime, kSample32, maxBlockSize, rate};
-    if (processorPart->setupProcessing(setup) != kResultOk)
-        return false;
+    while (processorPart->setupProcessing(setup) != kResultOk)
+    {
+        if (setup.maxSamplesPerBlock == 1)
+            return false;
+        setup.maxSamplesPerBlock /= 2;
+    }
     sampleRate = rate;
-    maxBlock = maxBlockSize;
+    maxBlock = setup.maxSamplesPerBlock;
     scratch.assign(static_cast<size_t>(maxBlock), 0.0f);
     silence.assign(static_cast<size_t>(maxBlock), 0.0f);
     std::fill(inputPointers.begin(), inputPointers.end(), silence.data());

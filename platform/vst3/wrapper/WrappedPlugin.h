@@ -123,7 +123,10 @@ public:
     uint32 latencySamples() const;
 
     //--- processing
-    /** Main thread: setupProcessing (real time, 32-bit), setActive, setProcessing. */
+    /** Main thread: setupProcessing (real time, 32-bit), setActive, setProcessing. The processor
+     *  is prepared for `maxBlockSize` or, when it refuses that, for the largest size it accepts
+     *  of the host's halved again and again (`preparedBlockSize`); host blocks of any length are
+     *  rendered in pieces of at most that size. False when it accepts none. */
     bool activate(double sampleRate, int32 maxBlockSize);
     void deactivate();
     bool isActive() const { return active.load(std::memory_order_acquire); }

@@ -86,5 +86,19 @@ TEST(FileStatus, ListsEntriesWithTheirStatusAndTheFolderItself) {
     EXPECT_FALSE(listDirectoryWithStatus("", entries));
 }
 
+// A listing reads at most the entries it is given; the rest of the folder stays unread.
+TEST(FileStatus, ListsAtMostTheEntriesItIsGiven) {
+    test::TempDir dir;
+    for (int i = 0; i < 10; ++i)
+        writeBytes(dir.file("f" + std::to_string(i)), 1);
+    std::vector<StatusEntry> entries;
+    ASSERT_TRUE(listDirectoryWithStatus(dir.path(), entries, nullptr, 4));
+    EXPECT_EQ(entries.size(), 4u);
+    ASSERT_TRUE(listDirectoryWithStatus(dir.path(), entries, nullptr, 0));
+    EXPECT_TRUE(entries.empty());
+    ASSERT_TRUE(listDirectoryWithStatus(dir.path(), entries, nullptr, 10));
+    EXPECT_EQ(entries.size(), 10u);
+}
+
 }  // namespace
 }  // namespace skinthunder::os

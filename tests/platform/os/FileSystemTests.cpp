@@ -141,6 +141,22 @@ TEST(ReadFile, ReadsBytesAndRefusesWhatIsNoRegularFile) {
     EXPECT_TRUE(out.empty());
 }
 
+// A file larger than the caller's limit is refused before a byte is read: a sparse file of
+// 4 GiB, which would take seconds to read and 4 GiB to hold, is refused at once.
+TEST(ReadFile, RefusesAFileLargerThanTheLimitUnread) {
+    test::TempDir dir;
+    writeText(dir.file("eight"), "12345678");
+    std::string out = "stale";
+    EXPECT_EQ(readFile(dir.file("eight"), out, 8), 0);
+    EXPECT_EQ(out, "12345678");
+    EXPECT_EQ(readFile(dir.file("eight"), out, 7), EFBIG);
+    EXPECT_TRUE(out.empty());
+    writeText(dir.file("huge"), "");
+    ASSERT_EQ(::truncate(dir.file("huge").c_str(), off_t{4} << 30), 0);
+    EXPECT_EQ(readFile(dir.file("huge"), out, 1 << 20), EFBIG);
+    EXPECT_TRUE(out.empty());
+}
+
 class ReplaceFile : public ::testing::Test {
 protected:
     test::TempDir dir;

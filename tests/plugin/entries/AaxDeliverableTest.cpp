@@ -13,6 +13,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -233,6 +234,34 @@ TEST(AaxDeliverableTest, EffectsPlayThroughTheProcessorAndKeepTheControllersValu
     }
     EXPECT_EQ(aax.shutdown(nullptr), ACF_OK);
     EXPECT_EQ(aax.canUnloadNow(nullptr), ACF_OK);
+}
+
+// A host that prepares for 131072 frames, twice the largest block the processor takes, gets an
+// effect that plays: the block is rendered in pieces, and a note past the first 65536 frames
+// sounds from its frame on the main output.
+TEST(AaxDeliverableTest, AHostsBlocksLargerThanTheProcessorTakesArePlayedInPieces) {
+    constexpr int kFrames = 131072;
+    AaxModule aax;
+    ASSERT_TRUE(aax.ok()) << dlerror();
+    ASSERT_EQ(aax.startup(nullptr), ACF_OK);
+    IAaxEffect* effect = aax.makeEffect(1);  // stereo
+    ASSERT_NE(effect, nullptr);
+    constexpr int channels = 32;
+    std::vector<std::vector<float>> buffers(channels, std::vector<float>(kFrames, 7.0f));
+    std::vector<float*> outputs;
+    for (auto& b : buffers)
+        outputs.push_back(b.data());
+    ASSERT_EQ(effect->Prepare(44100.0, kFrames), ACF_OK);
+    ASSERT_EQ(effect->AddMidi(70000, 0x90, 36, 127), ACF_OK);
+    ASSERT_EQ(effect->Render(outputs.data(), channels, kFrames), ACF_OK);
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<float>& out = buffers[static_cast<size_t>(c)];
+        const auto first = std::find_if(out.begin(), out.end(), [](float x) { return x != 0.0f; }) - out.begin();
+        EXPECT_GE(first, 70000) << "channel " << c;
+        EXPECT_LE(first, 70004) << "channel " << c;
+    }
+    effect->Release();
+    EXPECT_EQ(aax.shutdown(nullptr), ACF_OK);
 }
 
 // Through each module's VST3 factory: the AAX module's controller refuses a first 0.0 (its value

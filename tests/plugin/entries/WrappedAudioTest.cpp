@@ -105,6 +105,14 @@ TEST_P(WrappedAudioTest, ANoteLaterByAFewFramesSoundsLaterByExactlyThoseFrames) 
     EXPECT_LT(worst, 0.05f * peak);
 }
 
+// A host's blocks larger than the processor takes are rendered in pieces of a size it takes.
+TEST_P(WrappedAudioTest, HugeHostBlocksSoundAsSmallOnes) {
+    Loaded large(GetParam());
+    Loaded small(GetParam());
+    ASSERT_TRUE(large.ok() && small.ok()) << large.error << small.error;
+    test::expectHugeHostBlocksToSoundAsSmallOnes(*large.plugin, *small.plugin);
+}
+
 TEST_P(WrappedAudioTest, EveryRateAndOddBlockSizesGiveCleanSound) {
     for (double rate : {44100.0, 48000.0, 96000.0}) {
         SCOPED_TRACE(rate);
