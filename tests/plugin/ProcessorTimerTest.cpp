@@ -116,8 +116,9 @@ TEST(ProcessorTimerTest, ScopeRecordsHoldZerosAfterTheirSamplesWhateverCameBefor
             std::memcpy(&record, scopes[strip]->bytes.data(), sizeof record);
             EXPECT_EQ(record.count, t.count);
             EXPECT_EQ(std::count(record.samples + t.count, record.samples + 16384, int8_t(0)), 16384 - t.count);
-            if (strip == 15 && t.count > 0)
+            if (strip == 15 && t.count > 0) {
                 EXPECT_NE(record.samples[0], 0) << "strip 16 sounds";
+            }
         }
     }
 }
