@@ -73,19 +73,28 @@ bool allZero(const float* samples, int32_t count) {
 }  // namespace
 
 void ScopeRing::push(const float* samples, int32_t count) {
+    append(samples, count);
+}
+
+void ScopeRing::pushZeros(int32_t count) {
+    append(nullptr, count);
+}
+
+void ScopeRing::append(const float* samples, int32_t count) {
     int32_t write = writeIndex.load(std::memory_order_relaxed);
     const int32_t read = readIndex.load(std::memory_order_acquire);
     // Room up to one short of the read index: a value arriving at a full ring is dropped.
     const int32_t room = (read - write - 1 + kSize) % kSize;
     int32_t left = std::clamp(count, 0, room);
-    const bool silent = allZero(samples, left);
+    const bool silent = !samples || allZero(samples, left);
     while (left > 0) {
         const int32_t span = std::min(left, kSize - write);
         if (silent)
             std::fill(data + write, data + write + span, int8_t{0});
         else
             scopeValues(samples, data + write, span);
-        samples += span;
+        if (samples)
+            samples += span;
         left -= span;
         write = (write + span) % kSize;
     }

@@ -220,6 +220,9 @@ void SkinthunderSynth::prepare(double sampleRate, int32_t maxBlockSize) {
             stripBuffers[s][0] = zeroed();
             stripBuffers[s][1] = zeroed();
         }
+        stripDirtyFrames.fill(0);
+        scopeDirtyFrames.fill(0);
+        masterMixDirtyFrames = 0;
     }
 
     for (auto& strip : effects)

@@ -124,7 +124,11 @@ public:
     // Follows the host transport for one block: starts or stops the sequencers when the
     // play state changes, hands tempo changes to them and advances all 16 players.
     void followTransport(int32_t count);
-    void renderBlock(float* const* channels, int32_t count, int32_t bus);
+    // Renders output bus `bus` into its channels (channel 1 only when the bus has two).
+    // Returns false when nothing reached the bus and it holds count zeros, true when
+    // something was mixed onto it (which may still add up to zeros): the owner learns
+    // which outputs are silent without looking at them.
+    bool renderBlock(float* const* channels, int32_t count, int32_t bus);
     // After the last bus: fills the scope rings and ends the block's tempo change.
     void endBlock(int32_t count);
     // Main thread: the two master peaks summed since the last call, then zeroed.
@@ -342,6 +346,7 @@ private:
     uint32_t activeVoices = 0;  // bit per voice that may be sounding (audio thread)
     static_assert(kVoiceCount <= 32, "one bit per voice");
     std::array<Voice*, kNoteCount> noteVoice{};
+    std::array<StripVoiceSettings, kStripCount> voiceSettingsScratch{};  // renderVoices' own
     std::array<std::atomic<int32_t>, kNoteCount> noteTable{};
     std::atomic<bool> learnActive{false};
     std::atomic<int32_t> learnStrip{-1};
@@ -354,6 +359,10 @@ private:
     std::array<std::array<std::unique_ptr<float[]>, 2>, kStripCount> stripBuffers;
     // Leading frames of each strip buffer that may hold signal from an earlier call.
     std::array<int32_t, kStripCount> stripDirtyFrames{};
+    // Leading frames of each strip scope buffer, and of the master mix, that hold values
+    // of this block; the others are zeros and reach the scope rings as zeros, unread.
+    std::array<int32_t, kStripCount> scopeDirtyFrames{};
+    int32_t masterMixDirtyFrames = 0;
     std::array<float, kStripCount> gainState{};
     std::array<std::array<float, 2>, kStripCount> panState{};
     float panCoefficient = 0.0f;

@@ -28,20 +28,34 @@ std::unique_lock<std::mutex> lockStrips(std::mutex& mutex, LockPolicy policy) {
 
 }  // namespace
 
+// A scope buffer nothing wrote in this block holds zeros: the ring gets zeros without the
+// buffer being read, and a written one is zeroed again as far as it was written.
 void SkinthunderSynth::pushMasterScope(int32_t count) {
     if (!masterMix)
         return;
-    masterRing.push(masterMix.get(), std::clamp(count, 0, currentMaxBlockSize));
-    std::fill(masterMix.get(), masterMix.get() + currentMaxBlockSize, 0.0f);
+    count = std::clamp(count, 0, currentMaxBlockSize);
+    if (masterMixDirtyFrames == 0) {
+        masterRing.pushZeros(count);
+        return;
+    }
+    masterRing.push(masterMix.get(), count);
+    std::fill(masterMix.get(), masterMix.get() + std::min(masterMixDirtyFrames, currentMaxBlockSize), 0.0f);
+    masterMixDirtyFrames = 0;
 }
 
 void SkinthunderSynth::pushStripScopes(int32_t count) {
+    count = std::clamp(count, 0, currentMaxBlockSize);
     for (int32_t s = 0; s < kStripCount; ++s) {
         float* scope = stripScopes[s].get();
         if (!scope)
             continue;
-        stripRings[s].push(scope, std::clamp(count, 0, currentMaxBlockSize));
-        std::fill(scope, scope + currentMaxBlockSize, 0.0f);
+        if (scopeDirtyFrames[s] == 0) {
+            stripRings[s].pushZeros(count);
+            continue;
+        }
+        stripRings[s].push(scope, count);
+        std::fill(scope, scope + std::min(scopeDirtyFrames[s], currentMaxBlockSize), 0.0f);
+        scopeDirtyFrames[s] = 0;
     }
 }
 

@@ -77,9 +77,9 @@ void addToPeak(std::atomic<float>& peak, float value) {
 
 }  // namespace
 
-void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_t bus) {
+bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_t bus) {
     if (!channels || !channels[0])
-        return;
+        return false;
     float* out0 = channels[0];
     float* out1 = (outputChannels == 2 && channels[1]) ? channels[1] : channels[0];
 
@@ -90,7 +90,7 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
             std::fill(out0, out0 + count, 0.0f);
             std::fill(out1, out1 + count, 0.0f);
         }
-        return;
+        return false;
     }
 
     DenormalGuard denormals;
@@ -132,20 +132,18 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
             processEffectSlot(count, slot, strips);
     }
 
-    // Pan, fades and the mix compute for strips that sound, glide or fade; a bus whose
-    // strips are all silent and at rest only needs its zeros.
-    if (onBus & sounding)
-        denormals.engage();
-    else
-        forEachStrip(onBus, [&](int32_t s) {
-            if (!stripAtRest(s))
-                denormals.engage();
-        });
-
-    if (outputChannels >= 2)
-        forEachStrip(onBus, [&](int32_t s) { panStrip(s, count, sounding & (1u << s)); });
-
+    // Pan, fade and mix each strip in strip order. A strip that is silent and at rest
+    // only records the bus's last frame (where a later fade of it would start from); a
+    // bus whose strips are all silent and at rest only needs its zeros.
     forEachStrip(onBus, [&](int32_t s) {
+        const StripMask bit = 1u << s;
+        if (!(sounding & bit) && stripAtRest(s)) {
+            lastBusOut[s] = {out0[count - 1], out1[count - 1]};
+            return;
+        }
+        denormals.engage();
+        if (outputChannels >= 2)
+            panStrip(s, count, sounding & bit);
         FadeTable& fade = *crossfades[s];
         if (crossfadeArmed[s]) {
             fade.start(static_cast<float>(lastBusOut[s][0]), static_cast<float>(lastBusOut[s][1]));
@@ -153,15 +151,14 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
         }
         if (fade.running()) {
             // The fade falls from the bus's last level also into a silent strip.
-            if (!(sounding & (1u << s))) {
+            if (!(sounding & bit)) {
                 clearStripBuffer(s);
-                sounding |= 1u << s;
+                sounding |= bit;
             }
             fade.blendBlock(stripBuffers[s][0].get(), stripBuffers[s][1].get(), count);
         }
+        mixStrip(s, out0, out1, count, sounding & bit);
     });
-
-    forEachStrip(onBus, [&](int32_t s) { mixStrip(s, out0, out1, count, sounding & (1u << s)); });
     forEachStrip(sounding, [&](int32_t s) { stripDirtyFrames[s] = count; });
 
     bool busSounds = (sounding & onBus) != 0;
@@ -171,10 +168,12 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
 
     // A bus nothing reached is all zeros: it adds nothing to the master mix or the meter.
     if (!busSounds)
-        return;
+        return false;
     block::addMidpoint(masterMix.get(), out0, out1, count);
+    masterMixDirtyFrames = std::max(masterMixDirtyFrames, count);
     addToPeak(masterPeak[0], block::largestMagnitude(out0, count));
     addToPeak(masterPeak[1], block::largestMagnitude(out1, count));
+    return true;
 }
 
 bool SkinthunderSynth::anySolo() const {
@@ -202,7 +201,10 @@ void SkinthunderSynth::clearStripBuffer(int32_t strip) {
 // Returns the strips written.
 SkinthunderSynth::StripMask SkinthunderSynth::renderVoices(int32_t count, int32_t bus) {
     StripMask sounding = 0;
-    std::array<StripVoiceSettings, kStripCount> settings;
+    if (activeVoices == 0)
+        return sounding;
+    // Filled strip by strip as the voices need them (`known`).
+    StripVoiceSettings* const settings = voiceSettingsScratch.data();
     uint32_t known = 0;
     bool solo = false;
     bool soloKnown = false;
@@ -233,6 +235,7 @@ SkinthunderSynth::StripMask SkinthunderSynth::renderVoices(int32_t count, int32_
         if (!(sounding & (1u << s))) {
             clearStripBuffer(s);
             sounding |= 1u << s;
+            scopeDirtyFrames[s] = std::max(scopeDirtyFrames[s], count);
         }
         const VoiceOutput output{stripBuffers[s][0].get(), stripBuffers[s][1].get(), stripScopes[s].get(),
                                  outputChannels};
