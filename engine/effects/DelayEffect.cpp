@@ -86,6 +86,8 @@ void DelayEffect::process(const EffectBlock& block) {
             setDelayTime(storedTime);
         }
     }
+    lines[0].markWritten();
+    lines[1].markWritten();
     processFrames(block.left, block.right, block.count, block.channels);
 }
 

@@ -31,7 +31,8 @@ namespace skinthunder {
 //   denormal numbers.
 // None of this changes the output for finite input at audible levels.
 //
-// The two lines (2 x 512 KB) are allocated by the constructor; nothing else allocates.
+// The two lines (2 x 512 KB) are reserved by the constructor and take memory only as far
+// as the delay writes them; nothing else allocates.
 class DelayEffect final : public Effect {
 public:
     // The parameters, in id order: delaymix, delayvol, delaytime, delayfdbk, delaytune,

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/effects/Effect.h"
+#include "engine/effects/EffectStorage.h"
 
 namespace skinthunder {
 
@@ -101,8 +102,8 @@ private:
     float lastLeft = 0.0f;
     float lastRight = 0.0f;
     int writeIndex = 0;
-    std::array<float, kLineSize> lineLeft{};
-    std::array<float, kLineSize> lineRight{};
+    // The two lines, left then right (kLineSize each); they take memory only once written.
+    EffectStorage lines{2 * kLineSize};
 };
 
 }  // namespace skinthunder
