@@ -28,23 +28,28 @@ inline void addScaled(float* out, const float* src, float gain, int32_t count) {
         out[k] += src[k] * gain;
 }
 
-// a = src[k] x gain; out[k] += a; scope[k] += a x scopeWeight
-inline void addScaledWithScope(float* out, float* scope, const float* src, float gain, float scopeWeight,
-                               int32_t count) {
+// out0[k] += gain x (left[k] x pan0); out1[k] += gain x (right[k] x pan1): a strip panned and
+// mixed onto a stereo bus at settled gains in one pass, each product rounded as the two
+// passes would round it (the panned value is a float before the gain scales it).
+inline void panAndMix(float* out0, float* out1, const float* left, const float* right, float pan0, float pan1,
+                      float gain, int32_t count) {
     int32_t k = 0;
 #if defined(SKINTHUNDER_BLOCK_SSE)
+    const __m128 p0 = _mm_set1_ps(pan0);
+    const __m128 p1 = _mm_set1_ps(pan1);
     const __m128 g = _mm_set1_ps(gain);
-    const __m128 w = _mm_set1_ps(scopeWeight);
     for (; k + 4 <= count; k += 4) {
-        const __m128 added = _mm_mul_ps(_mm_loadu_ps(src + k), g);
-        _mm_storeu_ps(out + k, _mm_add_ps(_mm_loadu_ps(out + k), added));
-        _mm_storeu_ps(scope + k, _mm_add_ps(_mm_loadu_ps(scope + k), _mm_mul_ps(added, w)));
+        const __m128 l = _mm_mul_ps(_mm_loadu_ps(left + k), p0);
+        const __m128 r = _mm_mul_ps(_mm_loadu_ps(right + k), p1);
+        _mm_storeu_ps(out0 + k, _mm_add_ps(_mm_loadu_ps(out0 + k), _mm_mul_ps(g, l)));
+        _mm_storeu_ps(out1 + k, _mm_add_ps(_mm_loadu_ps(out1 + k), _mm_mul_ps(g, r)));
     }
 #endif
     for (; k < count; ++k) {
-        const float added = src[k] * gain;
-        out[k] += added;
-        scope[k] += added * scopeWeight;
+        const float l = left[k] * pan0;
+        const float r = right[k] * pan1;
+        out0[k] += gain * l;
+        out1[k] += gain * r;
     }
 }
 
@@ -60,38 +65,42 @@ inline void scale(float* buffer, float gain, int32_t count) {
         buffer[k] *= gain;
 }
 
-// mix[k] += (a[k] + b[k]) x 0.5
-inline void addMidpoint(float* mix, const float* a, const float* b, int32_t count) {
+// mix[k] += (a[k] + b[k]) x 0.5, and the largest |a[k]| and |b[k]| of the block into peakA
+// and peakB (NaN values are passed over, as std::max passes them over), in one pass.
+inline void addMidpointWithPeaks(float* mix, const float* a, const float* b, int32_t count, float& peakA,
+                                 float& peakB) {
+    float largestA = 0.0f, largestB = 0.0f;
     int32_t k = 0;
 #if defined(SKINTHUNDER_BLOCK_SSE)
     const __m128 half = _mm_set1_ps(0.5f);
-    for (; k + 4 <= count; k += 4) {
-        const __m128 sum = _mm_add_ps(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k));
-        _mm_storeu_ps(mix + k, _mm_add_ps(_mm_loadu_ps(mix + k), _mm_mul_ps(sum, half)));
-    }
-#endif
-    for (; k < count; ++k)
-        mix[k] += (a[k] + b[k]) * 0.5f;
-}
-
-// The largest |x| of the block; NaN values are passed over, as std::max passes them over.
-inline float largestMagnitude(const float* samples, int32_t count) {
-    float peak = 0.0f;
-    int32_t k = 0;
-#if defined(SKINTHUNDER_BLOCK_SSE)
     const __m128 signBits = _mm_set1_ps(-0.0f);
-    __m128 peaks = _mm_setzero_ps();
-    for (; k + 4 <= count; k += 4) {
-        // maxps gives its second operand when either is NaN: the running peak.
-        peaks = _mm_max_ps(_mm_andnot_ps(signBits, _mm_loadu_ps(samples + k)), peaks);
+    // Two running peaks per channel, so that the maxima do not wait for each other; maxps
+    // gives its second operand (the running peak) when either is NaN.
+    __m128 peakA0 = _mm_setzero_ps(), peakA1 = _mm_setzero_ps();
+    __m128 peakB0 = _mm_setzero_ps(), peakB1 = _mm_setzero_ps();
+    for (; k + 8 <= count; k += 8) {
+        const __m128 x0 = _mm_loadu_ps(a + k), x1 = _mm_loadu_ps(a + k + 4);
+        const __m128 y0 = _mm_loadu_ps(b + k), y1 = _mm_loadu_ps(b + k + 4);
+        _mm_storeu_ps(mix + k, _mm_add_ps(_mm_loadu_ps(mix + k), _mm_mul_ps(_mm_add_ps(x0, y0), half)));
+        _mm_storeu_ps(mix + k + 4, _mm_add_ps(_mm_loadu_ps(mix + k + 4), _mm_mul_ps(_mm_add_ps(x1, y1), half)));
+        peakA0 = _mm_max_ps(_mm_andnot_ps(signBits, x0), peakA0);
+        peakA1 = _mm_max_ps(_mm_andnot_ps(signBits, x1), peakA1);
+        peakB0 = _mm_max_ps(_mm_andnot_ps(signBits, y0), peakB0);
+        peakB1 = _mm_max_ps(_mm_andnot_ps(signBits, y1), peakB1);
     }
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, peaks);
-    peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    alignas(16) float lanes[2][4];
+    _mm_store_ps(lanes[0], _mm_max_ps(peakA0, peakA1));
+    _mm_store_ps(lanes[1], _mm_max_ps(peakB0, peakB1));
+    largestA = std::max(std::max(lanes[0][0], lanes[0][1]), std::max(lanes[0][2], lanes[0][3]));
+    largestB = std::max(std::max(lanes[1][0], lanes[1][1]), std::max(lanes[1][2], lanes[1][3]));
 #endif
-    for (; k < count; ++k)
-        peak = std::max(peak, std::fabs(samples[k]));
-    return peak;
+    for (; k < count; ++k) {
+        mix[k] += (a[k] + b[k]) * 0.5f;
+        largestA = std::max(largestA, std::fabs(a[k]));
+        largestB = std::max(largestB, std::fabs(b[k]));
+    }
+    peakA = largestA;
+    peakB = largestB;
 }
 
 }  // namespace skinthunder::block

@@ -264,11 +264,13 @@ private:
     void clearPositionReports(int32_t strip);
     void clearStripBuffer(int32_t strip);
     StripMask renderVoices(int32_t count, int32_t bus);
+    void updateBusPlan();
     bool slotsRun(int32_t strip) const;
     void processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus);
     const std::array<float, 2>& panGains(int32_t strip);
     float gainTarget(int32_t strip) const;
     bool stripAtRest(int32_t strip);
+    bool panAndMixSteady(int32_t strip, float* out0, float* out1, int32_t count);
     void panStrip(int32_t strip, int32_t count, bool sounding);
     void mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding);
     bool renderPreview(float* out0, float* out1, int32_t count, int32_t bus);
@@ -344,6 +346,13 @@ private:
     // Voices and notes.
     std::array<std::unique_ptr<Voice>, kVoiceCount> voices;
     uint32_t activeVoices = 0;  // bit per voice that may be sounding (audio thread)
+    // Which strips and voices each bus renders, worked out again only when it may have
+    // changed: a voice started (a start sets its sample's bus) or a strip's sample was
+    // replaced (audio thread).
+    std::array<uint32_t, kBusCount> planStrips{};
+    std::array<uint32_t, kBusCount> planVoices{};
+    std::array<const Sample*, kStripCount> planSamples{};
+    bool planStale = true;
     static_assert(kVoiceCount <= 32, "one bit per voice");
     std::array<Voice*, kNoteCount> noteVoice{};
     std::array<StripVoiceSettings, kStripCount> voiceSettingsScratch{};  // renderVoices' own

@@ -101,12 +101,8 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
     std::fill(out1, out1 + count, 0.0f);
 
     // The strips of this bus: a strip belongs to the bus its sample's outBus names.
-    StripMask onBus = 0;
-    for (int32_t s = 0; s < kStripCount; ++s) {
-        const Sample* sample = stripSample(s);
-        if (sample && sample->outBus.load(std::memory_order_relaxed) == bus)
-            onBus |= 1u << s;
-    }
+    updateBusPlan();
+    const StripMask onBus = planStrips[bus];
 
     if (activeVoices != 0)
         denormals.engage();
@@ -142,6 +138,8 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
             return;
         }
         denormals.engage();
+        if ((sounding & bit) && panAndMixSteady(s, out0, out1, count))
+            return;
         if (outputChannels >= 2)
             panStrip(s, count, sounding & bit);
         FadeTable& fade = *crossfades[s];
@@ -169,10 +167,11 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
     // A bus nothing reached is all zeros: it adds nothing to the master mix or the meter.
     if (!busSounds)
         return false;
-    block::addMidpoint(masterMix.get(), out0, out1, count);
+    float peaks[2];
+    block::addMidpointWithPeaks(masterMix.get(), out0, out1, count, peaks[0], peaks[1]);
     masterMixDirtyFrames = std::max(masterMixDirtyFrames, count);
-    addToPeak(masterPeak[0], block::largestMagnitude(out0, count));
-    addToPeak(masterPeak[1], block::largestMagnitude(out1, count));
+    addToPeak(masterPeak[0], peaks[0]);
+    addToPeak(masterPeak[1], peaks[1]);
     return true;
 }
 
@@ -197,18 +196,51 @@ void SkinthunderSynth::clearStripBuffer(int32_t strip) {
     stripDirtyFrames[strip] = 0;
 }
 
+// Works out which strips and voices each bus renders, when that may have changed since
+// the last time: a strip belongs to the bus its current sample's outBus names, a voice to
+// the bus its own sample's outBus names. Voices that no longer sound leave the active set.
+void SkinthunderSynth::updateBusPlan() {
+    bool stale = planStale;
+    for (int32_t s = 0; s < kStripCount; ++s)
+        stale = stale || stripSample(s) != planSamples[s];
+    if (!stale)
+        return;
+    planStrips.fill(0);
+    planVoices.fill(0);
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        const Sample* sample = stripSample(s);
+        planSamples[s] = sample;
+        const int32_t bus = sample ? sample->outBus.load(std::memory_order_relaxed) : -1;
+        if (bus >= 0 && bus < kBusCount)
+            planStrips[bus] |= 1u << s;
+    }
+    for (uint32_t pending = activeVoices; pending != 0; pending &= pending - 1) {
+        const int32_t v = __builtin_ctz(pending);
+        const Voice& voice = *voices[v];
+        if (!voice.isActive() || !voice.boundSample()) {
+            activeVoices &= ~(1u << v);
+            continue;
+        }
+        const int32_t bus = voice.boundSample()->outBus.load(std::memory_order_relaxed);
+        if (bus >= 0 && bus < kBusCount)
+            planVoices[bus] |= 1u << v;
+    }
+    planStale = false;
+}
+
 // Every voice whose sample plays on this bus, in voice order, into its strip's buffers.
 // Returns the strips written.
 SkinthunderSynth::StripMask SkinthunderSynth::renderVoices(int32_t count, int32_t bus) {
     StripMask sounding = 0;
-    if (activeVoices == 0)
+    const uint32_t onBus = planVoices[bus] & activeVoices;
+    if (onBus == 0)
         return sounding;
     // Filled strip by strip as the voices need them (`known`).
     StripVoiceSettings* const settings = voiceSettingsScratch.data();
     uint32_t known = 0;
     bool solo = false;
     bool soloKnown = false;
-    for (uint32_t pending = activeVoices; pending != 0; pending &= pending - 1) {
+    for (uint32_t pending = onBus; pending != 0; pending &= pending - 1) {
         const int32_t v = __builtin_ctz(pending);
         Voice* voice = voices[v].get();
         if (!voice->isActive() || !voice->boundSample()) {
@@ -222,7 +254,7 @@ SkinthunderSynth::StripMask SkinthunderSynth::renderVoices(int32_t count, int32_
             continue;
         }
         const int32_t s = sample->strip;
-        if (sample->outBus.load(std::memory_order_relaxed) != bus || s < 0 || s >= kStripCount)
+        if (s < 0 || s >= kStripCount)
             continue;
         if (!(known & (1u << s))) {
             if (!soloKnown) {
@@ -309,6 +341,33 @@ bool SkinthunderSynth::stripAtRest(int32_t strip) {
         }
     }
     return !crossfadeArmed[strip] && !crossfades[strip]->running();
+}
+
+// A sounding strip on a stereo bus whose pan and gain smoothers have settled and which no
+// fade blends: panned and mixed in one pass, with the arithmetic of panStrip and mixStrip.
+// False (nothing done) for any other strip.
+bool SkinthunderSynth::panAndMixSteady(int32_t strip, float* out0, float* out1, int32_t count) {
+    if (outputChannels < 2 || out0 == out1 || crossfadeArmed[strip] || crossfades[strip]->running())
+        return false;
+    const std::array<float, 2>& targets = panGains(strip);
+    const float c = panCoefficient;
+    float pan[2];
+    for (int32_t channel = 0; channel < 2; ++channel) {
+        pan[channel] = finiteOr(panState[strip][channel], targets[channel]);
+        if (c * pan[channel] + (1.0f - c) * targets[channel] != pan[channel])
+            return false;
+    }
+    static const float a = static_cast<float>(gateCoefficient());
+    const float target = gainTarget(strip);
+    const float gain = finiteOr(gainState[strip], target);
+    if (a * gain + (1.0f - a) * target != gain)
+        return false;
+    block::panAndMix(out0, out1, stripBuffers[strip][0].get(), stripBuffers[strip][1].get(), pan[0], pan[1], gain,
+                     count);
+    panState[strip] = {pan[0], pan[1]};
+    gainState[strip] = gain;
+    lastBusOut[strip] = {out0[count - 1], out1[count - 1]};
+    return true;
 }
 
 void SkinthunderSynth::panStrip(int32_t strip, int32_t count, bool sounding) {

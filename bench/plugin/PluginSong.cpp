@@ -53,7 +53,9 @@ constexpr int kStrips = 16;
 constexpr int kPeriodFrames = 22050;     // every strip is hit twice a second
 constexpr int kSoundFrames = 30870;      // 1.4 periods: each strip sounds 1.4 voices on average
 constexpr int kFirstSecondNote = 60;     // notes 60..75 play strips 1..16 as well
-constexpr int kTimerBlocks = 2;          // the host's 10 ms timer runs about every other block
+// The host's main thread runs the processor's timer between runs of this many blocks (its
+// scope rings hold 64); the process calls of a run are timed together.
+constexpr int kTimerBlocks = 16;
 
 double processCpuSeconds() {
     rusage usage{};
@@ -167,6 +169,7 @@ int song(const std::string& bundle, bool resampler, double seconds) {
             voiceFrames += std::min<int64_t>(kSoundFrames, songFrames - t);
 
     double processSeconds = 0.0;
+    double runStart = threadCpuSeconds();
     int64_t blocks = 0;
     for (int64_t frame = 0; frame < songFrames; frame += kBlock, ++blocks) {
         const int32 count = static_cast<int32>(std::min<int64_t>(kBlock, songFrames - frame));
@@ -182,11 +185,12 @@ int song(const std::string& bundle, bool resampler, double seconds) {
                 plugin.inputEvents().addNoteOn(static_cast<int32>(hit - frame), static_cast<int16>(note), 0.8f);
             }
         }
-        const double before = threadCpuSeconds();
         plugin.process(count);
-        processSeconds += threadCpuSeconds() - before;
-        if (blocks % kTimerBlocks == 0)
+        if ((blocks + 1) % kTimerBlocks == 0 || frame + kBlock >= songFrames) {
+            processSeconds += threadCpuSeconds() - runStart;
             instance.context.runLoop().pumpTimers(1000.0 * kTimerBlocks * kBlock / kRate);
+            runStart = threadCpuSeconds();
+        }
     }
 
     std::printf("reading %s\nseconds %.0f\nvoice_frames %lld\naverage_voices %.2f\n", resampler ? "resampler" : "direct",

@@ -251,6 +251,26 @@ void ResamplerFlt::render(float* dest, float* dest2, long nbrSpl) {
     }
 }
 
+const float* ResamplerFlt::takeFramesInPlace(long nbrSpl, const float*& second) {
+    second = nullptr;
+    if (nbrSpl <= 0 || fading || interp == nullptr || mipMap == nullptr || !mipMap->isReady() ||
+        (mipMap2 != nullptr && !mipMap2->isReady()))
+        return nullptr;
+    // The same reading renderReading would make, and its copy case.
+    const int level = std::min(current.level, mipMap->getNbrTables() - 1);
+    if (current.kernel != 0 || step != (int64_t(1) << (kFixBits + level)) || ((pos >> level) & 0xFFFFFFFF) != 0)
+        return nullptr;
+    const long first = static_cast<long>((pos >> level) >> kFixBits);
+    if (first < -mipMap->getPaddingPre() ||
+        first + nbrSpl > mipMap->getLevelLen(level) + mipMap->getPaddingPost())
+        return nullptr;
+    rendered = true;
+    advance(nbrSpl);
+    if (mipMap2 != nullptr)
+        second = mipMap2->useTable(level) + first;
+    return mipMap->useTable(level) + first;
+}
+
 void ResamplerFlt::advance(long nbrSpl) {
     pos = advanced(pos, nbrSpl);
 }
