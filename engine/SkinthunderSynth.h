@@ -265,12 +265,13 @@ private:
     void clearStripBuffer(int32_t strip);
     StripMask renderVoices(int32_t count, int32_t bus);
     void updateBusPlan();
+    bool busIsEmpty(int32_t bus) const;
     bool slotsRun(int32_t strip) const;
     void processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus);
     const std::array<float, 2>& panGains(int32_t strip);
     float gainTarget(int32_t strip) const;
     bool stripAtRest(int32_t strip);
-    bool panAndMixSteady(int32_t strip, float* out0, float* out1, int32_t count);
+    bool panAndMixSteady(int32_t strip, float* out0, float* out1, int32_t count, bool freshBus);
     void panStrip(int32_t strip, int32_t count, bool sounding);
     void mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding);
     bool renderPreview(float* out0, float* out1, int32_t count, int32_t bus);
@@ -356,6 +357,7 @@ private:
     static_assert(kVoiceCount <= 32, "one bit per voice");
     std::array<Voice*, kNoteCount> noteVoice{};
     std::array<StripVoiceSettings, kStripCount> voiceSettingsScratch{};  // renderVoices' own
+    PitchFactors pitchFactors;                                           // renderVoices' own
     std::array<std::atomic<int32_t>, kNoteCount> noteTable{};
     std::atomic<bool> learnActive{false};
     std::atomic<int32_t> learnStrip{-1};
@@ -369,7 +371,8 @@ private:
     // Leading frames of each strip buffer that may hold signal from an earlier call.
     std::array<int32_t, kStripCount> stripDirtyFrames{};
     // Leading frames of each strip scope buffer, and of the master mix, that hold values
-    // of this block; the others are zeros and reach the scope rings as zeros, unread.
+    // of this block; beyond them the scope rings get zeros (the buffers' other frames hold
+    // an earlier block's values).
     std::array<int32_t, kStripCount> scopeDirtyFrames{};
     int32_t masterMixDirtyFrames = 0;
     std::array<float, kStripCount> gainState{};

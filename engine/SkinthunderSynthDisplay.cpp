@@ -28,33 +28,27 @@ std::unique_lock<std::mutex> lockStrips(std::mutex& mutex, LockPolicy policy) {
 
 }  // namespace
 
-// A scope buffer nothing wrote in this block holds zeros: the ring gets zeros without the
-// buffer being read, and a written one is zeroed again as far as it was written.
+// A scope buffer nothing wrote in this block reaches its ring as zeros, unread. Neither the
+// master mix nor the strip scopes need clearing: the first bus, or the first voice of a
+// strip, that reaches one in a block writes it afresh.
 void SkinthunderSynth::pushMasterScope(int32_t count) {
     if (!masterMix)
         return;
     count = std::clamp(count, 0, currentMaxBlockSize);
-    if (masterMixDirtyFrames == 0) {
-        masterRing.pushZeros(count);
-        return;
-    }
-    masterRing.push(masterMix.get(), count);
-    std::fill(masterMix.get(), masterMix.get() + std::min(masterMixDirtyFrames, currentMaxBlockSize), 0.0f);
+    const int32_t written = std::min(masterMixDirtyFrames, count);
+    masterRing.push(masterMix.get(), written);
+    masterRing.pushZeros(count - written);
     masterMixDirtyFrames = 0;
 }
 
 void SkinthunderSynth::pushStripScopes(int32_t count) {
     count = std::clamp(count, 0, currentMaxBlockSize);
     for (int32_t s = 0; s < kStripCount; ++s) {
-        float* scope = stripScopes[s].get();
-        if (!scope)
+        if (!stripScopes[s])
             continue;
-        if (scopeDirtyFrames[s] == 0) {
-            stripRings[s].pushZeros(count);
-            continue;
-        }
-        stripRings[s].push(scope, count);
-        std::fill(scope, scope + std::min(scopeDirtyFrames[s], currentMaxBlockSize), 0.0f);
+        const int32_t written = std::min(scopeDirtyFrames[s], count);
+        stripRings[s].push(stripScopes[s].get(), written);
+        stripRings[s].pushZeros(count - written);
         scopeDirtyFrames[s] = 0;
     }
 }

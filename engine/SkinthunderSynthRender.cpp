@@ -93,18 +93,35 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
         return false;
     }
 
+    // A bus no strip and no voice plays on, in a block with nothing else to do, is only
+    // its zeros: neither samples nor strips are looked at.
+    if (busIsEmpty(bus)) {
+        std::fill(out0, out0 + count, 0.0f);
+        std::fill(out1, out1 + count, 0.0f);
+        return false;
+    }
+
     DenormalGuard denormals;
     AudioSectionTracker::Scope section(audioSections);
     releasePendingStrips();
 
-    std::fill(out0, out0 + count, 0.0f);
-    std::fill(out1, out1 + count, 0.0f);
+    // The bus is zeroed only when something would add to it; the first strip mixed in
+    // one pass writes it instead (as onto zeros), and a bus nothing reaches gets its zeros
+    // at the end.
+    bool busWritten = false;
+    const auto zeroBus = [&]() {
+        if (busWritten)
+            return;
+        std::fill(out0, out0 + count, 0.0f);
+        std::fill(out1, out1 + count, 0.0f);
+        busWritten = true;
+    };
 
     // The strips of this bus: a strip belongs to the bus its sample's outBus names.
     updateBusPlan();
     const StripMask onBus = planStrips[bus];
 
-    if (activeVoices != 0)
+    if (planVoices[bus] & activeVoices)
         denormals.engage();
     StripMask sounding = renderVoices(count, bus);
 
@@ -134,12 +151,16 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
     forEachStrip(onBus, [&](int32_t s) {
         const StripMask bit = 1u << s;
         if (!(sounding & bit) && stripAtRest(s)) {
-            lastBusOut[s] = {out0[count - 1], out1[count - 1]};
+            lastBusOut[s] = busWritten ? std::array<double, 2>{out0[count - 1], out1[count - 1]}
+                                       : std::array<double, 2>{0.0, 0.0};
             return;
         }
         denormals.engage();
-        if ((sounding & bit) && panAndMixSteady(s, out0, out1, count))
+        if ((sounding & bit) && panAndMixSteady(s, out0, out1, count, !busWritten)) {
+            busWritten = true;
             return;
+        }
+        zeroBus();
         if (outputChannels >= 2)
             panStrip(s, count, sounding & bit);
         FadeTable& fade = *crossfades[s];
@@ -160,15 +181,18 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
     forEachStrip(sounding, [&](int32_t s) { stripDirtyFrames[s] = count; });
 
     bool busSounds = (sounding & onBus) != 0;
-    if (previewPlaying.load(std::memory_order_relaxed))
+    if (previewPlaying.load(std::memory_order_relaxed)) {
         denormals.engage();
-    busSounds = renderPreview(out0, out1, count, bus) || busSounds;
+        zeroBus();
+        busSounds = renderPreview(out0, out1, count, bus) || busSounds;
+    }
+    zeroBus();
 
     // A bus nothing reached is all zeros: it adds nothing to the master mix or the meter.
     if (!busSounds)
         return false;
     float peaks[2];
-    block::addMidpointWithPeaks(masterMix.get(), out0, out1, count, peaks[0], peaks[1]);
+    block::addMidpointWithPeaks(masterMix.get(), out0, out1, count, masterMixDirtyFrames == 0, peaks[0], peaks[1]);
     masterMixDirtyFrames = std::max(masterMixDirtyFrames, count);
     addToPeak(masterPeak[0], peaks[0]);
     addToPeak(masterPeak[1], peaks[1]);
@@ -196,19 +220,32 @@ void SkinthunderSynth::clearStripBuffer(int32_t strip) {
     stripDirtyFrames[strip] = 0;
 }
 
+// Whether the bus plan stands (no voice started, no sample replaced since it was worked
+// out) and gives the bus neither a strip nor a voice, with no strip to release and no
+// preview playing. Reads no sample: the pointers are only compared.
+bool SkinthunderSynth::busIsEmpty(int32_t bus) const {
+    if (planStale || planStrips[bus] != 0 || (planVoices[bus] & activeVoices) != 0 ||
+        stripsToRelease.load(std::memory_order_relaxed) != 0 || previewPlaying.load(std::memory_order_relaxed))
+        return false;
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (slots[s].load(std::memory_order_seq_cst) != planSamples[s])
+            return false;
+    return true;
+}
+
 // Works out which strips and voices each bus renders, when that may have changed since
 // the last time: a strip belongs to the bus its current sample's outBus names, a voice to
 // the bus its own sample's outBus names. Voices that no longer sound leave the active set.
 void SkinthunderSynth::updateBusPlan() {
     bool stale = planStale;
     for (int32_t s = 0; s < kStripCount; ++s)
-        stale = stale || stripSample(s) != planSamples[s];
+        stale |= slots[s].load(std::memory_order_seq_cst) != planSamples[s];
     if (!stale)
         return;
     planStrips.fill(0);
     planVoices.fill(0);
     for (int32_t s = 0; s < kStripCount; ++s) {
-        const Sample* sample = stripSample(s);
+        const Sample* sample = slots[s].load(std::memory_order_seq_cst);
         planSamples[s] = sample;
         const int32_t bus = sample ? sample->outBus.load(std::memory_order_relaxed) : -1;
         if (bus >= 0 && bus < kBusCount)
@@ -261,17 +298,17 @@ SkinthunderSynth::StripMask SkinthunderSynth::renderVoices(int32_t count, int32_
                 solo = anySolo();
                 soloKnown = true;
             }
-            settings[s] = stripVoiceSettings(params, s, stripSample(s), solo, transportState.tempo);
+            settings[s] = stripVoiceSettings(params, s, stripSample(s), solo, transportState.tempo, &pitchFactors);
             known |= 1u << s;
         }
-        if (!(sounding & (1u << s))) {
-            clearStripBuffer(s);
-            sounding |= 1u << s;
-            scopeDirtyFrames[s] = std::max(scopeDirtyFrames[s], count);
-        }
+        // The strip's first voice in this call writes its buffers (and, first in the block,
+        // its scope) rather than adding to them: they need no clearing.
+        const bool firstVoice = !(sounding & (1u << s));
         const VoiceOutput output{stripBuffers[s][0].get(), stripBuffers[s][1].get(), stripScopes[s].get(),
-                                 outputChannels};
+                                 outputChannels, firstVoice, scopeDirtyFrames[s] == 0};
+        sounding |= 1u << s;
         voice->renderVoice(count, settings[s], output);
+        scopeDirtyFrames[s] = std::max(scopeDirtyFrames[s], count);
         if (!voice->isActive())
             activeVoices &= ~(1u << v);
     }
@@ -344,9 +381,10 @@ bool SkinthunderSynth::stripAtRest(int32_t strip) {
 }
 
 // A sounding strip on a stereo bus whose pan and gain smoothers have settled and which no
-// fade blends: panned and mixed in one pass, with the arithmetic of panStrip and mixStrip.
-// False (nothing done) for any other strip.
-bool SkinthunderSynth::panAndMixSteady(int32_t strip, float* out0, float* out1, int32_t count) {
+// fade blends: panned and mixed in one pass, with the arithmetic of panStrip and mixStrip
+// (onto zeros, without reading them, when the bus holds nothing yet). False (nothing
+// done) for any other strip.
+bool SkinthunderSynth::panAndMixSteady(int32_t strip, float* out0, float* out1, int32_t count, bool freshBus) {
     if (outputChannels < 2 || out0 == out1 || crossfadeArmed[strip] || crossfades[strip]->running())
         return false;
     const std::array<float, 2>& targets = panGains(strip);
@@ -363,7 +401,7 @@ bool SkinthunderSynth::panAndMixSteady(int32_t strip, float* out0, float* out1, 
     if (a * gain + (1.0f - a) * target != gain)
         return false;
     block::panAndMix(out0, out1, stripBuffers[strip][0].get(), stripBuffers[strip][1].get(), pan[0], pan[1], gain,
-                     count);
+                     count, freshBus);
     panState[strip] = {pan[0], pan[1]};
     gainState[strip] = gain;
     lastBusOut[strip] = {out0[count - 1], out1[count - 1]};

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/Sample.h"
-#include "engine/VoiceMix.h"
+#include "engine/BlockMath.h"
 
 namespace skinthunder {
 
@@ -36,12 +36,41 @@ struct Voice::Block {
     int32_t loopStart;
     int32_t loopEnd;
     int32_t pitch;  // the resampler's, in 16.16 octaves
+    bool freshBuffers;  // see VoiceOutput
+    bool freshScope;
 };
+
+namespace {
+
+// Zeros over frames [from, to) of the buffers of a fresh output the voice did not write
+// there: all of them before and after its frames, and the ones it writes in no frame (the
+// right buffer on a mono bus, every buffer on a bus of no channels).
+void clearUnwritten(const VoiceOutput& output, int32_t channels, int32_t from, int32_t to) {
+    if (from >= to)
+        return;
+    if (output.freshBuffers) {
+        std::fill(output.left + from, output.left + to, 0.0f);
+        std::fill(output.right + from, output.right + to, 0.0f);
+    }
+    if (output.freshScope && channels > 0)
+        std::fill(output.scope + from, output.scope + to, 0.0f);
+}
+
+void clearNeverWritten(const VoiceOutput& output, int32_t channels, int32_t count) {
+    if (output.freshBuffers && channels < 1)
+        std::fill(output.left, output.left + count, 0.0f);
+    if (output.freshBuffers && channels < 2)
+        std::fill(output.right, output.right + count, 0.0f);
+    if (output.freshScope && channels < 1)
+        std::fill(output.scope, output.scope + count, 0.0f);
+}
+
+}  // namespace
 
 Voice::Voice(const rspl::InterpPack& interpolators) {
     resampler.setInterp(interpolators);
     updateTranspose();
-    voiceMixIsWide();  // answered here, on the main thread, before any voice renders
+    block::wideFormsRun();  // answered here, on the main thread, before any voice renders
 }
 
 void Voice::setTune(double value) {
@@ -211,8 +240,15 @@ void Voice::feedResampler(int32_t left, Block& block) {
 }
 
 void Voice::renderVoice(int32_t count, const StripVoiceSettings& strip, const VoiceOutput& output) {
-    if (!sample || !active)
+    const int32_t channels = std::clamp(output.channels, 0, 2);
+    const bool fresh = output.freshBuffers || output.freshScope;
+    if (fresh)
+        clearNeverWritten(output, channels, count);
+    if (!sample || !active) {
+        if (fresh)
+            clearUnwritten(output, channels, 0, count);
         return;
+    }
 
     const bool stereo = sample->channels == 2;
     Block block{strip,
@@ -223,22 +259,31 @@ void Voice::renderVoice(int32_t count, const StripVoiceSettings& strip, const Vo
                 0,
                 {output.left, output.right},
                 output.scope,
-                std::clamp(output.channels, 0, 2),
+                channels,
                 output.channels == 2 ? 0.5f : 1.0f,
                 sample->gain,
                 sample->frames,
                 sample->end.load(std::memory_order_relaxed),
                 sample->loopStart.load(std::memory_order_relaxed),
                 sample->loopEnd.load(std::memory_order_relaxed),
-                0};
-    if (!block.direct[0] || !block.direct[1] || !block.resampled[0])
+                0,
+                output.freshBuffers,
+                output.freshScope};
+    if (!block.direct[0] || !block.direct[1] || !block.resampled[0]) {
+        if (fresh)
+            clearUnwritten(output, channels, 0, count);
         return;
+    }
     updatePitch(strip);
     if (strip.useResampler)
         block.pitch = resamplerPitch(strip);
 
     writeOffset = 0;
-    for (int32_t j = startOffset; j < count;) {
+    const int32_t first = std::min(startOffset, count);
+    if (fresh)
+        clearUnwritten(output, channels, 0, first);
+    int32_t j = first;
+    while (j < count) {
         // The direct read does not need the resampler's output, so it is not computed.
         if (strip.useResampler && j - startOffset == writeOffset)
             feedResampler(count - startOffset - writeOffset, block);
@@ -252,6 +297,8 @@ void Voice::renderVoice(int32_t count, const StripVoiceSettings& strip, const Vo
             break;
         ++j;
     }
+    if (fresh)
+        clearUnwritten(output, channels, j, count);
 
     // A voice that ended has let go of its sample (resetVoice reported position 0).
     if (reportsPosition && active)
@@ -320,8 +367,11 @@ bool Voice::renderFrame(int32_t j, Block& block) {
         const float source =
             strip.useResampler ? block.resampled[c][j - startOffset - block.sourceStart] : block.direct[c][index];
         const double added = source * level;
-        block.out[c][j] = static_cast<float>(block.out[c][j] + added);
-        block.scope[j] = static_cast<float>(block.scope[j] + added / block.channels);
+        // A fresh destination counts as zero before its first addition.
+        const float out = block.freshBuffers ? 0.0f : block.out[c][j];
+        const float scope = block.freshScope && c == 0 ? 0.0f : block.scope[j];
+        block.out[c][j] = static_cast<float>(out + added);
+        block.scope[j] = static_cast<float>(scope + added / block.channels);
     }
     position += step;
     return true;
@@ -356,15 +406,17 @@ int32_t Voice::renderSteady(int32_t j, int32_t limit, Block& block) {
     const int32_t offset = j - startOffset - block.sourceStart;  // into the resampler's output
     double last = position;                                       // the position of the last frame rendered
     int32_t n = 0;
-    // The stretch added at one gain: each channel into its strip buffer and both into the
-    // scope, left then right, as frame by frame.
-    const auto add = [&](const float* left, const float* right) {
-        const VoiceMix mix{block.out[0] + j, block.out[1] + j, block.scope + j, gain, block.scopeWeight};
+    // A stretch of `frames` frames from frame `at` added at one gain: each channel into its
+    // strip buffer and both into the scope, left then right, as frame by frame.
+    const auto addAt = [&](int32_t at, const float* left, const float* right, int32_t frames) {
+        const block::VoiceMix mix{block.out[0] + at, block.out[1] + at,  block.scope + at, gain,
+                           block.scopeWeight, block.freshBuffers, block.freshScope};
         if (block.channels == 2)
-            mixStereo(mix, left, right, n);
+            block::mixVoiceStereo(mix, left, right, frames);
         else if (block.channels == 1)
-            mixMono(mix, left, n);
+            block::mixVoiceMono(mix, left, frames);
     };
+    const auto add = [&](const float* left, const float* right) { addAt(j, left, right, n); };
     if (step == 1.0 && position == std::floor(position)) {
         // Whole frames one by one: the run and the positions are known at once.
         n = static_cast<int32_t>(std::min<double>(most, boundary - position));
@@ -376,15 +428,20 @@ int32_t Voice::renderSteady(int32_t j, int32_t limit, Block& block) {
         last = position + (n - 1);
         position += n;
     } else if (!strip.useResampler) {
-        for (; n < most && position < boundary; ++n) {
-            const auto index = static_cast<int32_t>(position);
-            for (int32_t c = 0; c < block.channels; ++c) {
-                const float added = block.direct[c][index] * gain;
-                block.out[c][j + n] += added;
-                block.scope[j + n] += added * block.scopeWeight;
+        // The frames at the positions one step apart, gathered a piece at a time.
+        constexpr int32_t kPiece = 64;
+        float gathered[2][kPiece];
+        while (n < most && position < boundary) {
+            int32_t m = 0;
+            for (; m < kPiece && n + m < most && position < boundary; ++m) {
+                const auto index = static_cast<int32_t>(position);
+                gathered[0][m] = block.direct[0][index];
+                gathered[1][m] = block.direct[1][index];
+                last = position;
+                position += step;
             }
-            last = position;
-            position += step;
+            addAt(j + n, gathered[0], gathered[1], m);
+            n += m;
         }
     } else {
         for (; n < most && position < boundary; ++n) {

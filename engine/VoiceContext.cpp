@@ -14,10 +14,27 @@ namespace {
 // Only the last four strips can loop or stretch.
 constexpr int32_t kFirstLoopStrip = kStripCount - 4;
 
+// The Pitch parameter's +-12 semitones as a factor, in single precision.
+float pitchParameterFactor(float pitch) {
+    return std::pow(2.0f, (24.0f * pitch - 12.0f) / 12.0f);
+}
+
 }  // namespace
 
+PitchFactors::PitchFactors() {
+    pitchFor.fill(std::nanf(""));
+}
+
+float PitchFactors::of(int32_t strip, float pitch) {
+    if (!(pitchFor[strip] == pitch)) {
+        pitchFor[strip] = pitch;
+        factor[strip] = pitchParameterFactor(pitch);
+    }
+    return factor[strip];
+}
+
 StripVoiceSettings stripVoiceSettings(const ParameterValues& params, int32_t strip, const Sample* stripSample,
-                                      bool anySolo, double tempo) {
+                                      bool anySolo, double tempo, PitchFactors* factors) {
     StripVoiceSettings settings;
     settings.strip = strip;
     const bool soloed = params[param::kSolo + strip] >= 0.5;
@@ -28,13 +45,13 @@ StripVoiceSettings stripVoiceSettings(const ParameterValues& params, int32_t str
     const bool stripMode = strip >= kFirstLoopStrip && params[param::kStripMode + strip] >= 0.5;
     settings.stripLoops = stripMode && params[param::kLoop + strip] != 0.0;
     settings.stretching = stripMode && std::lround(params[param::kStretchMode + strip]) == 0;
-    settings.pitchFactor = stripPitchFactor(params, strip, stripSample, settings.stretching, tempo);
+    settings.pitchFactor = stripPitchFactor(params, strip, stripSample, settings.stretching, tempo, factors);
     settings.outBus = static_cast<int32_t>(std::lround((kBusCount - 1) * params[param::kOutIndex + strip]));
     return settings;
 }
 
 float stripPitchFactor(const ParameterValues& params, int32_t strip, const Sample* stripSample, bool stretching,
-                       double tempo) {
+                       double tempo, PitchFactors* factors) {
     if (stretching && stripSample) {
         static constexpr int kBeats[4] = {4, 8, 16, 32};
         const long choice = std::lround(3.0 * params[param::kBarLength + strip]);
@@ -47,7 +64,7 @@ float stripPitchFactor(const ParameterValues& params, int32_t strip, const Sampl
         return 1.0f;
     }
     const float pitch = static_cast<float>(params[param::kPitch + strip]);
-    return std::pow(2.0f, (24.0f * pitch - 12.0f) / 12.0f);
+    return factors ? factors->of(strip, pitch) : pitchParameterFactor(pitch);
 }
 
 }  // namespace skinthunder

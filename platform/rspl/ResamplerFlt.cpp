@@ -276,13 +276,12 @@ void ResamplerFlt::advance(long nbrSpl) {
 }
 
 int64_t ResamplerFlt::advanced(int64_t from, long nbrSpl) const {
-    // Sub-blocks keep the product small; positions saturate far outside any sample.
-    while (nbrSpl > 0) {
-        const long n = std::min(nbrSpl, kSubBlock);
-        from = std::clamp(from + step * n, -kMaxPos, kMaxPos);
-        nbrSpl -= n;
-    }
-    return from;
+    if (nbrSpl <= 0)
+        return from;
+    // The step is positive (2^-16 .. 2^16 frames), so the position only grows: saturating
+    // once at the end gives what saturating after every step would.
+    const __int128 to = static_cast<__int128>(from) + static_cast<__int128>(step) * nbrSpl;
+    return static_cast<int64_t>(std::clamp<__int128>(to, -kMaxPos, kMaxPos));
 }
 
 double ResamplerFlt::getPlaybackPosAfter(long nbrSpl) const {
