@@ -265,7 +265,7 @@ private:
     void clearStripBuffer(int32_t strip);
     StripMask renderVoices(int32_t count, int32_t bus);
     void updateBusPlan();
-    bool busIsEmpty(int32_t bus) const;
+    bool busAtRest(int32_t bus);
     bool slotsRun(int32_t strip) const;
     void processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus);
     const std::array<float, 2>& panGains(int32_t strip);
@@ -317,6 +317,7 @@ private:
 
     // Strips and their samples.
     std::array<std::atomic<Sample*>, kStripCount> slots{};
+    std::atomic<uint32_t> slotsPublished{0};  // counts the samples published to slots
     std::vector<Sample*> retiredSamples;  // replaced samples waiting for deletion
     std::atomic<bool> kitBuilt{false};
     std::atomic<Sample*> previewSample{nullptr};
@@ -352,7 +353,7 @@ private:
     // replaced (audio thread).
     std::array<uint32_t, kBusCount> planStrips{};
     std::array<uint32_t, kBusCount> planVoices{};
-    std::array<const Sample*, kStripCount> planSamples{};
+    uint32_t planSlotsPublished = 0;  // slotsPublished when the plan was worked out
     bool planStale = true;
     static_assert(kVoiceCount <= 32, "one bit per voice");
     std::array<Voice*, kNoteCount> noteVoice{};

@@ -93,11 +93,12 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
         return false;
     }
 
-    // A bus no strip and no voice plays on, in a block with nothing else to do, is only
-    // its zeros: neither samples nor strips are looked at.
-    if (busIsEmpty(bus)) {
+    // A bus no voice plays on, whose strips are all silent and at rest, in a block with
+    // nothing else to do, is only its zeros: no sample is looked at and no strip rendered.
+    if (busAtRest(bus)) {
         std::fill(out0, out0 + count, 0.0f);
         std::fill(out1, out1 + count, 0.0f);
+        forEachStrip(planStrips[bus], [&](int32_t s) { lastBusOut[s] = {0.0, 0.0}; });
         return false;
     }
 
@@ -220,33 +221,32 @@ void SkinthunderSynth::clearStripBuffer(int32_t strip) {
     stripDirtyFrames[strip] = 0;
 }
 
-// Whether the bus plan stands (no voice started, no sample replaced since it was worked
-// out) and gives the bus neither a strip nor a voice, with no strip to release and no
-// preview playing. Reads no sample: the pointers are only compared.
-bool SkinthunderSynth::busIsEmpty(int32_t bus) const {
-    if (planStale || planStrips[bus] != 0 || (planVoices[bus] & activeVoices) != 0 ||
-        stripsToRelease.load(std::memory_order_relaxed) != 0 || previewPlaying.load(std::memory_order_relaxed))
+// Whether the bus plan stands (no voice started, no sample published since it was worked
+// out) and gives the bus no voice, only strips that run no effect and are at rest, with no
+// strip to release and no preview playing. Reads no sample.
+bool SkinthunderSynth::busAtRest(int32_t bus) {
+    if (planStale || slotsPublished.load(std::memory_order_seq_cst) != planSlotsPublished ||
+        (planVoices[bus] & activeVoices) != 0 || stripsToRelease.load(std::memory_order_relaxed) != 0 ||
+        previewPlaying.load(std::memory_order_relaxed))
         return false;
-    for (int32_t s = 0; s < kStripCount; ++s)
-        if (slots[s].load(std::memory_order_seq_cst) != planSamples[s])
-            return false;
-    return true;
+    bool resting = true;
+    forEachStrip(planStrips[bus], [&](int32_t s) { resting = resting && !slotsRun(s) && stripAtRest(s); });
+    return resting;
 }
 
 // Works out which strips and voices each bus renders, when that may have changed since
 // the last time: a strip belongs to the bus its current sample's outBus names, a voice to
 // the bus its own sample's outBus names. Voices that no longer sound leave the active set.
 void SkinthunderSynth::updateBusPlan() {
-    bool stale = planStale;
-    for (int32_t s = 0; s < kStripCount; ++s)
-        stale |= slots[s].load(std::memory_order_seq_cst) != planSamples[s];
-    if (!stale)
+    // A sample published after this read is seen by the next call at the latest.
+    const uint32_t published = slotsPublished.load(std::memory_order_seq_cst);
+    if (!planStale && published == planSlotsPublished)
         return;
+    planSlotsPublished = published;
     planStrips.fill(0);
     planVoices.fill(0);
     for (int32_t s = 0; s < kStripCount; ++s) {
         const Sample* sample = slots[s].load(std::memory_order_seq_cst);
-        planSamples[s] = sample;
         const int32_t bus = sample ? sample->outBus.load(std::memory_order_relaxed) : -1;
         if (bus >= 0 && bus < kBusCount)
             planStrips[bus] |= 1u << s;

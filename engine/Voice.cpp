@@ -17,6 +17,28 @@ constexpr int32_t kMinResamplerRate = 22050;
 // What one render call works with: the strip's settings, the sources and destinations,
 // and the sample's points as they stand for the block.
 struct Voice::Block {
+    // Each member set once, from the sample, the output and the voice's render buffers.
+    Block(const StripVoiceSettings& settings, bool loops, const Sample& sample, const VoiceOutput& output,
+          int32_t outputChannels, float* const buffers[2])
+        : strip(settings),
+          looping(loops),
+          stereo(sample.channels == 2),
+          direct{sample.channel(0), stereo ? sample.channel(1) : sample.channel(0)},
+          resampled{buffers[0], stereo ? buffers[1] : buffers[0]},
+          sourceStart(0),
+          out{output.left, output.right},
+          scope(output.scope),
+          channels(outputChannels),
+          scopeWeight(output.channels == 2 ? 0.5f : 1.0f),
+          gain(sample.gain),
+          frames(sample.frames),
+          end(sample.end.load(std::memory_order_relaxed)),
+          loopStart(sample.loopStart.load(std::memory_order_relaxed)),
+          loopEnd(sample.loopEnd.load(std::memory_order_relaxed)),
+          pitch(0),
+          freshBuffers(output.freshBuffers),
+          freshScope(output.freshScope) {}
+
     const StripVoiceSettings& strip;
     bool looping;
     bool stereo;
@@ -250,25 +272,8 @@ void Voice::renderVoice(int32_t count, const StripVoiceSettings& strip, const Vo
         return;
     }
 
-    const bool stereo = sample->channels == 2;
-    Block block{strip,
-                isLooping(strip),
-                stereo,
-                {sample->channel(0), stereo ? sample->channel(1) : sample->channel(0)},
-                {renderBuffers[0].get(), stereo ? renderBuffers[1].get() : renderBuffers[0].get()},
-                0,
-                {output.left, output.right},
-                output.scope,
-                channels,
-                output.channels == 2 ? 0.5f : 1.0f,
-                sample->gain,
-                sample->frames,
-                sample->end.load(std::memory_order_relaxed),
-                sample->loopStart.load(std::memory_order_relaxed),
-                sample->loopEnd.load(std::memory_order_relaxed),
-                0,
-                output.freshBuffers,
-                output.freshScope};
+    float* const buffers[2] = {renderBuffers[0].get(), renderBuffers[1].get()};
+    Block block(strip, isLooping(strip), *sample, output, channels, buffers);
     if (!block.direct[0] || !block.direct[1] || !block.resampled[0]) {
         if (fresh)
             clearUnwritten(output, channels, 0, count);
@@ -316,7 +321,7 @@ void Voice::renderVoice(int32_t count, const StripVoiceSettings& strip, const Vo
 // asked for now, so that they arrive while the other voices and strips render. A hint
 // only: nothing is read or written, and the result does not depend on it.
 void Voice::prefetchNextBlock(int32_t count, const Block& block) const {
-    constexpr int32_t kFloatsPerLine = 16;  // 64-byte cache lines
+    constexpr int32_t kFloatsPerLine = 32;  // every other 64-byte line: the processor fetches lines in pairs
     if (!(step > 0.0 && step <= 2.0) || !(position >= 0.0 && position < block.frames))
         return;
     const auto first = static_cast<int32_t>(position);

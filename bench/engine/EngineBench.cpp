@@ -35,6 +35,7 @@ constexpr int kStrips = 16;
 constexpr int kVoices = 24;
 constexpr int kTimedBlocks = 1000;  // 5.8 s of audio per run
 constexpr int kWarmUpBlocks = 16;   // gates and smoothers settle before timing starts
+constexpr int kDrainBlocks = 48;    // blocks between the scope rings' draining
 constexpr int kFileFrames = 8 * 44100;
 
 // Parameter ids (the engine's public numbering).
@@ -143,10 +144,12 @@ private:
     std::vector<int8_t> scopeBytes = std::vector<int8_t>(16384);
 };
 
-// Renders one timed block; every 16 blocks (about 90 ms) the scope rings are emptied
-// outside the timing.
+// Renders one timed block; every kDrainBlocks blocks (about 280 ms; the rings hold 64
+// blocks) the scope rings are emptied outside the timing. Pausing the timing costs two
+// clock reads, a system call each on some machines: rarely, so that they weigh little in
+// a block of a microsecond.
 void timedBlock(benchmark::State& state, LoadedEngine& loaded, int64_t& blocks) {
-    if (++blocks % 16 == 0) {
+    if (++blocks % kDrainBlocks == 0) {
         state.PauseTiming();
         loaded.drainScopes();
         state.ResumeTiming();
