@@ -1,25 +1,18 @@
 #include "platform/os/ZeroedMemory.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <new>
 #include <utility>
 
-namespace skinthunder::os {
+#include "platform/os/ProcessMemory.h"
 
-std::size_t ZeroedMemory::pageSize() {
-    static const std::size_t size = [] {
-        const long reported = ::sysconf(_SC_PAGESIZE);
-        return reported > 0 ? static_cast<std::size_t>(reported) : std::size_t{4096};
-    }();
-    return size;
-}
+namespace skinthunder::os {
 
 ZeroedMemory::ZeroedMemory(std::size_t bytes) {
     if (bytes == 0)
         return;
-    const std::size_t page = pageSize();
+    const std::size_t page = pageBytes();
     if (bytes > static_cast<std::size_t>(-1) - page)
         throw std::bad_alloc();
     const std::size_t rounded = (bytes + page - 1) / page * page;

@@ -40,9 +40,6 @@ public:
     // and holds no memory until it is written anew.
     void release();
 
-    // The size of a page of this system.
-    static std::size_t pageSize();
-
 private:
     void unmap();
 

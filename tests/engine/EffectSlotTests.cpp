@@ -19,10 +19,10 @@
 #include "engine/effects/RageclipEffect.h"
 #include "engine/effects/ReverbEffect.h"
 #include "engine/effects/SynthverbEffect.h"
+#include "platform/os/ProcessMemory.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/effects/EffectRunner.h"
 #include "tests/support/AllocationCounter.h"
-#include "tests/support/ResidentMemory.h"
 #include "tests/support/Signals.h"
 
 namespace skinthunder::test {
@@ -418,7 +418,7 @@ TEST(EffectState, StateNoSlotUsesTakesNoMemory) {
         useEveryEffectOnStripZero(warmUp);
     }
 
-    const auto resident = [] { return static_cast<int64_t>(residentBytes()); };
+    const auto resident = [] { return static_cast<int64_t>(os::residentBytes()); };
     constexpr int64_t kMB = 1 << 20;
     const int64_t before = resident();
     auto engine = std::make_unique<SkinthunderSynth>();

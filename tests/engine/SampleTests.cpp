@@ -12,9 +12,9 @@
 
 #include "engine/EngineLimits.h"
 #include "engine/Sample.h"
+#include "platform/os/ProcessMemory.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/PipeTrap.h"
-#include "tests/support/ResidentMemory.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -165,11 +165,11 @@ TEST_F(SampleLoader, MemoryStaysWithinTwiceTheDecodedFloatsAndTheTailTakesNone) 
         const size_t decoded = sizeof(float) * static_cast<size_t>(kFrames) * static_cast<size_t>(channels);
         for (const bool mipMaps : {false, true}) {
             Sample sample(0);
-            const size_t before = residentBytes();
+            const size_t before = os::residentBytes();
             AllocationCounter counter;
             ASSERT_TRUE(sample.load(path, mipMaps));
             const size_t heap = counter.bytes();
-            const size_t resident = residentBytes() - before;
+            const size_t resident = os::residentBytes() - before;
             const std::string what = std::to_string(channels) + " channels, mip-maps " + (mipMaps ? "on" : "off");
             EXPECT_LE(resident, 2 * decoded + (1u << 20)) << what;
             EXPECT_GE(resident, decoded) << what << ": the frames are resident";
@@ -178,11 +178,11 @@ TEST_F(SampleLoader, MemoryStaysWithinTwiceTheDecodedFloatsAndTheTailTakesNone) 
             }
             // The tail: from the first whole page after the frames to the end of the buffer.
             for (int c = 0; c < channels; ++c) {
-                const size_t page = 4096;
+                const size_t page = os::pageBytes();
                 const auto framesEnd = reinterpret_cast<uintptr_t>(sample.channel(c) + kFrames);
                 const auto tail = reinterpret_cast<const float*>((framesEnd + page - 1) / page * page);
                 const size_t tailBytes = static_cast<size_t>(sample.channel(c) + 2 * kFrames - tail) * sizeof(float);
-                EXPECT_EQ(residentBytesOf(tail, tailBytes), 0u) << what << ", channel " << c;
+                EXPECT_EQ(os::residentBytesOf(tail, tailBytes), 0u) << what << ", channel " << c;
                 EXPECT_EQ(sample.channel(c)[2 * kFrames - 1], 0.0f) << "the tail reads as zeros";
                 EXPECT_EQ(sample.channel(c)[kFrames], 0.0f);
             }

@@ -1,4 +1,4 @@
-#include "tests/support/ResidentMemory.h"
+#include "platform/os/ProcessMemory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -7,15 +7,15 @@
 #include <fstream>
 #include <vector>
 
-namespace skinthunder::test {
-
-namespace {
+namespace skinthunder::os {
 
 std::size_t pageBytes() {
-    return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    static const std::size_t size = [] {
+        const long reported = ::sysconf(_SC_PAGESIZE);
+        return reported > 0 ? static_cast<std::size_t>(reported) : std::size_t{4096};
+    }();
+    return size;
 }
-
-}  // namespace
 
 std::size_t residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -40,4 +40,4 @@ std::size_t residentBytesOf(const void* data, std::size_t bytes) {
     return resident;
 }
 
-}  // namespace skinthunder::test
+}  // namespace skinthunder::os

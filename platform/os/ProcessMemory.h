@@ -2,7 +2,11 @@
 
 #include <cstddef>
 
-namespace skinthunder::test {
+// What this process holds in memory, as the kernel counts it (benchmarks and tests).
+namespace skinthunder::os {
+
+// The size of a page of this system.
+std::size_t pageBytes();
 
 // Bytes of this process's memory resident right now, as the kernel counts them
 // (/proc/self/statm); 0 when it cannot be read.
@@ -12,4 +16,4 @@ std::size_t residentBytes();
 // memory never written is not, however much of it was reserved.
 std::size_t residentBytesOf(const void* data, std::size_t bytes);
 
-}  // namespace skinthunder::test
+}  // namespace skinthunder::os
