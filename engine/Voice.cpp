@@ -422,7 +422,8 @@ int32_t Voice::renderSteady(int32_t j, int32_t limit, Block& block) {
             block::mixVoiceMono(mix, left, frames);
     };
     const auto add = [&](const float* left, const float* right) { addAt(j, left, right, n); };
-    if (step == 1.0 && position == std::floor(position)) {
+    // The position lies in 0 .. boundary here, so the whole-frame test needs no library call.
+    if (step == 1.0 && position == static_cast<double>(static_cast<int64_t>(position))) {
         // Whole frames one by one: the run and the positions are known at once.
         n = static_cast<int32_t>(std::min<double>(most, boundary - position));
         const auto first = static_cast<int32_t>(position);

@@ -253,16 +253,17 @@ void ResamplerFlt::render(float* dest, float* dest2, long nbrSpl) {
 
 const float* ResamplerFlt::takeFramesInPlace(long nbrSpl, const float*& second) {
     second = nullptr;
-    if (nbrSpl <= 0 || fading || interp == nullptr || mipMap == nullptr || !mipMap->isReady() ||
-        (mipMap2 != nullptr && !mipMap2->isReady()))
+    // The copy case of renderReading: kernel 0, a step of one frame of the level read, a
+    // whole-frame position, and no crossfade.
+    if (fading || current.kernel != 0 || nbrSpl <= 0 || interp == nullptr || mipMap == nullptr)
         return nullptr;
-    // The same reading renderReading would make, and its copy case.
     const int level = std::min(current.level, mipMap->getNbrTables() - 1);
-    if (current.kernel != 0 || step != (int64_t(1) << (kFixBits + level)) || ((pos >> level) & 0xFFFFFFFF) != 0)
+    if (level < 0 || step != (int64_t(1) << (kFixBits + level)) || ((pos >> level) & 0xFFFFFFFF) != 0)
+        return nullptr;
+    if (!mipMap->isReady() || (mipMap2 != nullptr && !mipMap2->isReady()))
         return nullptr;
     const long first = static_cast<long>((pos >> level) >> kFixBits);
-    if (first < -mipMap->getPaddingPre() ||
-        first + nbrSpl > mipMap->getLevelLen(level) + mipMap->getPaddingPost())
+    if (first < -mipMap->getPaddingPre() || first + nbrSpl > mipMap->getLevelLen(level) + mipMap->getPaddingPost())
         return nullptr;
     rendered = true;
     advance(nbrSpl);
