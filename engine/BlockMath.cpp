@@ -178,29 +178,61 @@ void scalePlain(float* buffer, float gain, int32_t count) {
         buffer[k] *= gain;
 }
 
-template <bool Fresh>
+// The strip's pan and mix, and with Midpoint the bus's midpoint and peaks, per frame k.
+template <bool FreshBus, bool Midpoint, bool FreshMix>
+inline void panAndMixFrame(float* out0, float* out1, const float* left, const float* right, float pan0, float pan1,
+                           float gain, BusMidpoint* midpoint, int32_t k) {
+    const float l = left[k] * pan0;
+    const float r = right[k] * pan1;
+    out0[k] = before<FreshBus>(out0, k) + gain * l;
+    out1[k] = before<FreshBus>(out1, k) + gain * r;
+    if (Midpoint) {
+        midpoint->mix[k] = before<FreshMix>(midpoint->mix, k) + (out0[k] + out1[k]) * 0.5f;
+        midpoint->peaks[0] = std::max(midpoint->peaks[0], std::fabs(out0[k]));
+        midpoint->peaks[1] = std::max(midpoint->peaks[1], std::fabs(out1[k]));
+    }
+}
+
+template <bool FreshBus, bool Midpoint, bool FreshMix>
 void panAndMixPlain(float* out0, float* out1, const float* left, const float* right, float pan0, float pan1,
-                    float gain, int32_t count) {
+                    float gain, int32_t count, BusMidpoint* midpoint) {
     int32_t k = 0;
+    if (Midpoint)
+        midpoint->peaks[0] = midpoint->peaks[1] = 0.0f;
 #if defined(SKINTHUNDER_BLOCK_SSE)
     const __m128 p0 = _mm_set1_ps(pan0);
     const __m128 p1 = _mm_set1_ps(pan1);
     const __m128 g = _mm_set1_ps(gain);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 signBits = _mm_set1_ps(-0.0f);
+    __m128 peak0 = _mm_setzero_ps(), peak1 = _mm_setzero_ps();
     for (; k + 4 <= count; k += 4) {
         const __m128 l = _mm_mul_ps(_mm_loadu_ps(left + k), p0);
         const __m128 r = _mm_mul_ps(_mm_loadu_ps(right + k), p1);
-        const __m128 before0 = before4<Fresh>(out0 + k);
-        const __m128 before1 = before4<Fresh>(out1 + k);
-        _mm_storeu_ps(out0 + k, _mm_add_ps(before0, _mm_mul_ps(g, l)));
-        _mm_storeu_ps(out1 + k, _mm_add_ps(before1, _mm_mul_ps(g, r)));
+        const __m128 o0 = _mm_add_ps(before4<FreshBus>(out0 + k), _mm_mul_ps(g, l));
+        const __m128 o1 = _mm_add_ps(before4<FreshBus>(out1 + k), _mm_mul_ps(g, r));
+        _mm_storeu_ps(out0 + k, o0);
+        _mm_storeu_ps(out1 + k, o1);
+        if (Midpoint) {
+            float* const m = midpoint->mix + k;
+            _mm_storeu_ps(m, _mm_add_ps(before4<FreshMix>(m), _mm_mul_ps(_mm_add_ps(o0, o1), half)));
+            // maxps gives its second operand (the running peak) when either is NaN.
+            peak0 = _mm_max_ps(_mm_andnot_ps(signBits, o0), peak0);
+            peak1 = _mm_max_ps(_mm_andnot_ps(signBits, o1), peak1);
+        }
+    }
+    if (Midpoint) {
+        alignas(16) float lanes[2][4];
+        _mm_store_ps(lanes[0], peak0);
+        _mm_store_ps(lanes[1], peak1);
+        for (int lane = 0; lane < 4; ++lane) {
+            midpoint->peaks[0] = std::max(midpoint->peaks[0], lanes[0][lane]);
+            midpoint->peaks[1] = std::max(midpoint->peaks[1], lanes[1][lane]);
+        }
     }
 #endif
-    for (; k < count; ++k) {
-        const float l = left[k] * pan0;
-        const float r = right[k] * pan1;
-        out0[k] = before<Fresh>(out0, k) + gain * l;
-        out1[k] = before<Fresh>(out1, k) + gain * r;
-    }
+    for (; k < count; ++k)
+        panAndMixFrame<FreshBus, Midpoint, FreshMix>(out0, out1, left, right, pan0, pan1, gain, midpoint, k);
 }
 
 template <bool Fresh>
@@ -263,27 +295,44 @@ SKINTHUNDER_TARGET_WIDE void scaleWide(float* buffer, float gain, int32_t count)
         buffer[k] *= gain;
 }
 
-template <bool Fresh>
+template <bool FreshBus, bool Midpoint, bool FreshMix>
 SKINTHUNDER_TARGET_WIDE void panAndMixWide(float* out0, float* out1, const float* left, const float* right, float pan0,
-                                           float pan1, float gain, int32_t count) {
+                                           float pan1, float gain, int32_t count, BusMidpoint* midpoint) {
     int32_t k = 0;
+    if (Midpoint)
+        midpoint->peaks[0] = midpoint->peaks[1] = 0.0f;
     const __m256 p0 = _mm256_set1_ps(pan0);
     const __m256 p1 = _mm256_set1_ps(pan1);
     const __m256 g = _mm256_set1_ps(gain);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 signBits = _mm256_set1_ps(-0.0f);
+    __m256 peak0 = _mm256_setzero_ps(), peak1 = _mm256_setzero_ps();
     for (; k + 8 <= count; k += 8) {
         const __m256 l = _mm256_mul_ps(_mm256_loadu_ps(left + k), p0);
         const __m256 r = _mm256_mul_ps(_mm256_loadu_ps(right + k), p1);
-        const __m256 before0 = before8<Fresh>(out0 + k);
-        const __m256 before1 = before8<Fresh>(out1 + k);
-        _mm256_storeu_ps(out0 + k, _mm256_add_ps(before0, _mm256_mul_ps(g, l)));
-        _mm256_storeu_ps(out1 + k, _mm256_add_ps(before1, _mm256_mul_ps(g, r)));
+        const __m256 o0 = _mm256_add_ps(before8<FreshBus>(out0 + k), _mm256_mul_ps(g, l));
+        const __m256 o1 = _mm256_add_ps(before8<FreshBus>(out1 + k), _mm256_mul_ps(g, r));
+        _mm256_storeu_ps(out0 + k, o0);
+        _mm256_storeu_ps(out1 + k, o1);
+        if (Midpoint) {
+            float* const m = midpoint->mix + k;
+            _mm256_storeu_ps(m, _mm256_add_ps(before8<FreshMix>(m), _mm256_mul_ps(_mm256_add_ps(o0, o1), half)));
+            // vmaxps gives its second operand (the running peak) when either is NaN.
+            peak0 = _mm256_max_ps(_mm256_andnot_ps(signBits, o0), peak0);
+            peak1 = _mm256_max_ps(_mm256_andnot_ps(signBits, o1), peak1);
+        }
     }
-    for (; k < count; ++k) {
-        const float l = left[k] * pan0;
-        const float r = right[k] * pan1;
-        out0[k] = before<Fresh>(out0, k) + gain * l;
-        out1[k] = before<Fresh>(out1, k) + gain * r;
+    if (Midpoint) {
+        alignas(32) float lanes[2][8];
+        _mm256_store_ps(lanes[0], peak0);
+        _mm256_store_ps(lanes[1], peak1);
+        for (int lane = 0; lane < 8; ++lane) {
+            midpoint->peaks[0] = std::max(midpoint->peaks[0], lanes[0][lane]);
+            midpoint->peaks[1] = std::max(midpoint->peaks[1], lanes[1][lane]);
+        }
     }
+    for (; k < count; ++k)
+        panAndMixFrame<FreshBus, Midpoint, FreshMix>(out0, out1, left, right, pan0, pan1, gain, midpoint, k);
 }
 
 template <bool Fresh>
@@ -361,15 +410,38 @@ void scale(float* buffer, float gain, int32_t count) {
     scalePlain(buffer, gain, count);
 }
 
-void panAndMix(float* out0, float* out1, const float* left, const float* right, float pan0, float pan1, float gain,
-               int32_t count, bool fresh) {
+namespace {
+
+// One form with its fresh and midpoint choices made.
+template <bool FreshBus, bool Midpoint, bool FreshMix>
+void panAndMixAs(float* out0, float* out1, const float* left, const float* right, float pan0, float pan1, float gain,
+                 int32_t count, BusMidpoint* midpoint) {
 #if defined(SKINTHUNDER_WIDE_FORM)
     if (wide())
-        return fresh ? panAndMixWide<true>(out0, out1, left, right, pan0, pan1, gain, count)
-                     : panAndMixWide<false>(out0, out1, left, right, pan0, pan1, gain, count);
+        return panAndMixWide<FreshBus, Midpoint, FreshMix>(out0, out1, left, right, pan0, pan1, gain, count, midpoint);
 #endif
-    fresh ? panAndMixPlain<true>(out0, out1, left, right, pan0, pan1, gain, count)
-          : panAndMixPlain<false>(out0, out1, left, right, pan0, pan1, gain, count);
+    panAndMixPlain<FreshBus, Midpoint, FreshMix>(out0, out1, left, right, pan0, pan1, gain, count, midpoint);
+}
+
+template <bool FreshBus>
+void panAndMixOnto(float* out0, float* out1, const float* left, const float* right, float pan0, float pan1,
+                   float gain, int32_t count, BusMidpoint* midpoint) {
+    if (!midpoint)
+        panAndMixAs<FreshBus, false, false>(out0, out1, left, right, pan0, pan1, gain, count, midpoint);
+    else if (midpoint->fresh)
+        panAndMixAs<FreshBus, true, true>(out0, out1, left, right, pan0, pan1, gain, count, midpoint);
+    else
+        panAndMixAs<FreshBus, true, false>(out0, out1, left, right, pan0, pan1, gain, count, midpoint);
+}
+
+}  // namespace
+
+void panAndMix(float* out0, float* out1, const float* left, const float* right, float pan0, float pan1, float gain,
+               int32_t count, bool fresh, BusMidpoint* midpoint) {
+    if (fresh)
+        panAndMixOnto<true>(out0, out1, left, right, pan0, pan1, gain, count, midpoint);
+    else
+        panAndMixOnto<false>(out0, out1, left, right, pan0, pan1, gain, count, midpoint);
 }
 
 void addMidpointWithPeaks(float* mix, const float* a, const float* b, int32_t count, bool fresh, float& peakA,

@@ -42,12 +42,23 @@ void addScaled(float* out, const float* src, float gain, int32_t count);
 // buffer[k] x= gain
 void scale(float* buffer, float gain, int32_t count);
 
+// What the last strip of a bus can do in its pass besides: the bus's contribution to the
+// master mix, mix[k] += (out0[k] + out1[k]) x 0.5 (with `fresh`, mix[k] = 0 + that), and
+// the bus's largest |out0[k]| and |out1[k]| (NaN values passed over) into peaks.
+struct BusMidpoint {
+    float* mix;
+    bool fresh;
+    float peaks[2];
+};
+
 // out0[k] += gain x (left[k] x pan0); out1[k] += gain x (right[k] x pan1): a strip panned and
 // mixed onto a stereo bus at settled gains in one pass, each product rounded as the two
 // passes would round it (the panned value is a float before the gain scales it). With
-// `fresh` the bus holds nothing of the block yet: out is written as 0 + the product.
+// `fresh` the bus holds nothing of the block yet: out is written as 0 + the product. With a
+// midpoint, what addMidpointWithPeaks would do with the bus afterwards is done in the
+// same pass, from the same values.
 void panAndMix(float* out0, float* out1, const float* left, const float* right, float pan0, float pan1, float gain,
-               int32_t count, bool fresh);
+               int32_t count, bool fresh, BusMidpoint* midpoint = nullptr);
 
 // mix[k] += (a[k] + b[k]) x 0.5 (with `fresh`, mix[k] = 0 + that), and the largest |a[k]|
 // and |b[k]| of the block into peakA and peakB (NaN values are passed over, as std::max

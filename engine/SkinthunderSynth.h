@@ -70,6 +70,9 @@ namespace skinthunder {
 
 class Sample;
 class StripEffects;
+namespace block {
+struct BusMidpoint;
+}
 class Voice;
 class FadeTable;
 
@@ -271,7 +274,8 @@ private:
     const std::array<float, 2>& panGains(int32_t strip);
     float gainTarget(int32_t strip) const;
     bool stripAtRest(int32_t strip);
-    bool panAndMixSteady(int32_t strip, float* out0, float* out1, int32_t count, bool freshBus);
+    bool panAndMixSteady(int32_t strip, float* out0, float* out1, int32_t count, bool freshBus,
+                         block::BusMidpoint* midpoint);
     void panStrip(int32_t strip, int32_t count, bool sounding);
     void mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding);
     bool renderPreview(float* out0, float* out1, int32_t count, int32_t bus);

@@ -148,7 +148,13 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
 
     // Pan, fade and mix each strip in strip order. A strip that is silent and at rest
     // only records the bus's last frame (where a later fade of it would start from); a
-    // bus whose strips are all silent and at rest only needs its zeros.
+    // bus whose strips are all silent and at rest only needs its zeros. The last strip,
+    // mixed in one pass and with no preview to follow, also takes the bus's midpoint into
+    // the master mix and its peaks in that pass.
+    const int32_t lastStrip = onBus ? 31 - __builtin_clz(onBus) : -1;
+    const bool previewFollows = previewPlaying.load(std::memory_order_relaxed);
+    block::BusMidpoint midpoint{masterMix.get(), masterMixDirtyFrames == 0, {0.0f, 0.0f}};
+    bool midpointTaken = false;
     forEachStrip(onBus, [&](int32_t s) {
         const StripMask bit = 1u << s;
         if (!(sounding & bit) && stripAtRest(s)) {
@@ -157,8 +163,10 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
             return;
         }
         denormals.engage();
-        if ((sounding & bit) && panAndMixSteady(s, out0, out1, count, !busWritten)) {
+        block::BusMidpoint* const fused = s == lastStrip && !previewFollows ? &midpoint : nullptr;
+        if ((sounding & bit) && panAndMixSteady(s, out0, out1, count, !busWritten, fused)) {
             busWritten = true;
+            midpointTaken = fused != nullptr;
             return;
         }
         zeroBus();
@@ -192,11 +200,12 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
     // A bus nothing reached is all zeros: it adds nothing to the master mix or the meter.
     if (!busSounds)
         return false;
-    float peaks[2];
-    block::addMidpointWithPeaks(masterMix.get(), out0, out1, count, masterMixDirtyFrames == 0, peaks[0], peaks[1]);
+    if (!midpointTaken)
+        block::addMidpointWithPeaks(masterMix.get(), out0, out1, count, midpoint.fresh, midpoint.peaks[0],
+                                    midpoint.peaks[1]);
     masterMixDirtyFrames = std::max(masterMixDirtyFrames, count);
-    addToPeak(masterPeak[0], peaks[0]);
-    addToPeak(masterPeak[1], peaks[1]);
+    addToPeak(masterPeak[0], midpoint.peaks[0]);
+    addToPeak(masterPeak[1], midpoint.peaks[1]);
     return true;
 }
 
@@ -382,9 +391,11 @@ bool SkinthunderSynth::stripAtRest(int32_t strip) {
 
 // A sounding strip on a stereo bus whose pan and gain smoothers have settled and which no
 // fade blends: panned and mixed in one pass, with the arithmetic of panStrip and mixStrip
-// (onto zeros, without reading them, when the bus holds nothing yet). False (nothing
-// done) for any other strip.
-bool SkinthunderSynth::panAndMixSteady(int32_t strip, float* out0, float* out1, int32_t count, bool freshBus) {
+// (onto zeros, without reading them, when the bus holds nothing yet; with a midpoint, the
+// bus's share of the master mix and its peaks as well). False (nothing done) for any
+// other strip.
+bool SkinthunderSynth::panAndMixSteady(int32_t strip, float* out0, float* out1, int32_t count, bool freshBus,
+                                       block::BusMidpoint* midpoint) {
     if (outputChannels < 2 || out0 == out1 || crossfadeArmed[strip] || crossfades[strip]->running())
         return false;
     const std::array<float, 2>& targets = panGains(strip);
@@ -401,7 +412,7 @@ bool SkinthunderSynth::panAndMixSteady(int32_t strip, float* out0, float* out1, 
     if (a * gain + (1.0f - a) * target != gain)
         return false;
     block::panAndMix(out0, out1, stripBuffers[strip][0].get(), stripBuffers[strip][1].get(), pan[0], pan[1], gain,
-                     count, freshBus);
+                     count, freshBus, midpoint);
     panState[strip] = {pan[0], pan[1]};
     gainState[strip] = gain;
     lastBusOut[strip] = {out0[count - 1], out1[count - 1]};
