@@ -14,8 +14,12 @@
 //    readScopeRing, takeMasterPeaks, runMainThreadTasks;
 //  * one worker at a time (random kit, undo, redo), started by the main thread.
 //
-// The audio thread never allocates, locks, waits or does I/O. What crosses between it
-// and the other threads does so without locks:
+// The audio thread never allocates, locks, waits or does I/O. Memory that may go unused
+// (every strip's effect state, a sample's zero tail) is reserved once on the main thread,
+// kernel-zeroed, and takes pages only where it is written (os::ZeroedMemory): the block in
+// which an effect is first used may take page faults for its state, never an allocation
+// or a lock of the program. What crosses between the audio thread and the other threads
+// does so without locks:
 //  * parameter values and the values both sides touch (sample region points, voice
 //    counts, flags) are relaxed atomics; a main-thread reader may see a value one block
 //    old, never a torn one;

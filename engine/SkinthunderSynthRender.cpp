@@ -187,7 +187,9 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
         }
         mixStrip(s, out0, out1, count, sounding & bit);
     });
-    forEachStrip(sounding, [&](int32_t s) { stripDirtyFrames[s] = count; });
+    // A strip buffer its first voice wrote afresh may still hold an earlier, longer block
+    // beyond this one's frames.
+    forEachStrip(sounding, [&](int32_t s) { stripDirtyFrames[s] = std::max(stripDirtyFrames[s], count); });
 
     bool busSounds = (sounding & onBus) != 0;
     if (previewPlaying.load(std::memory_order_relaxed)) {
