@@ -56,6 +56,12 @@ bool writeSilentPcmWav(const std::string& path, int channels, int64_t frames) {
 
 constexpr const char* kRefusedLog = "Skinthunder LOG > Sample::load ERROR ALLOCATING BUFFER\n";
 
+#if defined(SKINTHUNDER_SANITIZER_BUILD)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
+
 TEST_F(SampleLoader, MonoFileFillsChannelZeroAndMovesOnlyEndPoints) {
     const std::string path = dir.file("mono.wav");
     ASSERT_TRUE(writeMonoWav(path, 22050, 1000, [](int i) { return i / 1000.0f; }));
@@ -171,8 +177,11 @@ TEST_F(SampleLoader, MemoryStaysWithinTwiceTheDecodedFloatsAndTheTailTakesNone) 
             const size_t heap = counter.bytes();
             const size_t resident = os::residentBytes() - before;
             const std::string what = std::to_string(channels) + " channels, mip-maps " + (mipMaps ? "on" : "off");
-            EXPECT_LE(resident, 2 * decoded + (1u << 20)) << what;
-            EXPECT_GE(resident, decoded) << what << ": the frames are resident";
+            // A sanitizer's shadow memory grows with what the process holds.
+            if (!kSanitizerBuild) {
+                EXPECT_LE(resident, 2 * decoded + (1u << 20)) << what;
+                EXPECT_GE(resident, decoded) << what << ": the frames are resident";
+            }
             if (AllocationCounter::isAvailable()) {
                 EXPECT_LE(heap, decoded + (1u << 20)) << what << ": the mip-map levels and the decoder";
             }
