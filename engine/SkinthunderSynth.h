@@ -16,9 +16,10 @@
 //
 // The audio thread never allocates, locks, waits or does I/O. Memory that may go unused
 // (every strip's effect state, a sample's zero tail) is reserved once on the main thread,
-// kernel-zeroed, and takes pages only where it is written (os::ZeroedMemory): the block in
-// which an effect is first used may take page faults for its state, never an allocation
-// or a lock of the program. What crosses between the audio thread and the other threads
+// kernel-zeroed, and takes pages only where it is written (os::ZeroedMemory): the blocks
+// in which an effect is first used may take page faults for its state, never an
+// allocation or a lock of the program, until the next `runMainThreadTasks` makes that
+// state resident in full. What crosses between the audio thread and the other threads
 // does so without locks:
 //  * parameter values and the values both sides touch (sample region points, voice
 //    counts, flags) are relaxed atomics; a main-thread reader may see a value one block
@@ -234,7 +235,8 @@ public:
     void setFileLoadObserver(std::function<void(const std::string&)> observer);
     bool taskRunning() const { return taskBusy.load(std::memory_order_acquire); }
 
-    // Main thread, from the owner's timer: starts work the audio thread has requested.
+    // Main thread, from the owner's timer: starts work the audio thread has requested, and
+    // makes the state of effects that have begun to play resident in full.
     void runMainThreadTasks();
 
     // ---- read access for the owner, the display code and tests ------------------------

@@ -125,10 +125,12 @@ public:
     }
 
     // What the plug-in's main-thread timer does every 10 ms: empties the scope rings, so
-    // that the blocks keep writing into them as they do in a host.
+    // that the blocks keep writing into them as they do in a host, and runs the engine's
+    // main-thread tasks.
     void drainScopes() {
         for (int ring = -1; ring < kStrips; ++ring)
             engine->readScopeRing(ring, scopeBytes.data());
+        engine->runMainThreadTasks();
     }
 
     // Frame 0 of channel c of strip s's sample.

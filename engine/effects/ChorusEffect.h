@@ -55,6 +55,7 @@ public:
 
     // Processes the block in place.
     void process(const EffectBlock& block) override;
+    void populateUsedStorage() override { lines.populateIfUsed(); }
 
     double mix() const { return mixValue; }
     double delayTime() const { return delaySeconds; }

@@ -91,6 +91,11 @@ void DelayEffect::process(const EffectBlock& block) {
     processFrames(block.left, block.right, block.count, block.channels);
 }
 
+void DelayEffect::populateUsedStorage() {
+    lines[0].populateIfUsed();
+    lines[1].populateIfUsed();
+}
+
 void DelayEffect::setPingPong(double value) {
     if (!finite(value))
         return;

@@ -69,6 +69,7 @@ public:
     // Then processes the block in place: with two channels left and right, otherwise the
     // left input only, its result written to both buffers.
     void process(const EffectBlock& block) override;
+    void populateUsedStorage() override;
 
     // Computes the delay length from a time value 0..1 and passes it to setDelayLength.
     // Sync off: m + (4 beats - m) x value^3 samples, m = trunc(rate x 0.0078) (7.8 ms);

@@ -36,6 +36,8 @@ public:
     void markWritten() { storage.markWritten(); }
     // Whether the ring has been written at all.
     bool written() const { return storage.written(); }
+    // Main thread: see EffectStorage::populateIfUsed.
+    void populateIfUsed() { storage.populateIfUsed(); }
 
     // The length (samples, 1..131071) that the next read without a running crossfade
     // moves to.

@@ -18,14 +18,22 @@ void EffectStorage::resize(std::size_t floats) {
     memory = std::move(fresh);
     values = memory.as<float>();
     count = floats;
-    used = false;
+    used.store(false, std::memory_order_relaxed);
+    populated = false;
 }
 
 void EffectStorage::clear() {
-    if (!used)
+    if (!written())
         return;
     std::fill(values, values + count, 0.0f);
-    used = false;
+    used.store(false, std::memory_order_relaxed);
+}
+
+void EffectStorage::populateIfUsed() {
+    if (populated || !written())
+        return;
+    memory.populate();
+    populated = true;
 }
 
 }  // namespace skinthunder

@@ -51,6 +51,8 @@ public:
     // the sweep is held at phase 0 at the start of every block.
     void process(const EffectBlock& block) override;
 
+    void populateUsedStorage() override { lines.populateIfUsed(); }
+
     // Recomputes the targets from the raw values:
     // b = delay x 0.725 + 0.275; LFO c = 10^(3 rate - 2) Hz, increment 2c / sample rate;
     // D = 2000 b^2 samples: base delay D - D x depth, sweep depth D x depth;

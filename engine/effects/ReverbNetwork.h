@@ -277,6 +277,8 @@ public:
     std::size_t storageFloats() const { return pool.size(); }
     // Whether the pool has been written since it was built or last cleared.
     bool storageWritten() const { return pool.written(); }
+    // Main thread: see EffectStorage::populateIfUsed.
+    void populateIfUsed() { pool.populateIfUsed(); }
 
     // len_j of the length table in ms (j = 0..8).
     static float lengthMs(int j);

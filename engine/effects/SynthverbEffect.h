@@ -48,6 +48,8 @@ public:
     // (mirrored for the right).
     void process(const EffectBlock& block) override;
 
+    void populateUsedStorage() override { storage.populateIfUsed(); }
+
     // Freeze at 0.5 or more: the combs recirculate with feedback 1 and no input, and
     // clear() keeps the frozen tail. The slot never freezes; kept for completeness of
     // the comb model. Followed by update().

@@ -50,6 +50,14 @@ void ZeroedMemory::release() {
         ::madvise(base, length, MADV_DONTNEED);
 }
 
+bool ZeroedMemory::populate() {
+#if defined(MADV_POPULATE_WRITE)
+    return base && ::madvise(base, length, MADV_POPULATE_WRITE) == 0;
+#else
+    return false;
+#endif
+}
+
 void ZeroedMemory::unmap() {
     if (base)
         ::munmap(base, length);

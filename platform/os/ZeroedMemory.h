@@ -40,6 +40,11 @@ public:
     // and holds no memory until it is written anew.
     void release();
 
+    // Main thread, also while another thread reads and writes the block: makes every page
+    // resident and writable now, so that no later access faults; the contents do not
+    // change. False where the system cannot (then pages keep arriving on first write).
+    bool populate();
+
 private:
     void unmap();
 

@@ -20,6 +20,7 @@
 #include "engine/effects/ReverbEffect.h"
 #include "engine/effects/SynthverbEffect.h"
 #include "platform/os/ProcessMemory.h"
+#include "platform/os/ZeroedMemory.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/effects/EffectRunner.h"
 #include "tests/support/AllocationCounter.h"
@@ -385,8 +386,8 @@ TEST_F(EffectSlots, ChoosingEachEffectForTheFirstTimeAndSwitchingAllSlotsNeverAl
 // start, but storage nothing has written is never touched, not by construction, not by
 // prepare (also for another rate) and not by the resets of slot switches. Resident memory
 // is read from the process: a fresh engine adds far less than its sixteen strips' state
-// (the delays alone reserve 16 MB), and one strip running each effect in turn adds about
-// that strip's state at most.
+// (the delays alone reserve 16 MB), and one strip running each effect in turn adds that
+// strip's state once the main thread's tasks have made it resident, and no more.
 TEST(EffectState, StateNoSlotUsesTakesNoMemory) {
 #if defined(SKINTHUNDER_SANITIZER_BUILD)
     GTEST_SKIP() << "a sanitizer's shadow memory and allocator make resident memory meaningless";
@@ -428,7 +429,14 @@ TEST(EffectState, StateNoSlotUsesTakesNoMemory) {
     EXPECT_LT(fresh, 4 * kMB) << "a fresh engine with its built-in kit";
 
     useEveryEffectOnStripZero(*engine);
+    // The main thread's tasks make the state strip 0 has begun to use resident in full
+    // (two delay lines of 512 KB, the reverb's, chorus's, synthverb's and flanger's
+    // storage), and no other strip's.
+    engine->runMainThreadTasks();
     const int64_t used = resident() - (before + fresh);
+    if (os::ZeroedMemory(os::pageBytes()).populate()) {  // kernels before 5.14 cannot
+        EXPECT_GT(used, kMB) << "strip 0's state made resident";
+    }
     EXPECT_LT(used, 2 * kMB) << "every effect once on one strip";
 
     // Another rate and back: the effects are prepared again, untouched state stays untouched.
