@@ -1,97 +1,69 @@
 #pragma once
 
-// Element-wise loops of the render path over float blocks, four frames at a time with SSE
-// where the target has it (every x86-64 does) and plain loops elsewhere. Each element gets
-// exactly the operations a plain loop would give it, in the same order, so results do not
-// depend on which path ran.
+// Element-wise loops of the render path over float blocks. Each has a plain form (four
+// frames at a time with SSE, which every x86-64 has, and plain loops elsewhere) and, on
+// processors with AVX2, a wide form of eight frames at a time chosen at run time. Every
+// element gets exactly the operations a plain loop would give it, in the same order, so
+// results do not depend on which form ran.
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define SKINTHUNDER_BLOCK_SSE 1
-#endif
 
 namespace skinthunder::block {
 
-// out[k] += src[k] x gain
-inline void addScaled(float* out, const float* src, float gain, int32_t count) {
-    int32_t k = 0;
-#if defined(SKINTHUNDER_BLOCK_SSE)
-    const __m128 g = _mm_set1_ps(gain);
-    for (; k + 4 <= count; k += 4)
-        _mm_storeu_ps(out + k, _mm_add_ps(_mm_loadu_ps(out + k), _mm_mul_ps(_mm_loadu_ps(src + k), g)));
-#endif
-    for (; k < count; ++k)
-        out[k] += src[k] * gain;
-}
+// Where a voice adds a stretch of its sample, and at what gain: the strip's two buffers
+// and its scope buffer, all from the stretch's first frame.
+struct VoiceMix {
+    float* left;
+    float* right;
+    float* scope;
+    float gain;
+    float scopeWeight;  // 1 / the bus's channel count
+    // The destinations hold nothing of the block yet: they are written as 0 + the value
+    // rather than read and added to.
+    bool freshBuffers;
+    bool freshScope;
+};
 
-// a = src[k] x gain; out[k] += a; scope[k] += a x scopeWeight
-inline void addScaledWithScope(float* out, float* scope, const float* src, float gain, float scopeWeight,
-                               int32_t count) {
-    int32_t k = 0;
-#if defined(SKINTHUNDER_BLOCK_SSE)
-    const __m128 g = _mm_set1_ps(gain);
-    const __m128 w = _mm_set1_ps(scopeWeight);
-    for (; k + 4 <= count; k += 4) {
-        const __m128 added = _mm_mul_ps(_mm_loadu_ps(src + k), g);
-        _mm_storeu_ps(out + k, _mm_add_ps(_mm_loadu_ps(out + k), added));
-        _mm_storeu_ps(scope + k, _mm_add_ps(_mm_loadu_ps(scope + k), _mm_mul_ps(added, w)));
-    }
-#endif
-    for (; k < count; ++k) {
-        const float added = src[k] * gain;
-        out[k] += added;
-        scope[k] += added * scopeWeight;
-    }
-}
+// A voice's steady stretch (one gain throughout) of n frames: with a = left[k] x gain and
+// b = right[k] x gain, mix.left[k] += a, mix.right[k] += b and mix.scope[k] += a x weight,
+// then += b x weight, exactly as frame by frame; both channels in one pass.
+void mixVoiceStereo(const VoiceMix& mix, const float* left, const float* right, int32_t n);
+
+// The same for a mono bus: mix.left[k] += a and mix.scope[k] += a x weight.
+void mixVoiceMono(const VoiceMix& mix, const float* source, int32_t n);
+
+// Whether the wide forms run here. Answered once per process; the engine asks first on
+// the main thread.
+bool wideFormsRun();
+
+// out[k] += src[k] x gain
+void addScaled(float* out, const float* src, float gain, int32_t count);
 
 // buffer[k] x= gain
-inline void scale(float* buffer, float gain, int32_t count) {
-    int32_t k = 0;
-#if defined(SKINTHUNDER_BLOCK_SSE)
-    const __m128 g = _mm_set1_ps(gain);
-    for (; k + 4 <= count; k += 4)
-        _mm_storeu_ps(buffer + k, _mm_mul_ps(_mm_loadu_ps(buffer + k), g));
-#endif
-    for (; k < count; ++k)
-        buffer[k] *= gain;
-}
+void scale(float* buffer, float gain, int32_t count);
 
-// mix[k] += (a[k] + b[k]) x 0.5
-inline void addMidpoint(float* mix, const float* a, const float* b, int32_t count) {
-    int32_t k = 0;
-#if defined(SKINTHUNDER_BLOCK_SSE)
-    const __m128 half = _mm_set1_ps(0.5f);
-    for (; k + 4 <= count; k += 4) {
-        const __m128 sum = _mm_add_ps(_mm_loadu_ps(a + k), _mm_loadu_ps(b + k));
-        _mm_storeu_ps(mix + k, _mm_add_ps(_mm_loadu_ps(mix + k), _mm_mul_ps(sum, half)));
-    }
-#endif
-    for (; k < count; ++k)
-        mix[k] += (a[k] + b[k]) * 0.5f;
-}
+// What the last strip of a bus can do in its pass besides: the bus's contribution to the
+// master mix, mix[k] += (out0[k] + out1[k]) x 0.5 (with `fresh`, mix[k] = 0 + that), and
+// the bus's largest |out0[k]| and |out1[k]| (NaN values passed over) into peaks.
+struct BusMidpoint {
+    float* mix;
+    bool fresh;
+    float peaks[2];
+};
 
-// The largest |x| of the block; NaN values are passed over, as std::max passes them over.
-inline float largestMagnitude(const float* samples, int32_t count) {
-    float peak = 0.0f;
-    int32_t k = 0;
-#if defined(SKINTHUNDER_BLOCK_SSE)
-    const __m128 signBits = _mm_set1_ps(-0.0f);
-    __m128 peaks = _mm_setzero_ps();
-    for (; k + 4 <= count; k += 4) {
-        // maxps gives its second operand when either is NaN: the running peak.
-        peaks = _mm_max_ps(_mm_andnot_ps(signBits, _mm_loadu_ps(samples + k)), peaks);
-    }
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, peaks);
-    peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-#endif
-    for (; k < count; ++k)
-        peak = std::max(peak, std::fabs(samples[k]));
-    return peak;
-}
+// out0[k] += gain x (left[k] x pan0); out1[k] += gain x (right[k] x pan1): a strip panned and
+// mixed onto a stereo bus at settled gains in one pass, each product rounded as the two
+// passes would round it (the panned value is a float before the gain scales it). With
+// `fresh` the bus holds nothing of the block yet: out is written as 0 + the product. With a
+// midpoint, what addMidpointWithPeaks would do with the bus afterwards is done in the
+// same pass, from the same values.
+void panAndMix(float* out0, float* out1, const float* left, const float* right, float pan0, float pan1, float gain,
+               int32_t count, bool fresh, BusMidpoint* midpoint = nullptr);
+
+// mix[k] += (a[k] + b[k]) x 0.5 (with `fresh`, mix[k] = 0 + that), and the largest |a[k]|
+// and |b[k]| of the block into peakA and peakB (NaN values are passed over, as std::max
+// passes them over), in one pass.
+void addMidpointWithPeaks(float* mix, const float* a, const float* b, int32_t count, bool fresh, float& peakA,
+                          float& peakB);
 
 }  // namespace skinthunder::block

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include "engine/EngineLimits.h"
@@ -32,13 +33,15 @@ void replaceNonFinite(float* samples, int32_t count) {
             samples[i] = 0.0f;
 }
 
-// A channel buffer: the padding, frames values, frames zeros of the tail, the padding.
-std::unique_ptr<float[]> allocateChannel(int32_t frames) {
+// A channel buffer: the padding, frames values, frames zeros of the tail, the padding, all
+// zeros until the frames are written; empty when the system gives no memory.
+os::ZeroedMemory allocateChannel(int32_t frames) {
     const size_t count = 2 * static_cast<size_t>(frames) + 2 * Sample::kPadding;
-    std::unique_ptr<float[]> buffer(new (std::nothrow) float[count]);
-    if (buffer)
-        std::fill(buffer.get(), buffer.get() + count, 0.0f);
-    return buffer;
+    try {
+        return os::ZeroedMemory(count * sizeof(float));
+    } catch (const std::bad_alloc&) {
+        return os::ZeroedMemory();
+    }
 }
 
 }  // namespace
@@ -60,9 +63,9 @@ void Sample::setData(const float* data, int32_t frameCount, int32_t channel) {
     frames = frameCount;
     mipMaps[channel].clearSample();  // its level 0 is the buffer being replaced
     channelData[channel] = allocateChannel(frameCount);
-    if (!channelData[channel])
+    if (channelData[channel].empty())
         return;
-    float* samples = channelData[channel].get() + kPadding;
+    float* samples = channelData[channel].as<float>() + kPadding;
     std::copy(data, data + frameCount, samples);
     replaceNonFinite(samples, frameCount);
     buildMipMap(channel);
@@ -71,7 +74,7 @@ void Sample::setData(const float* data, int32_t frameCount, int32_t channel) {
 }
 
 void Sample::buildMipMap(int32_t channel) {
-    if (frames == 0 || channel < 0 || channel >= channels || !channelData[channel])
+    if (frames == 0 || channel < 0 || channel >= channels || channelData[channel].empty())
         return;
     // The levels of the whole buffer, zero tail included; the tail makes no stored frames.
     if (mipMaps[channel].initLevels(this->channel(channel), 2 * static_cast<long>(frames), frames, kPadding, kPadding,
@@ -115,7 +118,7 @@ bool Sample::load(const std::string& utf8Path, bool buildMipMaps) {
     for (int c = 0; c < channels; ++c) {
         mipMaps[c].clearSample();
         channelData[c] = allocateChannel(frames);
-        if (!channelData[c]) {
+        if (channelData[c].empty()) {
             std::fputs(kAllocationFailure, stdout);
             return false;
         }
@@ -130,8 +133,8 @@ bool Sample::load(const std::string& utf8Path, bool buildMipMaps) {
             std::fputs("Skinthunder LOG > Sample::load ERROR ALLOCATING BUFFER FOR desentrelace\n", stdout);
             return false;
         }
-        float* left = channelData[0].get() + kPadding;
-        float* right = channelData[1].get() + kPadding;
+        float* left = channelData[0].as<float>() + kPadding;
+        float* right = channelData[1].as<float>() + kPadding;
         // Frames the file cannot deliver stay silent (the buffers start as zeros).
         for (int32_t done = 0; done < frames;) {
             const int32_t want = std::min(kPieceFrames, frames - done);
@@ -145,12 +148,12 @@ bool Sample::load(const std::string& utf8Path, bool buildMipMaps) {
             done += static_cast<int32_t>(got);
         }
     } else {
-        sf_read_float(file.get(), channelData[0].get() + kPadding, frames);
+        sf_read_float(file.get(), channelData[0].as<float>() + kPadding, frames);
     }
     file.reset();
 
     for (int c = 0; c < channels; ++c)
-        replaceNonFinite(channelData[c].get() + kPadding, frames);
+        replaceNonFinite(channelData[c].as<float>() + kPadding, frames);
     for (int c = 0; c < channels; ++c) {
         if (buildMipMaps)
             buildMipMap(c);

@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "platform/os/ZeroedMemory.h"
 #include "platform/rspl/MipMapFlt.h"
 
 namespace skinthunder {
@@ -50,10 +50,12 @@ public:
     bool load(const std::string& utf8Path, bool buildMipMaps);
 
     // Read access for the voices: channel data holds frames values and frames zeros, with
-    // kPadding more zeros readable on either side (the resampler's kernel reach).
-    const float* channel(int c) const { return channelData[c] ? channelData[c].get() + kPadding : nullptr; }
+    // kPadding more zeros readable on either side (the resampler's kernel reach). The
+    // zeros are memory that was never written (os::ZeroedMemory): they cost address space,
+    // not memory, so a loaded sample holds its frames and its mip-map levels.
+    const float* channel(int c) const { return channelData[c].empty() ? nullptr : channelData[c].as<float>() + kPadding; }
     const rspl::MipMapFlt& mipMap(int c) const { return mipMaps[c]; }
-    bool hasAudio() const { return frames > 0 && channelData[0] != nullptr; }
+    bool hasAudio() const { return frames > 0 && !channelData[0].empty(); }
 
     // Clamps all four region points into 0..frames-1 (a 0- or 1-frame sample can break
     // the start < end ordering, but never yields a negative or out-of-range index).
@@ -85,7 +87,8 @@ public:
     std::string path;
 
 private:
-    std::unique_ptr<float[]> channelData[2];
+    // Each: kPadding zeros, frames values, frames zeros (the tail), kPadding zeros.
+    os::ZeroedMemory channelData[2];
     rspl::MipMapFlt mipMaps[2];
 };
 

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/effects/WideForm.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#endif
+#if defined(SKINTHUNDER_WIDE_FORM)
+#include <immintrin.h>
 #endif
 
 namespace skinthunder {
@@ -21,8 +26,9 @@ namespace {
 
 // scopeValue for a run of samples. The conversion truncates each value times 127 (exact
 // in double precision) to int32; a value beyond the int32 range or not finite gives the
-// conversion's 0x80000000, whose low byte is 0, as scopeValue gives 0.
-void scopeValues(const float* samples, int8_t* out, int32_t count) {
+// conversion's 0x80000000, whose low byte is 0, as scopeValue gives 0. The wide form does
+// the same conversions four doubles to an instruction.
+void scopeValuesPlain(const float* samples, int8_t* out, int32_t count) {
     int32_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128d scale = _mm_set1_pd(127.0);
@@ -45,47 +51,59 @@ void scopeValues(const float* samples, int8_t* out, int32_t count) {
         out[i] = ScopeRing::scopeValue(samples[i]);
 }
 
-// Whether every sample is +0 or -0 (a silent strip's scope block): the bits of all the
-// samples together, but for the sign, are zero.
-bool allZero(const float* samples, int32_t count) {
+#if defined(SKINTHUNDER_WIDE_FORM)
+// Four int32 values of four samples, cut to their low bytes (0 .. 255).
+SKINTHUNDER_TARGET_WIDE inline __m128i scopeBytesWide(const float* x) {
+    const __m256d scaled = _mm256_mul_pd(_mm256_cvtps_pd(_mm_loadu_ps(x)), _mm256_set1_pd(127.0));
+    return _mm_and_si128(_mm256_cvttpd_epi32(scaled), _mm_set1_epi32(0xFF));
+}
+
+SKINTHUNDER_TARGET_WIDE void scopeValuesWide(const float* samples, int8_t* out, int32_t count) {
     int32_t i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    const auto load = [samples](int32_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + at)); };
-    __m128i bits0 = _mm_setzero_si128(), bits1 = _mm_setzero_si128();
-    __m128i bits2 = _mm_setzero_si128(), bits3 = _mm_setzero_si128();
     for (; i + 16 <= count; i += 16) {
-        bits0 = _mm_or_si128(bits0, load(i));
-        bits1 = _mm_or_si128(bits1, load(i + 4));
-        bits2 = _mm_or_si128(bits2, load(i + 8));
-        bits3 = _mm_or_si128(bits3, load(i + 12));
+        const __m128i first = _mm_packs_epi32(scopeBytesWide(samples + i), scopeBytesWide(samples + i + 4));
+        const __m128i second = _mm_packs_epi32(scopeBytesWide(samples + i + 8), scopeBytesWide(samples + i + 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
     }
-    const __m128i all = _mm_or_si128(_mm_or_si128(bits0, bits1), _mm_or_si128(bits2, bits3));
-    const __m128i magnitudes = _mm_and_si128(all, _mm_set1_epi32(0x7FFFFFFF));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(magnitudes, _mm_setzero_si128())) != 0xFFFF)
-        return false;
-#endif
     for (; i < count; ++i)
-        if (samples[i] != 0.0f)
-            return false;
-    return true;
+        out[i] = ScopeRing::scopeValue(samples[i]);
+}
+#endif
+
+void scopeValues(const float* samples, int8_t* out, int32_t count) {
+#if defined(SKINTHUNDER_WIDE_FORM)
+    if (effectmath::wideFormAvailable()) {
+        scopeValuesWide(samples, out, count);
+        return;
+    }
+#endif
+    scopeValuesPlain(samples, out, count);
 }
 
 }  // namespace
 
 void ScopeRing::push(const float* samples, int32_t count) {
+    append(samples, count);
+}
+
+void ScopeRing::pushZeros(int32_t count) {
+    append(nullptr, count);
+}
+
+void ScopeRing::append(const float* samples, int32_t count) {
     int32_t write = writeIndex.load(std::memory_order_relaxed);
     const int32_t read = readIndex.load(std::memory_order_acquire);
     // Room up to one short of the read index: a value arriving at a full ring is dropped.
     const int32_t room = (read - write - 1 + kSize) % kSize;
     int32_t left = std::clamp(count, 0, room);
-    const bool silent = allZero(samples, left);
     while (left > 0) {
         const int32_t span = std::min(left, kSize - write);
-        if (silent)
+        if (!samples)
             std::fill(data + write, data + write + span, int8_t{0});
         else
             scopeValues(samples, data + write, span);
-        samples += span;
+        if (samples)
+            samples += span;
         left -= span;
         write = (write + span) % kSize;
     }

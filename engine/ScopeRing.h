@@ -18,6 +18,8 @@ public:
 
     // Audio thread: appends count values of samples (dropping what does not fit).
     void push(const float* samples, int32_t count);
+    // Audio thread: appends count zeros (dropping what does not fit).
+    void pushZeros(int32_t count);
 
     // Main thread: copies everything between the read and the write index into out
     // (room for kSize - 1 bytes) and returns the count; the read index catches up.
@@ -27,6 +29,9 @@ public:
     void clear();
 
 private:
+    // samples null: count zeros.
+    void append(const float* samples, int32_t count);
+
     int8_t data[kSize] = {};
     std::atomic<int32_t> writeIndex{0};
     std::atomic<int32_t> readIndex{0};

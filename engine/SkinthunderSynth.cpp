@@ -220,6 +220,9 @@ void SkinthunderSynth::prepare(double sampleRate, int32_t maxBlockSize) {
             stripBuffers[s][0] = zeroed();
             stripBuffers[s][1] = zeroed();
         }
+        stripDirtyFrames.fill(0);
+        scopeDirtyFrames.fill(0);
+        masterMixDirtyFrames = 0;
     }
 
     for (auto& strip : effects)
@@ -411,6 +414,10 @@ void SkinthunderSynth::runMainThreadTasks() {
         previewFile(stripSamplePath(preview));
     for (uint32_t dropped = droppedNotes.exchange(0); dropped > 0; --dropped)
         os::debugOutput("POLYPHONY EXCEEDED!\n");
+    // Effect state the audio thread has begun to use is made resident in full here, so
+    // that it takes no more page faults for it.
+    for (auto& strip : effects)
+        strip->populateUsedStorage();
 }
 
 void SkinthunderSynth::setSequencerTempo(double sampleRate, double tempo) {

@@ -14,8 +14,13 @@
 //    readScopeRing, takeMasterPeaks, runMainThreadTasks;
 //  * one worker at a time (random kit, undo, redo), started by the main thread.
 //
-// The audio thread never allocates, locks, waits or does I/O. What crosses between it
-// and the other threads does so without locks:
+// The audio thread never allocates, locks, waits or does I/O. Memory that may go unused
+// (every strip's effect state, a sample's zero tail) is reserved once on the main thread,
+// kernel-zeroed, and takes pages only where it is written (os::ZeroedMemory): the blocks
+// in which an effect is first used may take page faults for its state, never an
+// allocation or a lock of the program, until the next `runMainThreadTasks` makes that
+// state resident in full. What crosses between the audio thread and the other threads
+// does so without locks:
 //  * parameter values and the values both sides touch (sample region points, voice
 //    counts, flags) are relaxed atomics; a main-thread reader may see a value one block
 //    old, never a torn one;
@@ -70,6 +75,9 @@ namespace skinthunder {
 
 class Sample;
 class StripEffects;
+namespace block {
+struct BusMidpoint;
+}
 class Voice;
 class FadeTable;
 
@@ -124,7 +132,11 @@ public:
     // Follows the host transport for one block: starts or stops the sequencers when the
     // play state changes, hands tempo changes to them and advances all 16 players.
     void followTransport(int32_t count);
-    void renderBlock(float* const* channels, int32_t count, int32_t bus);
+    // Renders output bus `bus` into its channels (channel 1 only when the bus has two).
+    // Returns false when nothing reached the bus and it holds count zeros, true when
+    // something was mixed onto it (which may still add up to zeros): the owner learns
+    // which outputs are silent without looking at them.
+    bool renderBlock(float* const* channels, int32_t count, int32_t bus);
     // After the last bus: fills the scope rings and ends the block's tempo change.
     void endBlock(int32_t count);
     // Main thread: the two master peaks summed since the last call, then zeroed.
@@ -223,7 +235,8 @@ public:
     void setFileLoadObserver(std::function<void(const std::string&)> observer);
     bool taskRunning() const { return taskBusy.load(std::memory_order_acquire); }
 
-    // Main thread, from the owner's timer: starts work the audio thread has requested.
+    // Main thread, from the owner's timer: starts work the audio thread has requested, and
+    // makes the state of effects that have begun to play resident in full.
     void runMainThreadTasks();
 
     // ---- read access for the owner, the display code and tests ------------------------
@@ -260,11 +273,15 @@ private:
     void clearPositionReports(int32_t strip);
     void clearStripBuffer(int32_t strip);
     StripMask renderVoices(int32_t count, int32_t bus);
+    void updateBusPlan();
+    bool busAtRest(int32_t bus);
     bool slotsRun(int32_t strip) const;
     void processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus);
     const std::array<float, 2>& panGains(int32_t strip);
     float gainTarget(int32_t strip) const;
     bool stripAtRest(int32_t strip);
+    bool panAndMixSteady(int32_t strip, float* out0, float* out1, int32_t count, bool freshBus,
+                         block::BusMidpoint* midpoint);
     void panStrip(int32_t strip, int32_t count, bool sounding);
     void mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding);
     bool renderPreview(float* out0, float* out1, int32_t count, int32_t bus);
@@ -310,6 +327,7 @@ private:
 
     // Strips and their samples.
     std::array<std::atomic<Sample*>, kStripCount> slots{};
+    std::atomic<uint32_t> slotsPublished{0};  // counts the samples published to slots
     std::vector<Sample*> retiredSamples;  // replaced samples waiting for deletion
     std::atomic<bool> kitBuilt{false};
     std::atomic<Sample*> previewSample{nullptr};
@@ -340,8 +358,17 @@ private:
     // Voices and notes.
     std::array<std::unique_ptr<Voice>, kVoiceCount> voices;
     uint32_t activeVoices = 0;  // bit per voice that may be sounding (audio thread)
+    // Which strips and voices each bus renders, worked out again only when it may have
+    // changed: a voice started (a start sets its sample's bus) or a strip's sample was
+    // replaced (audio thread).
+    std::array<uint32_t, kBusCount> planStrips{};
+    std::array<uint32_t, kBusCount> planVoices{};
+    uint32_t planSlotsPublished = 0;  // slotsPublished when the plan was worked out
+    bool planStale = true;
     static_assert(kVoiceCount <= 32, "one bit per voice");
     std::array<Voice*, kNoteCount> noteVoice{};
+    std::array<StripVoiceSettings, kStripCount> voiceSettingsScratch{};  // renderVoices' own
+    PitchFactors pitchFactors;                                           // renderVoices' own
     std::array<std::atomic<int32_t>, kNoteCount> noteTable{};
     std::atomic<bool> learnActive{false};
     std::atomic<int32_t> learnStrip{-1};
@@ -354,6 +381,11 @@ private:
     std::array<std::array<std::unique_ptr<float[]>, 2>, kStripCount> stripBuffers;
     // Leading frames of each strip buffer that may hold signal from an earlier call.
     std::array<int32_t, kStripCount> stripDirtyFrames{};
+    // Leading frames of each strip scope buffer, and of the master mix, that hold values
+    // of this block; beyond them the scope rings get zeros (the buffers' other frames hold
+    // an earlier block's values).
+    std::array<int32_t, kStripCount> scopeDirtyFrames{};
+    int32_t masterMixDirtyFrames = 0;
     std::array<float, kStripCount> gainState{};
     std::array<std::array<float, 2>, kStripCount> panState{};
     float panCoefficient = 0.0f;

@@ -28,20 +28,28 @@ std::unique_lock<std::mutex> lockStrips(std::mutex& mutex, LockPolicy policy) {
 
 }  // namespace
 
+// A scope buffer nothing wrote in this block reaches its ring as zeros, unread. Neither the
+// master mix nor the strip scopes need clearing: the first bus, or the first voice of a
+// strip, that reaches one in a block writes it afresh.
 void SkinthunderSynth::pushMasterScope(int32_t count) {
     if (!masterMix)
         return;
-    masterRing.push(masterMix.get(), std::clamp(count, 0, currentMaxBlockSize));
-    std::fill(masterMix.get(), masterMix.get() + currentMaxBlockSize, 0.0f);
+    count = std::clamp(count, 0, currentMaxBlockSize);
+    const int32_t written = std::min(masterMixDirtyFrames, count);
+    masterRing.push(masterMix.get(), written);
+    masterRing.pushZeros(count - written);
+    masterMixDirtyFrames = 0;
 }
 
 void SkinthunderSynth::pushStripScopes(int32_t count) {
+    count = std::clamp(count, 0, currentMaxBlockSize);
     for (int32_t s = 0; s < kStripCount; ++s) {
-        float* scope = stripScopes[s].get();
-        if (!scope)
+        if (!stripScopes[s])
             continue;
-        stripRings[s].push(scope, std::clamp(count, 0, currentMaxBlockSize));
-        std::fill(scope, scope + currentMaxBlockSize, 0.0f);
+        const int32_t written = std::min(scopeDirtyFrames[s], count);
+        stripRings[s].push(stripScopes[s].get(), written);
+        stripRings[s].pushZeros(count - written);
+        scopeDirtyFrames[s] = 0;
     }
 }
 

@@ -76,6 +76,7 @@ void SkinthunderSynth::noteOn(int32_t note, int32_t velocity, int32_t offset, ui
     clearPositionReports(strip);  // the newest voice of a strip reports its play position
     free->startVoice(note, curved, offset, voiceSettings(strip));
     free->setFlags(noteFlags);
+    planStale = true;  // the start set the strip's bus
     noteVoice[note] = free;
 }
 

@@ -77,9 +77,9 @@ void addToPeak(std::atomic<float>& peak, float value) {
 
 }  // namespace
 
-void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_t bus) {
+bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_t bus) {
     if (!channels || !channels[0])
-        return;
+        return false;
     float* out0 = channels[0];
     float* out1 = (outputChannels == 2 && channels[1]) ? channels[1] : channels[0];
 
@@ -90,25 +90,39 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
             std::fill(out0, out0 + count, 0.0f);
             std::fill(out1, out1 + count, 0.0f);
         }
-        return;
+        return false;
+    }
+
+    // A bus no voice plays on, whose strips are all silent and at rest, in a block with
+    // nothing else to do, is only its zeros: no sample is looked at and no strip rendered.
+    if (busAtRest(bus)) {
+        std::fill(out0, out0 + count, 0.0f);
+        std::fill(out1, out1 + count, 0.0f);
+        forEachStrip(planStrips[bus], [&](int32_t s) { lastBusOut[s] = {0.0, 0.0}; });
+        return false;
     }
 
     DenormalGuard denormals;
     AudioSectionTracker::Scope section(audioSections);
     releasePendingStrips();
 
-    std::fill(out0, out0 + count, 0.0f);
-    std::fill(out1, out1 + count, 0.0f);
+    // The bus is zeroed only when something would add to it; the first strip mixed in
+    // one pass writes it instead (as onto zeros), and a bus nothing reaches gets its zeros
+    // at the end.
+    bool busWritten = false;
+    const auto zeroBus = [&]() {
+        if (busWritten)
+            return;
+        std::fill(out0, out0 + count, 0.0f);
+        std::fill(out1, out1 + count, 0.0f);
+        busWritten = true;
+    };
 
     // The strips of this bus: a strip belongs to the bus its sample's outBus names.
-    StripMask onBus = 0;
-    for (int32_t s = 0; s < kStripCount; ++s) {
-        const Sample* sample = stripSample(s);
-        if (sample && sample->outBus.load(std::memory_order_relaxed) == bus)
-            onBus |= 1u << s;
-    }
+    updateBusPlan();
+    const StripMask onBus = planStrips[bus];
 
-    if (activeVoices != 0)
+    if (planVoices[bus] & activeVoices)
         denormals.engage();
     StripMask sounding = renderVoices(count, bus);
 
@@ -132,20 +146,32 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
             processEffectSlot(count, slot, strips);
     }
 
-    // Pan, fades and the mix compute for strips that sound, glide or fade; a bus whose
-    // strips are all silent and at rest only needs its zeros.
-    if (onBus & sounding)
-        denormals.engage();
-    else
-        forEachStrip(onBus, [&](int32_t s) {
-            if (!stripAtRest(s))
-                denormals.engage();
-        });
-
-    if (outputChannels >= 2)
-        forEachStrip(onBus, [&](int32_t s) { panStrip(s, count, sounding & (1u << s)); });
-
+    // Pan, fade and mix each strip in strip order. A strip that is silent and at rest
+    // only records the bus's last frame (where a later fade of it would start from); a
+    // bus whose strips are all silent and at rest only needs its zeros. The last strip,
+    // mixed in one pass and with no preview to follow, also takes the bus's midpoint into
+    // the master mix and its peaks in that pass.
+    const int32_t lastStrip = onBus ? 31 - __builtin_clz(onBus) : -1;
+    const bool previewFollows = previewPlaying.load(std::memory_order_relaxed);
+    block::BusMidpoint midpoint{masterMix.get(), masterMixDirtyFrames == 0, {0.0f, 0.0f}};
+    bool midpointTaken = false;
     forEachStrip(onBus, [&](int32_t s) {
+        const StripMask bit = 1u << s;
+        if (!(sounding & bit) && stripAtRest(s)) {
+            lastBusOut[s] = busWritten ? std::array<double, 2>{out0[count - 1], out1[count - 1]}
+                                       : std::array<double, 2>{0.0, 0.0};
+            return;
+        }
+        denormals.engage();
+        block::BusMidpoint* const fused = s == lastStrip && !previewFollows ? &midpoint : nullptr;
+        if ((sounding & bit) && panAndMixSteady(s, out0, out1, count, !busWritten, fused)) {
+            busWritten = true;
+            midpointTaken = fused != nullptr;
+            return;
+        }
+        zeroBus();
+        if (outputChannels >= 2)
+            panStrip(s, count, sounding & bit);
         FadeTable& fade = *crossfades[s];
         if (crossfadeArmed[s]) {
             fade.start(static_cast<float>(lastBusOut[s][0]), static_cast<float>(lastBusOut[s][1]));
@@ -153,28 +179,36 @@ void SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
         }
         if (fade.running()) {
             // The fade falls from the bus's last level also into a silent strip.
-            if (!(sounding & (1u << s))) {
+            if (!(sounding & bit)) {
                 clearStripBuffer(s);
-                sounding |= 1u << s;
+                sounding |= bit;
             }
             fade.blendBlock(stripBuffers[s][0].get(), stripBuffers[s][1].get(), count);
         }
+        mixStrip(s, out0, out1, count, sounding & bit);
     });
-
-    forEachStrip(onBus, [&](int32_t s) { mixStrip(s, out0, out1, count, sounding & (1u << s)); });
-    forEachStrip(sounding, [&](int32_t s) { stripDirtyFrames[s] = count; });
+    // A strip buffer its first voice wrote afresh may still hold an earlier, longer block
+    // beyond this one's frames.
+    forEachStrip(sounding, [&](int32_t s) { stripDirtyFrames[s] = std::max(stripDirtyFrames[s], count); });
 
     bool busSounds = (sounding & onBus) != 0;
-    if (previewPlaying.load(std::memory_order_relaxed))
+    if (previewPlaying.load(std::memory_order_relaxed)) {
         denormals.engage();
-    busSounds = renderPreview(out0, out1, count, bus) || busSounds;
+        zeroBus();
+        busSounds = renderPreview(out0, out1, count, bus) || busSounds;
+    }
+    zeroBus();
 
     // A bus nothing reached is all zeros: it adds nothing to the master mix or the meter.
     if (!busSounds)
-        return;
-    block::addMidpoint(masterMix.get(), out0, out1, count);
-    addToPeak(masterPeak[0], block::largestMagnitude(out0, count));
-    addToPeak(masterPeak[1], block::largestMagnitude(out1, count));
+        return false;
+    if (!midpointTaken)
+        block::addMidpointWithPeaks(masterMix.get(), out0, out1, count, midpoint.fresh, midpoint.peaks[0],
+                                    midpoint.peaks[1]);
+    masterMixDirtyFrames = std::max(masterMixDirtyFrames, count);
+    addToPeak(masterPeak[0], midpoint.peaks[0]);
+    addToPeak(masterPeak[1], midpoint.peaks[1]);
+    return true;
 }
 
 bool SkinthunderSynth::anySolo() const {
@@ -198,15 +232,63 @@ void SkinthunderSynth::clearStripBuffer(int32_t strip) {
     stripDirtyFrames[strip] = 0;
 }
 
+// Whether the bus plan stands (no voice started, no sample published since it was worked
+// out) and gives the bus no voice, only strips that run no effect and are at rest, with no
+// strip to release and no preview playing. Reads no sample.
+bool SkinthunderSynth::busAtRest(int32_t bus) {
+    if (planStale || slotsPublished.load(std::memory_order_seq_cst) != planSlotsPublished ||
+        (planVoices[bus] & activeVoices) != 0 || stripsToRelease.load(std::memory_order_relaxed) != 0 ||
+        previewPlaying.load(std::memory_order_relaxed))
+        return false;
+    bool resting = true;
+    forEachStrip(planStrips[bus], [&](int32_t s) { resting = resting && !slotsRun(s) && stripAtRest(s); });
+    return resting;
+}
+
+// Works out which strips and voices each bus renders, when that may have changed since
+// the last time: a strip belongs to the bus its current sample's outBus names, a voice to
+// the bus its own sample's outBus names. Voices that no longer sound leave the active set.
+void SkinthunderSynth::updateBusPlan() {
+    // A sample published after this read is seen by the next call at the latest.
+    const uint32_t published = slotsPublished.load(std::memory_order_seq_cst);
+    if (!planStale && published == planSlotsPublished)
+        return;
+    planSlotsPublished = published;
+    planStrips.fill(0);
+    planVoices.fill(0);
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        const Sample* sample = slots[s].load(std::memory_order_seq_cst);
+        const int32_t bus = sample ? sample->outBus.load(std::memory_order_relaxed) : -1;
+        if (bus >= 0 && bus < kBusCount)
+            planStrips[bus] |= 1u << s;
+    }
+    for (uint32_t pending = activeVoices; pending != 0; pending &= pending - 1) {
+        const int32_t v = __builtin_ctz(pending);
+        const Voice& voice = *voices[v];
+        if (!voice.isActive() || !voice.boundSample()) {
+            activeVoices &= ~(1u << v);
+            continue;
+        }
+        const int32_t bus = voice.boundSample()->outBus.load(std::memory_order_relaxed);
+        if (bus >= 0 && bus < kBusCount)
+            planVoices[bus] |= 1u << v;
+    }
+    planStale = false;
+}
+
 // Every voice whose sample plays on this bus, in voice order, into its strip's buffers.
 // Returns the strips written.
 SkinthunderSynth::StripMask SkinthunderSynth::renderVoices(int32_t count, int32_t bus) {
     StripMask sounding = 0;
-    std::array<StripVoiceSettings, kStripCount> settings;
+    const uint32_t onBus = planVoices[bus] & activeVoices;
+    if (onBus == 0)
+        return sounding;
+    // Filled strip by strip as the voices need them (`known`).
+    StripVoiceSettings* const settings = voiceSettingsScratch.data();
     uint32_t known = 0;
     bool solo = false;
     bool soloKnown = false;
-    for (uint32_t pending = activeVoices; pending != 0; pending &= pending - 1) {
+    for (uint32_t pending = onBus; pending != 0; pending &= pending - 1) {
         const int32_t v = __builtin_ctz(pending);
         Voice* voice = voices[v].get();
         if (!voice->isActive() || !voice->boundSample()) {
@@ -220,23 +302,24 @@ SkinthunderSynth::StripMask SkinthunderSynth::renderVoices(int32_t count, int32_
             continue;
         }
         const int32_t s = sample->strip;
-        if (sample->outBus.load(std::memory_order_relaxed) != bus || s < 0 || s >= kStripCount)
+        if (s < 0 || s >= kStripCount)
             continue;
         if (!(known & (1u << s))) {
             if (!soloKnown) {
                 solo = anySolo();
                 soloKnown = true;
             }
-            settings[s] = stripVoiceSettings(params, s, stripSample(s), solo, transportState.tempo);
+            settings[s] = stripVoiceSettings(params, s, stripSample(s), solo, transportState.tempo, &pitchFactors);
             known |= 1u << s;
         }
-        if (!(sounding & (1u << s))) {
-            clearStripBuffer(s);
-            sounding |= 1u << s;
-        }
+        // The strip's first voice in this call writes its buffers (and, first in the block,
+        // its scope) rather than adding to them: they need no clearing.
+        const bool firstVoice = !(sounding & (1u << s));
         const VoiceOutput output{stripBuffers[s][0].get(), stripBuffers[s][1].get(), stripScopes[s].get(),
-                                 outputChannels};
+                                 outputChannels, firstVoice, scopeDirtyFrames[s] == 0};
+        sounding |= 1u << s;
         voice->renderVoice(count, settings[s], output);
+        scopeDirtyFrames[s] = std::max(scopeDirtyFrames[s], count);
         if (!voice->isActive())
             activeVoices &= ~(1u << v);
     }
@@ -306,6 +389,36 @@ bool SkinthunderSynth::stripAtRest(int32_t strip) {
         }
     }
     return !crossfadeArmed[strip] && !crossfades[strip]->running();
+}
+
+// A sounding strip on a stereo bus whose pan and gain smoothers have settled and which no
+// fade blends: panned and mixed in one pass, with the arithmetic of panStrip and mixStrip
+// (onto zeros, without reading them, when the bus holds nothing yet; with a midpoint, the
+// bus's share of the master mix and its peaks as well). False (nothing done) for any
+// other strip.
+bool SkinthunderSynth::panAndMixSteady(int32_t strip, float* out0, float* out1, int32_t count, bool freshBus,
+                                       block::BusMidpoint* midpoint) {
+    if (outputChannels < 2 || out0 == out1 || crossfadeArmed[strip] || crossfades[strip]->running())
+        return false;
+    const std::array<float, 2>& targets = panGains(strip);
+    const float c = panCoefficient;
+    float pan[2];
+    for (int32_t channel = 0; channel < 2; ++channel) {
+        pan[channel] = finiteOr(panState[strip][channel], targets[channel]);
+        if (c * pan[channel] + (1.0f - c) * targets[channel] != pan[channel])
+            return false;
+    }
+    static const float a = static_cast<float>(gateCoefficient());
+    const float target = gainTarget(strip);
+    const float gain = finiteOr(gainState[strip], target);
+    if (a * gain + (1.0f - a) * target != gain)
+        return false;
+    block::panAndMix(out0, out1, stripBuffers[strip][0].get(), stripBuffers[strip][1].get(), pan[0], pan[1], gain,
+                     count, freshBus, midpoint);
+    panState[strip] = {pan[0], pan[1]};
+    gainState[strip] = gain;
+    lastBusOut[strip] = {out0[count - 1], out1[count - 1]};
+    return true;
 }
 
 void SkinthunderSynth::panStrip(int32_t strip, int32_t count, bool sounding) {

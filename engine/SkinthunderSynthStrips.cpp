@@ -97,6 +97,7 @@ void SkinthunderSynth::buildBuiltInKit() {
 
 void SkinthunderSynth::replaceStripSample(int32_t strip, Sample* replacement) {
     Sample* old = slots[strip].exchange(replacement, std::memory_order_seq_cst);
+    slotsPublished.fetch_add(1, std::memory_order_seq_cst);
     if (old) {
         old->retired.store(true, std::memory_order_relaxed);
         retiredSamples.push_back(old);

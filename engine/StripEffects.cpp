@@ -126,6 +126,12 @@ void StripEffects::syncParameters(const ParameterValues& params, int32_t strip) 
             byType[range.type]->setParameter(index, params[idOf(range.firstId, index) + strip]);
 }
 
+void StripEffects::populateUsedStorage() {
+    for (Effect* effect : byType)
+        if (effect)
+            effect->populateUsedStorage();
+}
+
 void StripEffects::process(int32_t type, const EffectBlock& block) {
     if (Effect* target = effect(type))
         target->process(block);

@@ -48,6 +48,10 @@ public:
     // unchanged.
     void process(int32_t type, const EffectBlock& block);
 
+    // Main thread, also while audio runs: the delay storage of every effect the strip has
+    // begun to use becomes resident in full (Effect::populateUsedStorage).
+    void populateUsedStorage();
+
 private:
     struct Instances;
     std::unique_ptr<Instances> fx;

@@ -61,17 +61,20 @@ public:
 
     void setFlags(uint8_t value) { flags = value; }
     uint8_t noteFlags() const { return flags; }
-    void setTune(double value) { tune = value; }
-    void setTuneRange(float value) { tuneRange = value; }
+    void setTune(double value);
+    void setTuneRange(float value);
     void clearReportsPosition() { reportsPosition = false; }
 
 private:
     struct Block;  // what one render call works with
 
     void updatePitch(const StripVoiceSettings& strip);
-    int32_t resamplerPitch(const StripVoiceSettings& strip) const;
-    void feedResampler(int32_t left, const Block& block);
+    int32_t resamplerPitch(const StripVoiceSettings& strip);
+    // The transposition of Tune and TuneRange, as a ratio and in the resampler's units.
+    void updateTranspose();
+    void feedResampler(int32_t left, Block& block);
     bool renderFrame(int32_t j, Block& block);
+    void prefetchNextBlock(int32_t count, const Block& block) const;
     int32_t renderSteady(int32_t j, int32_t limit, Block& block);
     bool isLooping(const StripVoiceSettings& strip) const { return strip.stripLoops && flags == 0; }
 
@@ -83,6 +86,16 @@ private:
     double rateRatio = 1.0;
     double tune = 0.5;
     float tuneRange = 1.0f;
+    // Worked out when Tune or TuneRange change, not per block: 2^(semitones / 12), and
+    // the same in 16.16 fixed-point octaves (5461 per semitone).
+    double transposeRatio = 1.0;
+    double transposePitch = 0.0;
+    // The resampler pitch's two logarithms, kept for the rates and the pitch factor they
+    // were worked out for.
+    int32_t pitchRatesFor[2] = {0, 0};  // sample rate, engine rate
+    double ratePitch = 0.0;
+    float factorPitchFor = 1.0f;
+    double factorPitch = 0.0;
     bool active = false;
     bool released = false;
     int32_t startOffset = 0;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "engine/EngineLimits.h"
 
 namespace skinthunder {
 
@@ -22,24 +25,42 @@ struct StripVoiceSettings {
 };
 
 // Where a voice adds its output in one call: the strip's two buffers and its scope
-// buffer, for a bus of `channels` channels (1 or 2).
+// buffer, for a bus of `channels` channels (1 or 2). A buffer marked fresh holds nothing of
+// this block yet: the voice writes each of its first `count` frames instead of adding to
+// it, zeros where it plays nothing, so the buffer need not be cleared first (the values
+// are those of adding onto zeros).
 struct VoiceOutput {
     float* left = nullptr;
     float* right = nullptr;
     float* scope = nullptr;
     int32_t channels = 2;
+    bool freshBuffers = false;  // left and right
+    bool freshScope = false;
+};
+
+// Each strip's pitch factor for its Pitch value, kept for the value it was worked out for,
+// so that the power is taken again only when the value changes.
+class PitchFactors {
+public:
+    PitchFactors();
+    // 2^((24 x pitch - 12) / 12) in single precision.
+    float of(int32_t strip, float pitch);
+
+private:
+    std::array<float, kStripCount> pitchFor;
+    std::array<float, kStripCount> factor{};
 };
 
 // The settings of strip `strip` as its parameters, its current sample (which sets the
 // natural tempo of a stretched loop), the state of every strip's solo (anySolo) and the
-// host tempo give them now.
+// host tempo give them now. `factors`, when given, keeps the pitch factors between calls.
 StripVoiceSettings stripVoiceSettings(const ParameterValues& params, int32_t strip, const Sample* stripSample,
-                                      bool anySolo, double tempo);
+                                      bool anySolo, double tempo, PitchFactors* factors = nullptr);
 
 // The strip's pitch factor F: when stretching, the host tempo over the natural tempo of
 // the sample played as 4, 8, 16 or 32 beats (by its bar length); otherwise the Pitch
 // parameter's +-12 semitones (in single precision).
 float stripPitchFactor(const ParameterValues& params, int32_t strip, const Sample* stripSample, bool stretching,
-                       double tempo);
+                       double tempo, PitchFactors* factors = nullptr);
 
 }  // namespace skinthunder

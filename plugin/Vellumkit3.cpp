@@ -72,13 +72,6 @@ uint64 silenceMask(int32 channels) {
     return channels >= 64 ? ~uint64(0) : (uint64(1) << channels) - 1;
 }
 
-bool allZero(const float* samples, int32_t count) {
-    for (int32_t k = 0; k < count; ++k)
-        if (samples[k] != 0.0f)
-            return false;
-    return true;
-}
-
 bool isMonoOrStereo(SpeakerArrangement arrangement) {
     return arrangement == SpeakerArr::kMono || arrangement == SpeakerArr::kStereo;
 }
@@ -318,19 +311,13 @@ void Vellumkit3::renderOutputs(ProcessData& data, int32_t count) {
         if (!buffers.channelBuffers32 || !buffers.channelBuffers32[0])
             continue;
         engine().setOutputChannels(channels);
-        engine().renderBlock(buffers.channelBuffers32, count, bus);
+        // The engine knows whether anything reached the bus; its zeros are never scanned.
+        const bool sounds = engine().renderBlock(buffers.channelBuffers32, count, bus);
         // Channels the engine does not render (beyond stereo) are silence.
-        bool silent = true;
-        for (int32 c = 0; c < channels; ++c) {
-            float* channel = buffers.channelBuffers32[c];
-            if (!channel)
-                continue;
-            if (c >= 2 && count > 0)
+        for (int32 c = 2; c < channels && count > 0; ++c)
+            if (float* channel = buffers.channelBuffers32[c])
                 std::fill(channel, channel + count, 0.0f);
-            if (silent && !allZero(channel, count))
-                silent = false;
-        }
-        buffers.silenceFlags = silent ? silenceMask(channels) : 0;
+        buffers.silenceFlags = sounds ? 0 : silenceMask(channels);
     }
 }
 

@@ -28,7 +28,7 @@ if [ $# -ge 1 ] && [ "$1" -eq "$1" ] 2>/dev/null; then
 fi
 
 cmake -S . -B build > /dev/null
-cmake --build build --parallel 4 --target skinthunder_engine_bench skinthunder_plugin_bench
+cmake --build build --parallel 3 --target skinthunder_engine_bench skinthunder_plugin_bench
 
 OUT=build/bench-baseline
 mkdir -p "$OUT"
@@ -42,7 +42,7 @@ for lib in engine/libskinthunder_engine.a engine/effects/libskinthunder_effects.
 done
 # Same flags as this tree's RelWithDebInfo build; the baseline's headers come first.
 c++ -std=c++17 -O2 -g -DNDEBUG -Wall -Wextra -I"$BASE_SRC" -I. \
-    bench/engine/EngineBench.cpp bench/support/HeapUsage.cpp \
+    bench/engine/EngineBench.cpp bench/support/HeapUsage.cpp platform/os/ProcessMemory.cpp \
     tools/support/ScratchDataHome.cpp tools/support/GeneratedSounds.cpp $LIBS \
     $(pkg-config --libs sndfile) -lbenchmark_main -lbenchmark -lpthread \
     -o "$OUT/engine_bench_baseline"

@@ -110,6 +110,9 @@ public:
         return active;
     }
 
+    // The engine's main-thread tasks, as the plug-in's timer runs them.
+    void runMainThreadTasks() { engine->runMainThreadTasks(); }
+
     void renderBlock() {
         engine->beginBlock();
         for (int bus = 0; bus < kStrips; ++bus) {
@@ -136,6 +139,7 @@ void BM_HeavyEffects24Voices(benchmark::State& state) {
         state.PauseTiming();
         fewest = std::min(fewest, heavy.activeVoices());
         heavy.keepVoicesPlaying();
+        heavy.runMainThreadTasks();
         state.ResumeTiming();
     }
     state.counters["fewest_voices"] = fewest;

@@ -42,6 +42,7 @@ constexpr int kStrips = 16;
 constexpr int kVoices = 24;
 constexpr int kTimedBlocks = 1000;
 constexpr int kWarmUpBlocks = 16;
+constexpr int kTimerBlocks = 48;
 constexpr int kFileFrames = 8 * 44100;
 
 std::string bundlePath() {
@@ -149,11 +150,14 @@ public:
     IPtr<Vst::IConnectionPoint> processor;
 };
 
-// Processes one timed block; every 16 blocks the host's timers run outside the timing.
+// Processes one timed block; every kTimerBlocks blocks (about 280 ms; the scope rings hold
+// 64 blocks) the host's timers run outside the timing. Pausing the timing costs two clock
+// reads, a system call each on some machines: rarely, so that they weigh little in a
+// block of a microsecond.
 void timedProcess(benchmark::State& state, LoadedPlugin& plugin, int64_t& blocks) {
-    if (++blocks % 16 == 0) {
+    if (++blocks % kTimerBlocks == 0) {
         state.PauseTiming();
-        plugin.runTimers(16);
+        plugin.runTimers(kTimerBlocks);
         state.ResumeTiming();
     }
     plugin.process();

@@ -66,7 +66,7 @@ void ChorusEffect::sizeLines(int rate) {
     const int length = lineLengthFor(std::min(std::max(static_cast<double>(rate), 1.0), kMaxRate));
     if (length == lineCapacity)
         return;
-    lines = std::make_unique<float[]>(2 * static_cast<size_t>(length));
+    lines.resize(2 * static_cast<size_t>(length));
     lineCapacity = length;
 }
 
@@ -82,7 +82,7 @@ void ChorusEffect::restart(int rate) {
 
     lineMask = lineCapacity - 1;
     writeIndex = 0;
-    std::fill(lines.get(), lines.get() + 2 * lineCapacity, 0.0f);
+    lines.clear();
 
     lfoPhase = 0.0;
     delaySmoothed = 0.0f;
@@ -124,8 +124,9 @@ void ChorusEffect::process(const EffectBlock& block) {
     const float* const in[2] = {block.left, block.right};
     float* const out[2] = {block.left, block.right};
     const int count = block.count;
-    float* const lineL = lines.get();
-    float* const lineR = lines.get() + lineCapacity;
+    lines.markWritten();
+    float* const lineL = lines.data();
+    float* const lineR = lines.data() + lineCapacity;
     const int mask = lineMask;
     const double a = coefficient;
     const double ac = 1.0 - coefficient;

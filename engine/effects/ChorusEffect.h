@@ -1,8 +1,7 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/effects/Effect.h"
+#include "engine/effects/EffectStorage.h"
 
 namespace skinthunder {
 
@@ -14,7 +13,8 @@ namespace skinthunder {
 // The sine comes from one 65536-entry table (one period) shared by every instance,
 // read with linear interpolation. Each instance owns two delay lines of a power of two
 // above the longest delay at the rate, 2 x 0.152 s (8192 floats each at 44.1 kHz,
-// 32768 at the 192 kHz limit), sized by prepare. A restart zeroes them and never
+// 32768 at the 192 kHz limit), sized by prepare and taking memory only as far as they
+// are written (EffectStorage). A restart zeroes lines that were written and never
 // allocates, so it may run on the audio thread.
 //
 // The parameter smoothers (state = target x (1 - a) + a x state) keep their state in
@@ -55,6 +55,7 @@ public:
 
     // Processes the block in place.
     void process(const EffectBlock& block) override;
+    void populateUsedStorage() override { lines.populateIfUsed(); }
 
     double mix() const { return mixValue; }
     double delayTime() const { return delaySeconds; }
@@ -82,10 +83,10 @@ private:
     // exp(-2 pi / (0.02 x rate)). Parameters are kept.
     void restart(int rate);
 
-    // Allocates the lines for the working rate when they are not that long already.
+    // Reserves the lines for the working rate when they are not that long already.
     void sizeLines(int rate);
 
-    std::unique_ptr<float[]> lines;  // left line, then right line, lineCapacity each
+    EffectStorage lines;  // left line, then right line, lineCapacity each
     int lineCapacity = 0;
     const float* table = nullptr;
 

@@ -86,7 +86,14 @@ void DelayEffect::process(const EffectBlock& block) {
             setDelayTime(storedTime);
         }
     }
+    lines[0].markWritten();
+    lines[1].markWritten();
     processFrames(block.left, block.right, block.count, block.channels);
+}
+
+void DelayEffect::populateUsedStorage() {
+    lines[0].populateIfUsed();
+    lines[1].populateIfUsed();
 }
 
 void DelayEffect::setPingPong(double value) {

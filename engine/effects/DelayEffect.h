@@ -31,7 +31,8 @@ namespace skinthunder {
 //   denormal numbers.
 // None of this changes the output for finite input at audible levels.
 //
-// The two lines (2 x 512 KB) are allocated by the constructor; nothing else allocates.
+// The two lines (2 x 512 KB) are reserved by the constructor and take memory only as far
+// as the delay writes them; nothing else allocates.
 class DelayEffect final : public Effect {
 public:
     // The parameters, in id order: delaymix, delayvol, delaytime, delayfdbk, delaytune,
@@ -68,6 +69,7 @@ public:
     // Then processes the block in place: with two channels left and right, otherwise the
     // left input only, its result written to both buffers.
     void process(const EffectBlock& block) override;
+    void populateUsedStorage() override;
 
     // Computes the delay length from a time value 0..1 and passes it to setDelayLength.
     // Sync off: m + (4 beats - m) x value^3 samples, m = trunc(rate x 0.0078) (7.8 ms);

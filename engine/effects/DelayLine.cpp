@@ -2,6 +2,6 @@
 
 namespace skinthunder {
 
-DelayLine::DelayLine() : buffer(new float[kSize]()) {}
+DelayLine::DelayLine() : storage(kSize), buffer(storage.data()) {}
 
 }  // namespace skinthunder

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "engine/effects/EffectStorage.h"
 #include "engine/effects/FadeTable.h"
-
-#include <memory>
 
 namespace skinthunder {
 
@@ -18,17 +17,27 @@ namespace skinthunder {
 // click. While that crossfade runs further changes wait; the latest target is picked up
 // by the first read after it ends.
 //
-// The buffer is allocated by the constructor and never again; read and write only index
-// it with a mask.
+// The ring is reserved by the constructor and never again (EffectStorage: it takes memory
+// only as far as it is written); read and write only index it with a mask.
 class DelayLine {
 public:
     static constexpr int kSize = 131072;
     static constexpr int kMask = kSize - 1;
     static constexpr int kInitialLength = 22050;
 
-    // Allocates the zeroed ring; current and target length 22050, the read position
+    // Reserves the ring of zeros; current and target length 22050, the read position
     // 22050 samples behind the write index.
     DelayLine();
+
+    DelayLine(const DelayLine&) = delete;
+    DelayLine& operator=(const DelayLine&) = delete;
+
+    // The owner is about to write the ring (before each block).
+    void markWritten() { storage.markWritten(); }
+    // Whether the ring has been written at all.
+    bool written() const { return storage.written(); }
+    // Main thread: see EffectStorage::populateIfUsed.
+    void populateIfUsed() { storage.populateIfUsed(); }
 
     // The length (samples, 1..131071) that the next read without a running crossfade
     // moves to.
@@ -90,7 +99,8 @@ public:
     double at(int index) const { return buffer[index & kMask]; }
 
 private:
-    std::unique_ptr<float[]> buffer;
+    EffectStorage storage;
+    float* buffer;
     int writeIndex = 0;
     double readPosition = static_cast<double>(kSize - kInitialLength);
     int current = kInitialLength;

@@ -22,9 +22,9 @@ struct EffectBlock {
 // the engine; its three slots dispatch to them through this interface, and the engine
 // hands every effect parameter to its effect through setParameter, once per change.
 //
-// Threads: prepare runs on the main thread while no audio runs and may allocate; the
-// other calls run on the audio thread (or before audio starts) and never allocate, lock
-// or wait.
+// Threads: prepare runs on the main thread while no audio runs and may allocate;
+// populateUsedStorage runs on the main thread at any time; the other calls run on the
+// audio thread (or before audio starts) and never allocate, lock or wait.
 class Effect {
 public:
     virtual ~Effect() = default;
@@ -45,6 +45,11 @@ public:
 
     // Processes one block in place.
     virtual void process(const EffectBlock& block) = 0;
+
+    // Main thread, also while audio runs: the delay storage the effect has begun to use
+    // becomes resident in full (see EffectStorage::populateIfUsed). Nothing the effect
+    // computes changes. Effects without delay storage have nothing to do.
+    virtual void populateUsedStorage() {}
 };
 
 }  // namespace skinthunder

@@ -36,8 +36,7 @@ void FlangerEffect::prepare(double sampleRate, int) {
 void FlangerEffect::restart() {
     smoothed.fill(0.0);
     target.fill(0.0f);
-    lineLeft.fill(0.0f);
-    lineRight.fill(0.0f);
+    lines.clear();
     writeIndex = 0;
     lfoPhase = 0.0f;
     lastLeft = 0.0f;
@@ -97,6 +96,9 @@ void FlangerEffect::process(const EffectBlock& block) {
         lfoPhase = 0.0f;
     const double a = coefficient;
     const double ac = 1.0 - coefficient;
+    lines.markWritten();
+    float* const lineLeft = lines.data();
+    float* const lineRight = lines.data() + kLineSize;
     for (int n = 0; n < count; ++n) {
         const float inL = in[0][n];
         const float inR = in[1][n];

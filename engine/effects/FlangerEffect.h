@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/effects/Effect.h"
+#include "engine/effects/EffectStorage.h"
 
 namespace skinthunder {
 
@@ -49,6 +50,8 @@ public:
     // linearly interpolated; out = dry x in - wet x delayed. While the rate is below 0.01
     // the sweep is held at phase 0 at the start of every block.
     void process(const EffectBlock& block) override;
+
+    void populateUsedStorage() override { lines.populateIfUsed(); }
 
     // Recomputes the targets from the raw values:
     // b = delay x 0.725 + 0.275; LFO c = 10^(3 rate - 2) Hz, increment 2c / sample rate;
@@ -101,8 +104,8 @@ private:
     float lastLeft = 0.0f;
     float lastRight = 0.0f;
     int writeIndex = 0;
-    std::array<float, kLineSize> lineLeft{};
-    std::array<float, kLineSize> lineRight{};
+    // The two lines, left then right (kLineSize each); they take memory only once written.
+    EffectStorage lines{2 * kLineSize};
 };
 
 }  // namespace skinthunder

@@ -58,6 +58,8 @@ public:
     // network x wet + input x dry.
     void process(const EffectBlock& block) override;
 
+    void populateUsedStorage() override { net.populateIfUsed(); }
+
     // Rebuilds the network for `rate` (truncated to whole Hz; 44100 when not positive):
     // new line lengths, zero buffers, fresh modulators, noise seed 1, both gain smoothers
     // at 0 with a coefficient exp(-2 pi / (0.03 x rate)), and the network's feedback and

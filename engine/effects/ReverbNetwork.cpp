@@ -44,6 +44,10 @@ void ModulatedDelayLine::attach(float* storage, int length) {
 
 void ModulatedDelayLine::clear() {
     std::fill(buffer, buffer + size, 0.0f);
+    clearState();
+}
+
+void ModulatedDelayLine::clearState() {
     if (!std::isfinite(previousOutput))
         previousOutput = 0.0f;  // a trace of the tail, but never a NaN or an infinity
 }
@@ -183,7 +187,7 @@ void ReverbNetwork::build(int rate) {
     builtRate = rate;
 
     // A pool of exactly the rate's size: a lower rate gives memory back.
-    std::vector<float>(static_cast<std::size_t>(totalFloats(rate)), 0.0f).swap(pool);
+    pool.resize(static_cast<std::size_t>(totalFloats(rate)));
     float* next = pool.data();
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < kLines; ++i) {
@@ -212,12 +216,15 @@ void ReverbNetwork::build(int rate) {
 
 void ReverbNetwork::clear() {
     preDelay.clear();
+    // The pool holds every line and allpass: zeroed in one go, and only when something
+    // ran through it since it was last zero (an unused reverb stays untouched).
+    pool.clear();
     for (auto& channel : lines)
         for (auto& line : channel)
-            line.clear();
+            line.clearState();
     for (auto& channel : allpasses)
         for (auto& stage : channel)
-            stage.clear();
+            stage.clearState();
     lowpass.clear();
     highpass.clear();
 }
@@ -408,6 +415,7 @@ void ReverbNetwork::feedBlock(const float* inLeft, const float* inRight, float f
 }
 
 void ReverbNetwork::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int count) {
+    pool.markWritten();
     const float b = feedback * 0.954f;
 
     // The mono feed, delayed one sample (position 0 of the pre-delay line, no feedback)

@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "engine/effects/EffectMath.h"
+#include "engine/effects/EffectStorage.h"
 
 namespace skinthunder {
 
@@ -28,9 +28,12 @@ public:
     // index and the interpolation state restart at 0; the storage is not touched.
     void attach(float* storage, int length);
 
-    // Zeroes the stored samples. The write index and the interpolation state stay, as
-    // a cleared reverb keeps its modulation running (a non-finite state restarts at 0).
+    // Zeroes the stored samples, then clearState. The write index and the interpolation
+    // state stay, as a cleared reverb keeps its modulation running.
     void clear();
+    // What clearing does besides the storage: a non-finite interpolation state restarts
+    // at 0.
+    void clearState();
 
     // One sample: reads at D = (N - 2) x position + 1 samples back (position 0 is one
     // sample, position 1 almost the whole line) with allpass interpolation
@@ -94,6 +97,8 @@ public:
     void attach(float* storage, int length);
     // Zeroes the storage and restarts the index.
     void clear();
+    // Restarts the index, the storage left as it is.
+    void clearState() { index = 0; }
     // out = buf[i]; buf[i] = out x g + x; returns out - g x buf[i].
     float step(float x);
 
@@ -219,12 +224,13 @@ public:
 
     // Builds the network for `rate` Hz (44100 when not positive): new lengths, all
     // storage zero, fresh modulators and filters, feedback S = 0.5, filter values kept.
-    // The pool is sized for the rate (about 83 KB at 44.1 kHz, 360 KB at 192 kHz), so
-    // this allocates: main thread only (construction and prepare).
+    // The pool is sized for the rate (about 83 KB at 44.1 kHz, 360 KB at 192 kHz) and
+    // takes memory only as far as the network writes it (EffectStorage); this may
+    // reserve memory: main thread only (construction and prepare).
     void build(int rate);
 
     // Zeroes every delay and allpass buffer (and the allpass indices) and both filters'
-    // states. Modulators and the lines' interpolation states keep running; the latter
+    // states; a pool nothing has written since it was last zero is left untouched. Modulators and the lines' interpolation states keep running; the latter
     // still hold the old tail's last outputs, so a faint trace of it (about 35 dB
     // below the uncleared tail) re-enters the cleared lines.
     void clear();
@@ -269,6 +275,10 @@ public:
     const RandomSlopeLfo& lfo(int, int) const { return modulator; }
     // Floats held by the pool for the current rate.
     std::size_t storageFloats() const { return pool.size(); }
+    // Whether the pool has been written since it was built or last cleared.
+    bool storageWritten() const { return pool.written(); }
+    // Main thread: see EffectStorage::populateIfUsed.
+    void populateIfUsed() { pool.populateIfUsed(); }
 
     // len_j of the length table in ms (j = 0..8).
     static float lengthMs(int j);
@@ -294,7 +304,7 @@ private:
     void runBank(const float* feed, const float* position, float feedbackGain, float* sumLeft, float* sumRight,
                  int count);
 
-    std::vector<float> pool;
+    EffectStorage pool;
     bool wide;
     int builtRate = 0;
     int preDelayNominal = 0;

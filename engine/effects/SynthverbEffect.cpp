@@ -97,7 +97,7 @@ void SynthverbEffect::update() {
 
 void SynthverbEffect::clear() {
     if (freeze < 0.5f)
-        storage.fill(0.0f);
+        storage.clear();
 }
 
 inline float SynthverbEffect::processComb(Comb& comb, float input) {
@@ -120,6 +120,7 @@ inline float SynthverbEffect::processAllpass(Allpass& allpass, float input) {
 }
 
 void SynthverbEffect::process(const EffectBlock& block) {
+    storage.markWritten();
     float* const left = block.left;
     float* const right = block.right;
     for (int n = 0; n < block.count; ++n) {
@@ -142,7 +143,7 @@ void SynthverbEffect::process(const EffectBlock& block) {
     // in the output when it goes in (through the dry path) and whenever it comes back out:
     // the tail is dropped then.
     if (effectmath::anyNonFinite(left, block.count) || effectmath::anyNonFinite(right, block.count)) {
-        storage.fill(0.0f);
+        storage.clear();
         for (auto& channel : combs)
             for (auto& comb : channel)
                 comb.store = 0.0f;

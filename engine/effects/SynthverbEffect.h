@@ -3,13 +3,15 @@
 #include <array>
 
 #include "engine/effects/Effect.h"
+#include "engine/effects/EffectStorage.h"
 
 namespace skinthunder {
 
 // SYNTHVERB slot effect of one strip: eight damped feedback combs and four allpasses
 // per channel with fixed lengths (tuned for 44.1 kHz and kept at every rate), fed with
-// the mono sum of both inputs. All delay storage lives inside the object (25450 floats,
-// about 100 KB), so nothing is ever allocated after construction.
+// the mono sum of both inputs. All delay storage (25450 floats, about 100 KB) is reserved
+// by the constructor and takes memory only as far as it is written (EffectStorage), so
+// nothing is ever allocated after construction.
 //
 // Every value read back from a delay buffer or a damping filter state is flushed to 0
 // when it is zero or denormal, so a decaying tail ends in exact silence instead of
@@ -46,6 +48,8 @@ public:
     // (mirrored for the right).
     void process(const EffectBlock& block) override;
 
+    void populateUsedStorage() override { storage.populateIfUsed(); }
+
     // Freeze at 0.5 or more: the combs recirculate with feedback 1 and no input, and
     // clear() keeps the frozen tail. The slot never freezes; kept for completeness of
     // the comb model. Followed by update().
@@ -73,8 +77,8 @@ public:
     int combLength(int channel, int comb) const { return combs[channel][comb].length; }
     int allpassLength(int channel, int stage) const { return allpasses[channel][stage].length; }
 
-    // Floats of delay storage held inside the object: both channels' combs and
-    // allpasses, the right ones 23 samples longer.
+    // Floats of delay storage: both channels' combs and allpasses, the right ones 23
+    // samples longer.
     static constexpr int kStorageFloats = 2 * (1116 + 1188 + 1277 + 1356 + 1422 + 1491 + 1557 + 1617) +
                                           kCombs * kStereoSpread + 2 * (556 + 441 + 341 + 225) +
                                           kAllpasses * kStereoSpread;
@@ -100,7 +104,7 @@ private:
 
     std::array<std::array<Comb, kCombs>, 2> combs;
     std::array<std::array<Allpass, kAllpasses>, 2> allpasses;
-    std::array<float, kStorageFloats> storage{};
+    EffectStorage storage{kStorageFloats};
 
     float gain = kInputGain;
     float room = 0.84f;

@@ -26,10 +26,20 @@ public:
 private:
     static constexpr long kChunk = 64;  // outputs computed per pass over the work buffer
 
+    // Outputs from..to of a chunk one at a time (the plain form).
+    void outputsOneByOne(float* dest, long from, long to) const;
+
     int nbrCoefs = 0;
     std::vector<float> coefs;     // non-zero coefficients only (half-band zeros skipped)
     std::vector<int> tapOffsets;  // matching j of each stored coefficient
     std::vector<float> work;      // (nbrCoefs - 1) history values, then 2 * kChunk inputs
+    // The work buffer's even and odd values apart: outputs m, m + 1, ... read one tap at
+    // inputs two apart, which are neighbours in one of them. Per tap, which one and where
+    // output 0's input lies in it.
+    std::vector<float> evens;
+    std::vector<float> odds;
+    std::vector<int> tapParity;
+    std::vector<int> tapBase;
 };
 
 }  // namespace rspl

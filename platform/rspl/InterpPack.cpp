@@ -64,24 +64,39 @@ InterpPack::InterpPack(bool allowWide) {
     }
     coefs.assign(static_cast<size_t>(total), 0.0f);
 
+    // Tap i of phase p lies at offset t = (i - halfLen + 1) - p / kNbrPhases, and tap
+    // nbrTaps - 1 - i of phase kNbrPhases - p at exactly -t (both offsets are exact in
+    // double precision); the kernel is even, so the two phases hold the same values in
+    // opposite order and each value is worked out once. Every row is still summed in its
+    // own tap order.
     std::vector<double> row;
+    std::vector<double> mirrored;
     for (const Kernel& kern : kernels) {
-        row.assign(static_cast<size_t>(kern.nbrTaps), 0.0);
-        for (int p = 0; p <= kNbrPhases; ++p) {
+        const auto taps = static_cast<size_t>(kern.nbrTaps);
+        row.assign(taps, 0.0);
+        mirrored.assign(taps, 0.0);
+        for (int p = 0; 2 * p <= kNbrPhases; ++p) {
             const double frac = static_cast<double>(p) / kNbrPhases;
-            double sum = 0.0;
-            for (int i = 0; i < kern.nbrTaps; ++i) {
-                // Tap i reads table[pos - halfLen + 1 + i], at offset t from pos + frac.
-                const double t = static_cast<double>(i - kern.halfLen + 1) - frac;
-                row[static_cast<size_t>(i)] = kernelValue(t, kern.cutoff, kKaiserBeta, kZeroCrossings, i0Beta);
-                sum += row[static_cast<size_t>(i)];
+            for (size_t i = 0; i < taps; ++i) {
+                const double t = static_cast<double>(static_cast<int>(i) - kern.halfLen + 1) - frac;
+                row[i] = kernelValue(t, kern.cutoff, kKaiserBeta, kZeroCrossings, i0Beta);
+                mirrored[taps - 1 - i] = row[i];
             }
-            float* const dst = coefs.data() + kern.rowsOffset + static_cast<long>(p) * kern.nbrTaps;
-            for (int i = 0; i < kern.nbrTaps; ++i) {
-                dst[i] = static_cast<float>(row[static_cast<size_t>(i)] / sum);
-            }
+            storeRow(row, kern, p);
+            if (2 * p != kNbrPhases)
+                storeRow(mirrored, kern, kNbrPhases - p);
         }
     }
+}
+
+// The row of phase p of a kernel, normalised to a sum of 1 (summed in tap order).
+void InterpPack::storeRow(const std::vector<double>& row, const Kernel& kern, int phase) {
+    double sum = 0.0;
+    for (const double value : row)
+        sum += value;
+    float* const dst = coefs.data() + kern.rowsOffset + static_cast<long>(phase) * kern.nbrTaps;
+    for (size_t i = 0; i < row.size(); ++i)
+        dst[i] = static_cast<float>(row[i] / sum);
 }
 
 const InterpPack& InterpPack::shared() {

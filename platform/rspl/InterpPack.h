@@ -102,6 +102,8 @@ private:
         double cutoff;
     };
 
+    void storeRow(const std::vector<double>& row, const Kernel& kern, int phase);
+
     Kernel kernels[kNbrKernels];
     std::vector<float> coefs;
     bool wide = false;

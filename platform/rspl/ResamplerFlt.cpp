@@ -251,18 +251,38 @@ void ResamplerFlt::render(float* dest, float* dest2, long nbrSpl) {
     }
 }
 
+const float* ResamplerFlt::takeFramesInPlace(long nbrSpl, const float*& second) {
+    second = nullptr;
+    // The copy case of renderReading: kernel 0, a step of one frame of the level read, a
+    // whole-frame position, and no crossfade.
+    if (fading || current.kernel != 0 || nbrSpl <= 0 || interp == nullptr || mipMap == nullptr)
+        return nullptr;
+    const int level = std::min(current.level, mipMap->getNbrTables() - 1);
+    if (level < 0 || step != (int64_t(1) << (kFixBits + level)) || ((pos >> level) & 0xFFFFFFFF) != 0)
+        return nullptr;
+    if (!mipMap->isReady() || (mipMap2 != nullptr && !mipMap2->isReady()))
+        return nullptr;
+    const long first = static_cast<long>((pos >> level) >> kFixBits);
+    if (first < -mipMap->getPaddingPre() || first + nbrSpl > mipMap->getLevelLen(level) + mipMap->getPaddingPost())
+        return nullptr;
+    rendered = true;
+    advance(nbrSpl);
+    if (mipMap2 != nullptr)
+        second = mipMap2->useTable(level) + first;
+    return mipMap->useTable(level) + first;
+}
+
 void ResamplerFlt::advance(long nbrSpl) {
     pos = advanced(pos, nbrSpl);
 }
 
 int64_t ResamplerFlt::advanced(int64_t from, long nbrSpl) const {
-    // Sub-blocks keep the product small; positions saturate far outside any sample.
-    while (nbrSpl > 0) {
-        const long n = std::min(nbrSpl, kSubBlock);
-        from = std::clamp(from + step * n, -kMaxPos, kMaxPos);
-        nbrSpl -= n;
-    }
-    return from;
+    if (nbrSpl <= 0)
+        return from;
+    // The step is positive (2^-16 .. 2^16 frames), so the position only grows: saturating
+    // once at the end gives what saturating after every step would.
+    const __int128 to = static_cast<__int128>(from) + static_cast<__int128>(step) * nbrSpl;
+    return static_cast<int64_t>(std::clamp<__int128>(to, -kMaxPos, kMaxPos));
 }
 
 double ResamplerFlt::getPlaybackPosAfter(long nbrSpl) const {

@@ -64,6 +64,12 @@ public:
     void interpolateBlock(float* dest, long nbrSpl);
     // Both bound channels in one pass; dest2 is left alone when only one is bound.
     void interpolateBlock(float* dest, float* dest2, long nbrSpl);
+    // When the next nbrSpl frames are the frames of the level read, as they stand (the
+    // copy case below, with no crossfade running and every one of them within the level's
+    // readable storage), returns the first of them (and that of the second bound channel
+    // in `second`, else null) and advances as interpolateBlock would; a caller reads them
+    // in place instead of having them copied. Otherwise returns null and changes nothing.
+    const float* takeFramesInPlace(long nbrSpl, const float*& second);
     // Ends any crossfade; keeps the pitch, the sample and the position.
     void clearBuffers();
 

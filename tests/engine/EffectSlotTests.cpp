@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cmath>
 #include <memory>
 #include <random>
@@ -17,6 +19,8 @@
 #include "engine/effects/RageclipEffect.h"
 #include "engine/effects/ReverbEffect.h"
 #include "engine/effects/SynthverbEffect.h"
+#include "platform/os/ProcessMemory.h"
+#include "platform/os/ZeroedMemory.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/effects/EffectRunner.h"
 #include "tests/support/AllocationCounter.h"
@@ -351,13 +355,22 @@ TEST_F(EffectSlots, DelayOnALaterBusFollowsTheHostTempo) {
     EXPECT_NEAR(echo, 26460, 64) << "the echo follows 100 BPM, not the default 120";
 }
 
-TEST_F(EffectSlots, SwitchingAllFortyEightSlotsNeverAllocates) {
+// Choosing each effect for the first time (its state never touched before: delay lines and
+// reverb storage that take memory only once written) allocates nothing on the audio thread,
+// on every strip; neither does switching all 48 slots again and again afterwards.
+TEST_F(EffectSlots, ChoosingEachEffectForTheFirstTimeAndSwitchingAllSlotsNeverAllocate) {
     if (!AllocationCounter::isAvailable())
         GTEST_SKIP() << "sanitizer build";
     playNoise();
     render();
     std::vector<float> left(256), right(256);
     AllocationCounter counter;
+    for (int type = 1; type < kEffectTypeCount; ++type) {
+        for (int strip = 0; strip < 16; ++strip)
+            setSlot(type % 3, strip, type);
+        renderInto(left.data(), right.data());
+        EXPECT_EQ(counter.count(), 0u) << "first use of effect " << type;
+    }
     for (int b = 0; b < 24; ++b) {
         for (int slot = 0; slot < 3; ++slot)
             for (int strip = 0; strip < 16; ++strip) {
@@ -367,6 +380,74 @@ TEST_F(EffectSlots, SwitchingAllFortyEightSlotsNeverAllocates) {
         renderInto(left.data(), right.data());
     }
     EXPECT_EQ(counter.count(), 0u);
+}
+
+// Effect state no slot uses takes no memory: every strip holds every effect from the
+// start, but storage nothing has written is never touched, not by construction, not by
+// prepare (also for another rate) and not by the resets of slot switches. Resident memory
+// is read from the process: a fresh engine adds far less than its sixteen strips' state
+// (the delays alone reserve 16 MB), and one strip running each effect in turn adds that
+// strip's state once the main thread's tasks have made it resident, and no more.
+TEST(EffectState, StateNoSlotUsesTakesNoMemory) {
+#if defined(SKINTHUNDER_SANITIZER_BUILD)
+    GTEST_SKIP() << "a sanitizer's shadow memory and allocator make resident memory meaningless";
+#endif
+    // Large heap blocks come and go as mappings of their own, so memory freed by the
+    // warm-up engine cannot hide the new engine's pages.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    ScopedDataHome home;
+    std::vector<float> left(256), right(256);
+    const auto renderBlock = [&](SkinthunderSynth& engine) {
+        float* outputs[2] = {left.data(), right.data()};
+        engine.beginBlock();
+        engine.setOutputChannels(2);
+        engine.renderBlock(outputs, 256, 0);
+        engine.endBlock(256);
+    };
+    const auto useEveryEffectOnStripZero = [&](SkinthunderSynth& engine) {
+        engine.noteOn(36, 127, 0, 0);
+        for (int type = 1; type < kEffectTypeCount; ++type) {
+            engine.applyParameter(param::kFxType, type / 11.0);
+            for (int b = 0; b < 4; ++b)
+                renderBlock(engine);
+        }
+    };
+    {
+        // What a process builds once (interpolators, tables, the kit's code) is built here.
+        SkinthunderSynth warmUp;
+        warmUp.prepare(44100.0, 256);
+        useEveryEffectOnStripZero(warmUp);
+    }
+
+    const auto resident = [] { return static_cast<int64_t>(os::residentBytes()); };
+    constexpr int64_t kMB = 1 << 20;
+    const int64_t before = resident();
+    auto engine = std::make_unique<SkinthunderSynth>();
+    engine->prepare(44100.0, 256);
+    renderBlock(*engine);
+    const int64_t fresh = resident() - before;
+    EXPECT_LT(fresh, 4 * kMB) << "a fresh engine with its built-in kit";
+
+    useEveryEffectOnStripZero(*engine);
+    // The main thread's tasks make the state strip 0 has begun to use resident in full
+    // (two delay lines of 512 KB, the reverb's, chorus's, synthverb's and flanger's
+    // storage), and no other strip's.
+    engine->runMainThreadTasks();
+    const int64_t used = resident() - (before + fresh);
+    if (os::ZeroedMemory(os::pageBytes()).populate()) {  // kernels before 5.14 cannot
+        EXPECT_GT(used, kMB) << "strip 0's state made resident";
+    }
+    EXPECT_LT(used, 2 * kMB) << "every effect once on one strip";
+
+    // Another rate and back: the effects are prepared again, untouched state stays untouched.
+    engine->prepare(48000.0, 256);
+    engine->prepare(44100.0, 256);
+    for (int slot = 0; slot < 3; ++slot)
+        for (int strip = 1; strip < 16; ++strip)
+            for (int type : {2, 3, 8, 0})  // resets of REVERB, SYNTHVERB and ST CHORUS
+                engine->applyParameter(param::kFxType + 16 * slot + strip, type / 11.0);
+    renderBlock(*engine);
+    EXPECT_LT(resident() - (before + fresh + used), kMB) << "prepare at two rates and the slot resets";
 }
 
 TEST_F(EffectSlots, PhaserRateSurvivesPrepare) {

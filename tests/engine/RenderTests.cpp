@@ -4,6 +4,7 @@
 #include <xmmintrin.h>
 #endif
 
+#include "engine/Voice.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -251,6 +252,26 @@ TEST_F(Rendering, SilentStripsKeepTheirSmoothersMoving) {
 // smoother to infinity or NaN while it stands. Once a valid value is back (set again, or
 // in a restored state), the strip and the bus are finite again and settle where they
 // would have.
+// A strip whose voices wrote a long block and then shorter ones still has the long
+// block's signal beyond the short ones' frames: once its voice has ended and only its
+// effect runs, a long block again starts from silence, not from what is left over.
+TEST_F(Rendering, AnEffectAfterShorterBlocksNeverHearsAnOlderLongerOne) {
+    set(param::kFxType + 1, 4 / 11.0);  // OVERDRIVE on strip 1: no memory, silence in, silence out
+    playConstant(4);                    // 256-frame blocks of 1.0
+    for (int b = 0; b < 4; ++b)
+        render(64);
+    engine->noteOff(37, 0, 0, 0);
+    for (int b = 0; b < 40 && engine->voice(0).isActive(); ++b)
+        render(64);
+    ASSERT_FALSE(engine->voice(0).isActive());
+    render(64);
+    const Block block = render(256);
+    for (int k = 0; k < 256; ++k) {
+        ASSERT_EQ(block.left[k], 0.0f) << "frame " << k;
+        ASSERT_EQ(block.right[k], 0.0f) << "frame " << k;
+    }
+}
+
 TEST_F(Rendering, SmoothersRecoverFromValuesOutsideTheirRange) {
     struct Case {
         const char* name;

@@ -12,6 +12,7 @@
 
 #include "engine/EngineLimits.h"
 #include "engine/Sample.h"
+#include "platform/os/ProcessMemory.h"
 #include "tests/support/AllocationCounter.h"
 #include "tests/support/PipeTrap.h"
 #include "tests/support/SoundFiles.h"
@@ -54,6 +55,12 @@ bool writeSilentPcmWav(const std::string& path, int channels, int64_t frames) {
 }
 
 constexpr const char* kRefusedLog = "Skinthunder LOG > Sample::load ERROR ALLOCATING BUFFER\n";
+
+#if defined(SKINTHUNDER_SANITIZER_BUILD)
+constexpr bool kSanitizerBuild = true;
+#else
+constexpr bool kSanitizerBuild = false;
+#endif
 
 TEST_F(SampleLoader, MonoFileFillsChannelZeroAndMovesOnlyEndPoints) {
     const std::string path = dir.file("mono.wav");
@@ -149,13 +156,13 @@ TEST(SampleData, SetDataFillsOnlyExistingChannels) {
 namespace skinthunder::test {
 namespace {
 
-// What a loaded sample costs: its frames with the zero tail behind them (2x the decoded
-// floats), mip-map levels of half, a quarter, ... of the frames (under 1x more) and a
-// fixed amount for the decoder. Every allocation made while loading counts, freed or not,
-// so a whole-file scratch copy would show. Mono and stereo, with and without mip-maps.
-TEST_F(SampleLoader, MemoryStaysWithinThreeTimesTheDecodedFloats) {
-    if (!AllocationCounter::isAvailable())
-        GTEST_SKIP() << "allocation counting is not available in sanitizer builds";
+// What a loaded sample costs: its frames (the decoded floats), mip-map levels of half, a
+// quarter, ... of the frames (under 1x more) and a fixed amount for the decoder. The zero
+// tail behind the frames is reserved but never written, so it takes no memory. Resident
+// memory is read from the process before and after the load; the heap allocations made
+// while loading count too, freed or not, so a whole-file scratch copy would show. Mono and
+// stereo, with and without mip-maps.
+TEST_F(SampleLoader, MemoryStaysWithinTwiceTheDecodedFloatsAndTheTailTakesNone) {
     constexpr int kFrames = 300000;
     for (const int channels : {1, 2}) {
         const std::string path = dir.file("long" + std::to_string(channels) + ".wav");
@@ -164,10 +171,30 @@ TEST_F(SampleLoader, MemoryStaysWithinThreeTimesTheDecodedFloats) {
         const size_t decoded = sizeof(float) * static_cast<size_t>(kFrames) * static_cast<size_t>(channels);
         for (const bool mipMaps : {false, true}) {
             Sample sample(0);
+            const size_t before = os::residentBytes();
             AllocationCounter counter;
             ASSERT_TRUE(sample.load(path, mipMaps));
-            EXPECT_LE(counter.bytes(), 3 * decoded + (1u << 20)) << channels << " channels, mip-maps " << mipMaps;
-            EXPECT_GE(counter.bytes(), 2 * decoded) << "the counter sees the channel buffers";
+            const size_t heap = counter.bytes();
+            const size_t resident = os::residentBytes() - before;
+            const std::string what = std::to_string(channels) + " channels, mip-maps " + (mipMaps ? "on" : "off");
+            // A sanitizer's shadow memory grows with what the process holds.
+            if (!kSanitizerBuild) {
+                EXPECT_LE(resident, 2 * decoded + (1u << 20)) << what;
+                EXPECT_GE(resident, decoded) << what << ": the frames are resident";
+            }
+            if (AllocationCounter::isAvailable()) {
+                EXPECT_LE(heap, decoded + (1u << 20)) << what << ": the mip-map levels and the decoder";
+            }
+            // The tail: from the first whole page after the frames to the end of the buffer.
+            for (int c = 0; c < channels; ++c) {
+                const size_t page = os::pageBytes();
+                const auto framesEnd = reinterpret_cast<uintptr_t>(sample.channel(c) + kFrames);
+                const auto tail = reinterpret_cast<const float*>((framesEnd + page - 1) / page * page);
+                const size_t tailBytes = static_cast<size_t>(sample.channel(c) + 2 * kFrames - tail) * sizeof(float);
+                EXPECT_EQ(os::residentBytesOf(tail, tailBytes), 0u) << what << ", channel " << c;
+                EXPECT_EQ(sample.channel(c)[2 * kFrames - 1], 0.0f) << "the tail reads as zeros";
+                EXPECT_EQ(sample.channel(c)[kFrames], 0.0f);
+            }
         }
     }
 }

@@ -337,5 +337,95 @@ TEST(ProcessorSetupTest, SilenceFlagsFollowTheRenderedDataOfEachBus) {
         EXPECT_EQ(block.buses[bus].silenceFlags, 3u) << "bus " << bus;
 }
 
+
+// The flags come from what the engine mixed onto each bus, never from looking at the data,
+// so they are checked against the data here: in blocks of many lengths, with kit notes
+// routed to several outputs (one of them mono), a strip with a REVERB whose tail outlives
+// its voice and strips whose notes die away, an output flagged silent holds nothing but
+// zeros (stale host data included); the outputs nothing reaches are flagged; the reverb's
+// output is not flagged while its slot runs; and once everything rests every one is.
+// Outputs and strips are counted from 0 here.
+TEST(ProcessorSetupTest, SilenceFlagsNeverClaimSilenceOverSound) {
+    PluginHost host;
+    ASSERT_TRUE(host.ok()) << host.error;
+    std::vector<SpeakerArrangement> arrangements(16, SpeakerArr::kStereo);
+    arrangements[3] = SpeakerArr::kMono;
+    ASSERT_EQ(host.instance->processor()->setBusArrangements(nullptr, 0, arrangements.data(), 16), kResultOk);
+    ASSERT_TRUE(host.prepare(44100.0, 512)) << host.error;
+    IAudioProcessor* processor = host.instance->processor();
+    DirectBlock block(512);
+    block.buses[3].numChannels = 1;
+
+    // Strip 0 (note 36) and strip 3 (note 39) on output 1; strip 1 (note 37), with a
+    // REVERB in its first slot, on output 2; strip 2 (note 38) on the mono output 3. The
+    // other strips stay on output 0 and play nothing; strip 15 stops looping.
+    block.changes.addChange(112 + 0, 0, 1.0 / 15.0);
+    block.changes.addChange(112 + 3, 0, 1.0 / 15.0);
+    block.changes.addChange(112 + 1, 0, 2.0 / 15.0);
+    block.changes.addChange(112 + 2, 0, 3.0 / 15.0);
+    block.changes.addChange(338 + 1, 0, 2.0 / 11.0);
+    block.changes.addChange(209 + 15, 0, 0.0);
+    block.changes.addChange(289 + 15, 0, 0.0);
+    ASSERT_EQ(block.run(processor, 512), kResultOk);
+
+    const auto silentOutput = [&](int32_t bus, int32_t frames) {
+        for (int32_t c = 0; c < block.buses[bus].numChannels; ++c)
+            for (int32_t k = 0; k < frames; ++k)
+                if (block.channel(bus, c)[k] != 0.0f)
+                    return false;
+        return true;
+    };
+    const auto check = [&](int32_t frames, const char* when) {
+        for (int32_t bus = 0; bus < 16; ++bus) {
+            const uint64 flags = block.buses[bus].silenceFlags;
+            const uint64 all = (uint64(1) << block.buses[bus].numChannels) - 1;
+            ASSERT_TRUE(flags == 0 || flags == all) << "output " << bus << ", " << when;
+            if (flags != 0) {
+                ASSERT_TRUE(silentOutput(bus, frames)) << "output " << bus << " flagged silent over sound, " << when;
+            }
+        }
+    };
+
+    const int32_t lengths[] = {512, 1, 33, 256, 97, 128, 7, 500};
+    bool everyOutputSounded[4] = {};
+    for (int32_t b = 0; b < 120; ++b) {
+        if (b % 20 == 0) {
+            for (int16 note : {36, 37, 38, 39})
+                block.events.addNoteOn(b % 3, note, 1.0f);
+        }
+        const int32_t frames = lengths[b % 8];
+        block.fill(0.75f);  // what the host left in its buffers
+        ASSERT_EQ(block.run(processor, frames), kResultOk);
+        check(frames, "while notes play");
+        for (int32_t bus : {0, 4, 5, 15})
+            EXPECT_NE(block.buses[bus].silenceFlags, 0u) << "nothing reaches output " << bus;
+        for (int32_t bus = 1; bus < 4; ++bus)
+            everyOutputSounded[bus] = everyOutputSounded[bus] || !silentOutput(bus, frames);
+    }
+    EXPECT_TRUE(everyOutputSounded[1] && everyOutputSounded[2] && everyOutputSounded[3]);
+
+    // Notes off: the dry strips die away, the reverb's slot keeps running on its output.
+    for (int16 note : {36, 37, 38, 39})
+        block.events.addNoteOff(0, note, 0.0f);
+    for (int32_t b = 0; b < 200; ++b) {
+        block.fill(0.75f);
+        ASSERT_EQ(block.run(processor, 512), kResultOk);
+        check(512, "after the notes");
+    }
+    EXPECT_EQ(block.buses[2].silenceFlags, 0u) << "the reverb's slot still runs on its output";
+    EXPECT_EQ(block.buses[1].silenceFlags, 3u) << "output 1 has died away";
+    EXPECT_EQ(block.buses[3].silenceFlags, 1u) << "the mono output has died away";
+
+    // The reverb switched off: after its fade the strip rests and its output is flagged.
+    block.changes.addChange(338 + 1, 0, 0.0);
+    for (int32_t b = 0; b < 20; ++b) {
+        block.fill(0.75f);
+        ASSERT_EQ(block.run(processor, 512), kResultOk);
+        check(512, "after the reverb");
+    }
+    for (int32_t bus = 0; bus < 16; ++bus)
+        EXPECT_NE(block.buses[bus].silenceFlags, 0u) << "output " << bus;
+}
+
 }  // namespace
 }  // namespace skinthunder::plugintest

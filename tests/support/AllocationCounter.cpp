@@ -1,5 +1,9 @@
 #include "tests/support/AllocationCounter.h"
 
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <new>
 
@@ -9,11 +13,19 @@ namespace {
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
 thread_local std::size_t allocatedBytes = 0;
+thread_local std::size_t mapped = 0;
 
 inline void noteAllocation(std::size_t bytes) {
     if (counting) {
         ++allocations;
         allocatedBytes += bytes;
+    }
+}
+
+inline void noteMapping(std::size_t bytes) {
+    if (counting) {
+        ++allocations;
+        mapped += bytes;
     }
 }
 
@@ -65,13 +77,24 @@ int posix_memalign(void** result, std::size_t alignment, std::size_t size) {
 void free(void* pointer) {
     __libc_free(pointer);
 }
+
+// Memory mapped straight from the system (the engine reserves large zero-filled blocks
+// so) is new memory as well; the call goes to the kernel unchanged.
+void* mmap(void* address, std::size_t length, int protection, int flags, int descriptor, off_t offset) {
+    noteMapping(length);
+    return reinterpret_cast<void*>(syscall(SYS_mmap, address, length, protection, flags, descriptor, offset));
+}
+
+void* mmap64(void* address, std::size_t length, int protection, int flags, int descriptor, off_t offset) {
+    return mmap(address, length, protection, flags, descriptor, offset);
+}
 }  // extern "C"
 
 #endif  // SKINTHUNDER_SANITIZER_BUILD
 
 namespace skinthunder::test {
 
-AllocationCounter::AllocationCounter() : startCount(allocations), startBytes(allocatedBytes) {
+AllocationCounter::AllocationCounter() : startCount(allocations), startBytes(allocatedBytes), startMapped(mapped) {
     counting = true;
 }
 
@@ -85,6 +108,10 @@ std::size_t AllocationCounter::count() const {
 
 std::size_t AllocationCounter::bytes() const {
     return allocatedBytes - startBytes;
+}
+
+std::size_t AllocationCounter::mappedBytes() const {
+    return mapped - startMapped;
 }
 
 bool AllocationCounter::isAvailable() {

@@ -529,6 +529,72 @@ TEST_F(ResamplerFltTest, UnitStepsCopyWhatTheKernelWouldGive) {
     EXPECT_NEAR(between[3], sharedInterp().interpolate(mm->useTable(0), 40, 0.5f), 1e-6f);
 }
 
+// Frames taken in place are exactly the frames the copy would give, from where it would
+// read them, and the resampler moves on as if it had copied them; where the copy case
+// does not hold (a fraction of a frame, another pitch, a crossfade, frames beyond the
+// readable storage) nothing is taken and nothing changes.
+TEST_F(ResamplerFltTest, FramesTakenInPlaceAreTheFramesACopyWouldGive) {
+    const std::vector<float> data = noise(4000, 41);
+    const auto mm = makeMipMap(data);
+    const auto other = makeMipMap(noise(4000, 42));
+    struct Case {
+        int32_t pitch;
+        int level;
+        double start;
+        long frames;
+    };
+    const Case cases[] = {{0, 0, 37.0, 256}, {kOctave, 1, 74.0, 100}, {0, 0, -80.0, 64}, {0, 0, 3900.0, 180}};
+    for (const Case& c : cases) {
+        bind(*mm, c.pitch, c.start);
+        rspl::ResamplerFlt copying;
+        copying.setInterp(sharedInterp());
+        copying.setSample(*mm);
+        copying.setPlaybackPos(c.start);
+        copying.clearBuffers();
+        copying.setPitch(c.pitch);
+        std::vector<float> copied(static_cast<size_t>(c.frames));
+        copying.interpolateBlock(copied.data(), c.frames);
+
+        const float* second = reinterpret_cast<const float*>(1);
+        const float* taken = rs.takeFramesInPlace(c.frames, second);
+        ASSERT_NE(taken, nullptr) << "pitch " << c.pitch << " from " << c.start;
+        EXPECT_EQ(second, nullptr);
+        EXPECT_EQ(taken, mm->useTable(c.level) + (static_cast<long>(c.start) >> c.level));
+        for (long i = 0; i < c.frames; ++i)
+            ASSERT_EQ(taken[i], copied[static_cast<size_t>(i)]) << "frame " << i;
+        EXPECT_EQ(rs.getPlaybackPos(), copying.getPlaybackPos());
+    }
+
+    // Two channels bound together: the second one's frames from the same place.
+    rs.setInterp(sharedInterp());
+    rs.setSample(*mm, *other);
+    rs.setPlaybackPos(500.0);
+    rs.clearBuffers();
+    rs.setPitch(0);
+    const float* second = nullptr;
+    ASSERT_EQ(rs.takeFramesInPlace(32, second), mm->useTable(0) + 500);
+    EXPECT_EQ(second, other->useTable(0) + 500);
+
+    // Not the copy case: nothing taken, the position unchanged.
+    const auto refused = [&](const char* why) {
+        const double before = rs.getPlaybackPos();
+        const float* unused = nullptr;
+        EXPECT_EQ(rs.takeFramesInPlace(64, unused), nullptr) << why;
+        EXPECT_EQ(rs.getPlaybackPos(), before) << why;
+    };
+    bind(*mm, 0, 37.5);
+    refused("a fraction of a frame");
+    bind(*mm, 12345, 37.0);
+    refused("a pitch between octaves");
+    bind(*mm, 0, static_cast<double>(mm->getLevelLen(0) + 80 - 63));  // the last 63 readable frames
+    refused("frames beyond the readable storage");
+    bind(*mm, kOctave, 74.0);
+    std::vector<float> out(64);
+    rs.interpolateBlock(out.data(), 64);
+    rs.setPitch(0);  // another level: a crossfade starts
+    refused("a crossfade");
+}
+
 // The position ahead is the position that many frames later, whatever the pitch.
 TEST_F(ResamplerFltTest, PositionAheadIsWhereTheFramesLeadTo) {
     const auto mm = makeMipMap(noise(2000, 31));
