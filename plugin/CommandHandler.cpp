@@ -9,9 +9,9 @@
 
 namespace skinthunder {
 
-CommandHandler::CommandHandler(SkinthunderSynth& synth, PadRequests& padRequests, MessageSink& sink, Dialect kind)
+CommandHandler::CommandHandler(SkinthunderSynth& synth, MomentaryPresses& momentary, MessageSink& sink, Dialect kind)
     : engine(synth),
-      pads(padRequests),
+      presses(momentary),
       replies(sink),
       dialect(kind),
       peakRequest(std::make_unique<SampleDisplayBlock>()) {}
@@ -142,11 +142,16 @@ CommandHandler::Answer CommandHandler::handleInt(const IncomingMessage& message)
     };
 
     if (has(command::kPlaySound)) {
-        pads.play.store(lowInt32(value), std::memory_order_release);
+        presses.pressPad(lowInt32(value));
         handedOver();
     }
     if (has(command::kStopSound)) {
-        pads.stop.store(lowInt32(value), std::memory_order_release);
+        presses.releasePad(lowInt32(value));
+        handedOver();
+    }
+    if (has(command::kPressMomentary)) {
+        if (value >= 0 && value < param::kCount)
+            presses.latchParameterPress(static_cast<int32_t>(value));
         handedOver();
     }
     if (has(command::kWaitForMidi)) {

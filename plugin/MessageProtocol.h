@@ -67,6 +67,9 @@ inline constexpr char kUpdateNotes[] = "updatenotes";
 // Editor and controls to the processor, int.
 inline constexpr char kPlaySound[] = "PlaySound";
 inline constexpr char kStopSound[] = "StopSound";
+// The editor pressed a parameter that acts on its press (value: the parameter id), sent
+// before the host gets the edit (plugin/MomentaryPresses.h).
+inline constexpr char kPressMomentary[] = "pressmomentary";
 inline constexpr char kWaitForMidi[] = "wait4midi";
 inline constexpr char kStopWaitForMidi[] = "stopwait4midi";
 inline constexpr char kGetMidiAssign[] = "getmidiassign";
