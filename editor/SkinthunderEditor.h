@@ -357,6 +357,7 @@ private:
     void buildWindow(const EditorSettings& settings);
     void releaseWindow();
     bool isSettingsViewShown() const;
+    bool browserTakesKeys() const;
     double readParam(int32_t id) const;
     int32_t selectedStrip() const;
 
@@ -377,6 +378,8 @@ private:
     void loadPresetAt(int32_t index);
     bool freshComponentState();
     void showWaveformMenu(const VSTGUI::CPoint& where);
+    // The strip page's "MIDI ASSIGN" text: the notes that play the strip.
+    void showAssignedNotes(int32_t strip);
     void showColorEditor(int32_t index, const VSTGUI::CColor& colour);
     void startMidiLearn(int32_t strip, const VSTGUI::CPoint& where);
     void endModalEdit(ModalView<VSTGUI::CTextEdit>& edit);
