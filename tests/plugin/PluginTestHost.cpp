@@ -25,7 +25,8 @@ const char* const kBinaryCommands[] = {
     command::kUpdateDisplay, command::kSyncParam,           command::kMasterVuMeter,
     command::kSetMidiAssign, command::kCopyComponentChunk,
 };
-const char* const kIntCommands[] = {command::kHostPlaying, command::kSendCurrentPresetIndex};
+// The editor's press of a momentary parameter too, for spies between the controller and the processor.
+const char* const kIntCommands[] = {command::kHostPlaying, command::kSendCurrentPresetIndex, command::kPressMomentary};
 const char* const kFloatCommands[] = {command::kStopSeqPlayBar, command::kUpdateSeqPlayBar, command::kPlayHead};
 
 // Reads the first command of `commands` that the message carries into `value` and names it,
