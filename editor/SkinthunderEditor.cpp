@@ -156,6 +156,9 @@ bool PLUGIN_API SkinthunderEditor::open(void* parent, const PlatformType& platfo
         setZoom(zoom_);
     requestMidiAssign();
     requestCurrentPresetIndex();
+    // The sample rows show the patterns the sequencers play, also those painted in an
+    // earlier window.
+    link_->sendIntMessage(command::kGetStepPatterns, 1);
     setKnobDragRange(readParam(param::kKnobSpeed));
     return true;
 }

@@ -236,6 +236,7 @@ public:
     int32_t sequencerStepCount(int32_t strip) const override;
     int32_t sequencerPlayStep(int32_t strip) const override;
     void setSequencerPlayStep(int32_t strip, int32_t step) override;
+    void setSequencerSteps(const StepPattern& pattern) override;
     void setHostPlaying(bool playing) override {
         hostPlaying_ = playing;
     }

@@ -207,6 +207,14 @@ void SkinthunderEditor::setSequencerPlayStep(int32_t strip, int32_t step) {
         views_.sequencers[strip]->setPlayStep(step);
 }
 
+void SkinthunderEditor::setSequencerSteps(const StepPattern& pattern) {
+    SequencerStrip* sequencer = isStripIndex(pattern.strip) ? views_.sequencers[pattern.strip] : nullptr;
+    if (!sequencer)
+        return;
+    for (int32_t step = 0; step < sequencer->getStepCount(); ++step)
+        sequencer->setStep(step, step < pattern.stepCount && pattern.steps[step] != 0);
+}
+
 void SkinthunderEditor::setComponentStateCopy(const uint8_t* data, size_t size) {
     if (data && size > 0)
         componentState_.assign(data, data + size);

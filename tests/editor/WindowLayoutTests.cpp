@@ -148,7 +148,8 @@ TEST_F(WindowLayoutTest, OpeningRequestsTheDisplayTheNoteTableAndThePresetIndex)
         else if (call.kind == "int")
             requests.push_back(call.command + " " + std::to_string(static_cast<int64_t>(call.value)));
     }
-    const std::vector<std::string> expected = {"needUpdateDisplay 1", "getmidiassign 1", "getcurrentpresetindex 1"};
+    const std::vector<std::string> expected = {"needUpdateDisplay 1", "getmidiassign 1", "getcurrentpresetindex 1",
+                                               "getstepnotes 1"};
     EXPECT_EQ(requests, expected);
     EXPECT_EQ(link->editor, static_cast<PluginToEditor*>(editor.get())) << "connected to the plug-in's reports";
 }

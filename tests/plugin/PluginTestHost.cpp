@@ -23,7 +23,7 @@ const char* const kBinaryCommands[] = {
     command::kMidiNote,      command::kAudioData,           command::kScopeData,
     command::kSetSampleData, command::kUpdateSampleDisplay, command::kSetSampleInfoData,
     command::kUpdateDisplay, command::kSyncParam,           command::kMasterVuMeter,
-    command::kSetMidiAssign, command::kCopyComponentChunk,
+    command::kSetMidiAssign, command::kCopyComponentChunk, command::kSetStepPatterns,
 };
 // The editor's press of a momentary parameter too, for spies between the controller and the processor.
 const char* const kIntCommands[] = {command::kHostPlaying, command::kSendCurrentPresetIndex, command::kPressMomentary};

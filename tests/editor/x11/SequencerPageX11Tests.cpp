@@ -133,6 +133,8 @@ TEST_F(SequencerPageTest, OneClickShowsTheRowsWhoseStepsPlayOnTheirGridAndTheWin
     const Screenshot reopened = shot("editor-page-sequencer-reopened.png");
     EXPECT_EQ(rgb(reopened, kSwitchX, kSeqY + 12), kAccent);
     EXPECT_EQ(rgb(reopened, stepX(3), rowY(0)), rgb(rows, stepX(3), rowY(0))) << "the rows, not the mixer";
+    EXPECT_EQ(rgb(reopened, stepX(0), rowY(0)), kAccent) << "the painted steps shown again";
+    EXPECT_EQ(rgb(reopened, stepX(8), rowY(0)), kAccent);
 
     // MIX brings the mixer back, also after the next open.
     click(kSwitchX, kMixY);
