@@ -43,21 +43,38 @@ void ScrollBar::moveThumbTo(double left) {
     thumb_.right = left + width;
 }
 
+CRect ScrollBar::thumbOnBar() const {
+    const CRect& r = getViewSize();
+    return CRect(r.left + thumb_.left, r.top, r.left + thumb_.right, r.bottom);
+}
+
 void ScrollBar::draw(CDrawContext* context) {
     const CRect& r = getViewSize();
+    const CRect thumb = thumbOnBar();
     context->setDrawMode(kAliasing);
     context->setLineWidth(1);
     context->setFrameColor(thumbColour_);
-    context->drawRect(CRect(r.left, r.top, r.right - 1, r.bottom - 1), kDrawStroked);
+    // The frame beside the thumb only: one coat of the colour everywhere, so every row of the
+    // thumb shows alike.
+    const CRect clip = context->getClipRect();
+    for (CRect side : {CRect(r.left, r.top, thumb.left, r.bottom), CRect(thumb.right, r.top, r.right, r.bottom)}) {
+        side.bound(clip);
+        if (side.isEmpty())
+            continue;
+        context->saveGlobalState();
+        context->setClipRect(side);
+        context->drawRect(CRect(r.left, r.top, r.right - 1, r.bottom - 1), kDrawStroked);
+        context->restoreGlobalState();
+    }
     context->setFillColor(thumbColour_);
-    context->drawRect(CRect(thumb_).offset(r.left, r.top - 1), kDrawFilled);
+    context->drawRect(thumb, kDrawFilled);
 }
 
 CMouseEventResult ScrollBar::onMouseDown(CPoint& where, const CButtonState& buttons) {
     if (!buttons.isLeftButton())
         return kMouseEventNotHandled;
     const CRect& r = getViewSize();
-    if (!CRect(thumb_).offset(r.left, r.top).pointInside(where)) {
+    if (!thumbOnBar().pointInside(where)) {
         const double pointer = std::trunc(where.x - r.left);
         const double width = thumb_.getWidth();
         double left = where.x < r.left + thumb_.left ? pointer : std::trunc(pointer - width);

@@ -4,7 +4,9 @@
 // the display shows (its width the visible share of the view, its left edge the first
 // visible frame over the full-view zoom) and scrolls the display when dragged or clicked:
 // a click beside the thumb moves it under the pointer (its left edge when the click is left
-// of it, its right edge otherwise) and starts a drag. Main thread only.
+// of it, its right edge otherwise) and starts a drag. The thumb covers the bar's whole height:
+// it is drawn over it, in the thumb colour, and pressed anywhere in it; the bar's frame, in the
+// same colour, shows beside it. Main thread only.
 
 #include <cstdint>
 
@@ -24,8 +26,10 @@ public:
     // extent stays. Called by the display after a zoom or a strip change.
     void updateThumb();
 
-    // Relative to the bar's top-left corner.
+    // Relative to the bar's top-left corner; only its left and right edges count.
     const VSTGUI::CRect& getThumbRect() const { return thumb_; }
+    // The thumb as it lies on the bar (parent coordinates): its edges over the bar's height.
+    VSTGUI::CRect thumbOnBar() const;
     void setThumbRect(const VSTGUI::CRect& rect);
     void setThumbColor(const VSTGUI::CColor& colour);
     const VSTGUI::CColor& getThumbColor() const { return thumbColour_; }

@@ -34,7 +34,7 @@ bool SequencerStrip::isStepOn(int32_t step) const {
 }
 
 void SequencerStrip::setStep(int32_t step, bool on) {
-    if (step < 0 || step >= stepCount_)
+    if (step < 0 || step >= stepCount_ || isStepOn(step) == on)
         return;
     switchStep(step, on);
 }

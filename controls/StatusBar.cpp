@@ -21,10 +21,12 @@ const CFontDesc* textFont() {
     static const CFontDesc* font = new CFontDesc("Tahoma", 11, kNormalFace);
     return font;
 }
-const CFontDesc* buttonFont() {
-    static const CFontDesc* font = new CFontDesc("Symbol", 8, kNormalFace);
-    return font;
-}
+// The zoom buttons' marks: their middle column this far left of the right edge, their arms
+// this long, "+" centred this far below the top, "-" this far.
+constexpr CCoord kGlyphRight = 8;
+constexpr CCoord kGlyphArm = 3;
+constexpr CCoord kPlusCentre = 6;
+constexpr CCoord kMinusCentre = 15;
 
 }  // namespace
 
@@ -87,9 +89,17 @@ void StatusBar::draw(CDrawContext* context) {
                                 kLeftText);
     }
 
-    context->setFont(buttonFont());
-    context->drawString("+", CRect(r.left + width - 10, r.top - 5, r.left + width, r.bottom), kLeftText);
-    context->drawString("-", CRect(r.left + width - 10, r.top + 11, r.left + width, r.bottom), kLeftText);
+    // "+" and "-" over the zoom buttons at the right end, drawn as whole-pixel strokes in
+    // the text colour, each inside the part of its button the bar shows: "+" in the upper
+    // one (from the top to 12 pixels down), "-" in the lower one.
+    context->setFillColor(kTextColour);
+    const CCoord x = r.left + width - kGlyphRight;
+    const CCoord plusY = r.top + kPlusCentre;
+    const CCoord minusY = r.top + kMinusCentre;
+    context->drawRect(CRect(x - kGlyphArm, plusY, x + kGlyphArm + 1, plusY + 1), kDrawFilled);
+    context->drawRect(CRect(x, plusY - kGlyphArm, x + 1, plusY), kDrawFilled);
+    context->drawRect(CRect(x, plusY + 1, x + 1, plusY + kGlyphArm + 1), kDrawFilled);
+    context->drawRect(CRect(x - kGlyphArm, minusY, x + kGlyphArm + 1, minusY + 1), kDrawFilled);
 }
 
 CMouseEventResult StatusBar::onMouseDown(CPoint& where, const CButtonState& buttons) {

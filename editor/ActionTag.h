@@ -15,6 +15,7 @@ enum ActionTag : int32_t {
     kSelectStripAction = 16464,     // + s: select strip s
     kShowInExplorerAction = 16480,  // the waveform's pop-up menu: show the sample in the file manager
     kRandomFolderAction = 16496,    // + s: choose the random folder of strip s
+    kLowerPageAction = 16512,       // the switch between the mixer (0) and the sample rows (1)
     kPresetMenuAction = 65546,      // the preset menu: load the picked preset
     kPresetMenuArrowAction = 65547  // the preset bar's arrow: open the preset menu
 };

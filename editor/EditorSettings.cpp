@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kPlugin = "Plugin";
 constexpr const char* kPluginUi = "PluginUI";
 constexpr const char* kSettings = "Settings";
+constexpr const char* kSequencerPage = "sequencerpage";
 
 const std::string* valueOf(const SettingsData& data, const char* section, const std::string& key) {
     const SettingsSection* found = data.find(section);
@@ -100,6 +101,8 @@ EditorSettings readEditorSettings(const SettingsData& data) {
         settings.zoom = parseZoomText(*resize);
     settings.resizeGrip = hasText(data, kPluginUi, "resizer");
     settings.randomButtonMode = hasText(data, kPlugin, "random");
+    if (const std::string* page = valueOf(data, kPluginUi, kSequencerPage))
+        settings.sampleRowsShown = *page == "1";
     for (int s = 0; s < kEditorStripCount; ++s) {
         const std::string* color = valueOf(data, kPluginUi, "stripcolor" + std::to_string(s));
         settings.stripColors[s] = color && !color->empty() ? parseColorText(*color) : kDefaultStripColor;
@@ -116,7 +119,8 @@ EditorSettings loadEditorSettings(const std::string& settingsFilePath) {
 }
 
 bool saveUiSettings(const std::string& settingsFilePath, double zoom,
-                    const std::optional<std::array<int32_t, kEditorStripCount>>& randomFlags) {
+                    const std::optional<std::array<int32_t, kEditorStripCount>>& randomFlags,
+                    std::optional<bool> sampleRowsShown) {
     if (settingsFilePath.empty())
         return false;
     const std::string zoomText = formatZoomText(zoom);
@@ -128,6 +132,8 @@ bool saveUiSettings(const std::string& settingsFilePath, double zoom,
         }
         if (!zoomText.empty())
             data.get(kPluginUi).get("resize") = zoomText;
+        if (sampleRowsShown)
+            data.get(kPluginUi).get(kSequencerPage) = *sampleRowsShown ? "1" : "0";
     });
 }
 

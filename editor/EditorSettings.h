@@ -16,6 +16,8 @@
 //   [PluginUI]  resize               the zoom factor, "%f" in the C locale ("1.250000")
 //               resizer              any non-empty text: the window has a resize grip
 //               stripcolor0..15      a strip's colour, "#RRGGBBAA"
+//               sequencerpage        "1": the sample rows with the step sequencers show in
+//                                    the mixer's place, "0": the mixer (written at close)
 //   [Settings]  expandedfoldernames  the sample browser's open folders, each name
 //                                    followed by "," (post-order, the root last)
 //
@@ -65,6 +67,8 @@ struct EditorSettings {
     std::optional<double> zoom;  // "resize", when it counts
     bool resizeGrip = false;
     bool randomButtonMode = false;
+    // "sequencerpage" is "1".
+    bool sampleRowsShown = false;
     // The default strip colour where "stripcolorN" is missing or empty, else the parsed
     // text (white for anything malformed).
     std::array<Rgba, kEditorStripCount> stripColors{};
@@ -75,10 +79,11 @@ EditorSettings readEditorSettings(const SettingsData& data);
 // Reads the settings file; a missing or unreadable file gives the defaults.
 EditorSettings loadEditorSettings(const std::string& settingsFilePath);
 
-// Writes "israndom0..15" (when `randomFlags` is given) and "resize" (when the zoom is
-// finite). False when the file could not be written.
+// Writes "israndom0..15" (when `randomFlags` is given), "resize" (when the zoom is finite)
+// and "sequencerpage" (when given). False when the file could not be written.
 bool saveUiSettings(const std::string& settingsFilePath, double zoom,
-                    const std::optional<std::array<int32_t, kEditorStripCount>>& randomFlags);
+                    const std::optional<std::array<int32_t, kEditorStripCount>>& randomFlags,
+                    std::optional<bool> sampleRowsShown = std::nullopt);
 // Writes "expandedfoldernames".
 bool saveBrowserSettings(const std::string& settingsFilePath, const std::vector<std::string>& expandedFolderNames);
 

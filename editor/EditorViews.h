@@ -34,6 +34,7 @@ class MidiAssignator2;
 class MuteButton;
 class Oscilloscope;
 class PadButton;
+class PageSwitch;
 class PlayHead;
 class PresetDisplay;
 class ScrollBar;
@@ -109,8 +110,9 @@ struct EditorViews {
     VSTGUI::COptionMenu* outputMenu = nullptr;
     VSTGUI::CTextLabel* assignedNotes = nullptr;
 
-    // The mixer.
+    // The mixer, and the labels of its rows at its left.
     VSTGUI::CViewContainer* mixer = nullptr;
+    std::array<VSTGUI::CTextLabel*, 4> mixerRowLabels{};
     PerStrip<VSTGUI::CViewContainer> stripContainers{};
     PerStrip<VSTGUI::CTextLabel> stripNames{};
     PerStrip<Knob> volumeKnobs{};
@@ -125,8 +127,9 @@ struct EditorViews {
     PerStrip<MuteButton> muteButtons{};
     PerStrip<MuteButton> soloButtons{};
 
-    // The sample rows page.
+    // The sample rows page, and the switch between it and the mixer.
     VSTGUI::CViewContainer* sampleRowsPage = nullptr;
+    PageSwitch* lowerPageSwitch = nullptr;
     VSTGUI::CViewContainer* rowsContainer = nullptr;
     PerStrip<VSTGUI::CTextLabel> rowColourMarks{};
     PerStrip<VSTGUI::CTextLabel> rowNames{};

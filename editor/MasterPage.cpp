@@ -96,9 +96,10 @@ void buildPresetBar(WindowBuild& build, CViewContainer& page) {
     bar->addView(display);
     build.views.presetDisplay = display;
 
-    addIconButton(build, *bar, CPoint(364, 4), build.loadIcon, build.actions.choosePresetFile, "Load Preset");
-    addIconButton(build, *bar, CPoint(390, 4), build.saveIcon, build.actions.savePresetAs, "save Preset");
     page.addView(bar);
+    // The icons lie on the page, over the bar's right end.
+    addIconButton(build, page, CPoint(364, 4), build.loadIcon, build.actions.choosePresetFile, "Load Preset");
+    addIconButton(build, page, CPoint(390, 4), build.saveIcon, build.actions.savePresetAs, "save Preset");
 }
 
 void buildRandomKitBox(WindowBuild& build, CViewContainer& page) {

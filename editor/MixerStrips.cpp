@@ -1,6 +1,8 @@
 #include "editor/MixerStrips.h"
 
+#include <iterator>
 #include <string>
+#include <tuple>
 
 #include "controls/ArrowButton.h"
 #include "controls/Button.h"
@@ -162,12 +164,14 @@ void buildStrip(WindowBuild& build, CViewContainer& mixer, int32_t s) {
 
 void buildMixerStrips(WindowBuild& build) {
     CViewContainer& main = *build.views.mainContainer;
-    for (const SideLabel& spec : kSideLabels) {
-        auto* label = new CTextLabel(spec.rect, spec.text);
+    static_assert(std::size(kSideLabels) == std::tuple_size_v<decltype(EditorViews::mixerRowLabels)>);
+    for (size_t i = 0; i < std::size(kSideLabels); ++i) {
+        auto* label = new CTextLabel(kSideLabels[i].rect, kSideLabels[i].text);
         label->setTransparency(true);
         label->setFont(build.fonts.mixer.get());
         label->setFontColor(kSideLabelColour);
         main.addView(label);
+        build.views.mixerRowLabels[i] = label;
     }
 
     auto* mixer = new CViewContainer(CRect(kMixerLeft, kMixerTop, kMixerRight, kMixerBottom));

@@ -2,12 +2,15 @@
 
 #include "controls/Button.h"
 #include "controls/Knob2.h"
+#include "controls/PageSwitch.h"
 #include "controls/SequencerStrip.h"
 #include "editor/ActionTag.h"
 #include "editor/MixerStrips.h"
 #include "editor/WindowBuild.h"
 #include "platform/vstgui/CScrollView.h"
 #include "platform/vstgui/CTextLabel.h"
+
+#include <cmath>
 
 using namespace VSTGUI;
 
@@ -127,6 +130,54 @@ void buildSampleStrips(WindowBuild& build) {
 
     page->setVisible(false);
     build.views.mainContainer->addView(page);
+}
+
+void buildLowerPageSwitch(WindowBuild& build) {
+    const CRect rect(kLowerPageSwitchLeft, kLowerPageSwitchTop, kLowerPageSwitchRight, kLowerPageSwitchBottom);
+    auto* pageSwitch = new PageSwitch(rect, build.listener, kLowerPageAction, {"MIX", "SEQ"});
+    pageSwitch->setFont(build.fonts.tab.get());
+    pageSwitch->setFrameColor(colours::kAccent);
+    pageSwitch->setTooltipText("Mixer or step sequencer");
+    build.views.mainContainer->addView(pageSwitch);
+    build.views.lowerPageSwitch = pageSwitch;
+}
+
+void showSampleRows(EditorViews& views, bool shown) {
+    if (views.mixer)
+        views.mixer->setVisible(!shown);
+    for (CTextLabel* label : views.mixerRowLabels)
+        if (label)
+            label->setVisible(!shown);
+    if (views.sampleRowsPage)
+        views.sampleRowsPage->setVisible(shown);
+    if (views.lowerPageSwitch)
+        views.lowerPageSwitch->setValue(shown ? 1.f : 0.f);
+}
+
+bool sampleRowsShown(const EditorViews& views) {
+    return views.sampleRowsPage && views.sampleRowsPage->isVisible();
+}
+
+int32_t sampleRowAt(const EditorViews& views, const CPoint& where) {
+    const CViewContainer* rows = views.rowsContainer;
+    if (!rows || !rows->isShown())
+        return -1;
+    // Rows scrolled out of the area are not there: only the scroll area's rectangle counts.
+    const CView* area = rows->getParentView() ? rows->getParentView()->getParentView() : nullptr;
+    CRect visible = area ? area->getViewSize() : rows->getViewSize();
+    if (area)
+        area->localToFrame(visible);
+    else
+        rows->localToFrame(visible);
+    if (!visible.pointInside(where))
+        return -1;
+    CPoint local = where;
+    rows->frameToLocal(local);
+    local.offset(-rows->getViewSize().left, -rows->getViewSize().top);
+    if (local.x < 0 || local.x >= rows->getViewSize().getWidth() || local.y < 0)
+        return -1;
+    const auto row = static_cast<int32_t>(std::floor(local.y / kSampleRowHeight));
+    return row < kStripCount ? row : -1;
 }
 
 }  // namespace skinthunder

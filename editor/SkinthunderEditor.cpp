@@ -156,6 +156,9 @@ bool PLUGIN_API SkinthunderEditor::open(void* parent, const PlatformType& platfo
         setZoom(zoom_);
     requestMidiAssign();
     requestCurrentPresetIndex();
+    // The sample rows show the patterns the sequencers play, also those painted in an
+    // earlier window.
+    link_->sendIntMessage(command::kGetStepPatterns, 1);
     setKnobDragRange(readParam(param::kKnobSpeed));
     return true;
 }
@@ -192,6 +195,8 @@ void SkinthunderEditor::buildWindow(const EditorSettings& settings) {
     main->addView(buildStripPanel(build));
     buildMixerStrips(build);
     buildSampleStrips(build);
+    buildLowerPageSwitch(build);
+    showSampleRows(views_, settings.sampleRowsShown);
 
     SettingsView2::Zoom zoom{[this] { return zoom_; }, [this](double z) { setZoom(z); }};
     views_.settingsView = new SettingsView2(base, *this, actions_, std::move(zoom));
@@ -234,7 +239,8 @@ void PLUGIN_API SkinthunderEditor::close() {
         randomFlags[s] = flag ? static_cast<int32_t>(flag->getValue()) : 0;
     }
     saveUiSettings(settingsFilePath(), zoom_,
-                   haveFlags ? std::optional<std::array<int32_t, kStripCount>>(randomFlags) : std::nullopt);
+                   haveFlags ? std::optional<std::array<int32_t, kStripCount>>(randomFlags) : std::nullopt,
+                   sampleRowsShown(views_));
 
     releaseWindow();
     link_->disconnectEditor();

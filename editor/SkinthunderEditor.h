@@ -236,6 +236,7 @@ public:
     int32_t sequencerStepCount(int32_t strip) const override;
     int32_t sequencerPlayStep(int32_t strip) const override;
     void setSequencerPlayStep(int32_t strip, int32_t step) override;
+    void setSequencerSteps(const StepPattern& pattern) override;
     void setHostPlaying(bool playing) override {
         hostPlaying_ = playing;
     }
@@ -357,6 +358,7 @@ private:
     void buildWindow(const EditorSettings& settings);
     void releaseWindow();
     bool isSettingsViewShown() const;
+    bool browserTakesKeys() const;
     double readParam(int32_t id) const;
     int32_t selectedStrip() const;
 
@@ -377,6 +379,8 @@ private:
     void loadPresetAt(int32_t index);
     bool freshComponentState();
     void showWaveformMenu(const VSTGUI::CPoint& where);
+    // The strip page's "MIDI ASSIGN" text: the notes that play the strip.
+    void showAssignedNotes(int32_t strip);
     void showColorEditor(int32_t index, const VSTGUI::CColor& colour);
     void startMidiLearn(int32_t strip, const VSTGUI::CPoint& where);
     void endModalEdit(ModalView<VSTGUI::CTextEdit>& edit);

@@ -9,6 +9,7 @@
 
 #include "controls/TabView.h"
 #include "editor/DroppedPaths.h"
+#include "editor/SampleRows.h"
 #include "editor/SkinthunderEditor.h"
 #include "engine/ParameterIds.h"
 #include "plugin/EditorToPlugin.h"
@@ -22,8 +23,6 @@ using namespace VSTGUI;
 namespace skinthunder {
 
 namespace {
-
-constexpr CColor kStripUnderDrag(56, 56, 56, 255);
 
 // The paths a drop carries, in order: file paths as they come, XML texts by the file they name.
 std::vector<std::string> droppedPaths(const DataPackage* data) {
@@ -55,7 +54,7 @@ void SkinthunderEditor::highlightStripsUnder(const CPoint& where) {
     const int32_t under = stripAt(where);
     for (int32_t s = 0; s < kStripCount; ++s) {
         if (CViewContainer* strip = views_.stripContainers[s]) {
-            strip->setBackgroundColor(s == under ? kStripUnderDrag : kTransparentCColor);
+            strip->setBackgroundColor(s == under ? colours::kHighlightedStrip : kTransparentCColor);
             strip->invalid();
         }
     }
@@ -77,7 +76,7 @@ bool SkinthunderEditor::onDrop(const DragEventData& data) {
         browserPage = views_.leftTabView->getViewSize();
         views_.leftTabView->localToFrame(browserPage);
     }
-    if (leftTab == 1 && views_.leftTabView && views_.leftTabView->isVisible() && browserPage.pointInside(where)) {
+    if (leftTab == 1 && views_.leftTabView && views_.leftTabView->isShown() && browserPage.pointInside(where)) {
         // The browser's own rows dropped back on it: nothing to add.
         if (browserDrag)
             return false;
@@ -88,7 +87,10 @@ bool SkinthunderEditor::onDrop(const DragEventData& data) {
     }
 
     const bool setFolder = (readParam(param::kSetFolderOnImport) >= 0.5) != data.modifiers.has(kControl);
-    const int32_t under = stripAt(where);
+    // The strip under the drop: its mixer strip, or its sample row while the rows show.
+    int32_t under = stripAt(where);
+    if (under < 0)
+        under = sampleRowAt(views_, where);
     const int32_t strip = under >= 0 ? under : selectedStrip();
     for (const std::string& path : droppedPaths(data.data))
         handleDroppedPath(path, strip, setFolder);

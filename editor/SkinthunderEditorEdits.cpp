@@ -8,6 +8,7 @@
 #include "controls/Button.h"
 #include "controls/ControlValueDisplay.h"
 #include "editor/ActionTag.h"
+#include "editor/SampleRows.h"
 #include "editor/ValueTexts.h"
 #include "editor/ValueTooltip.h"
 #include "engine/ParameterIds.h"
@@ -71,6 +72,10 @@ void SkinthunderEditor::valueChanged(CControl* control) {
     }
     if (const int32_t s = actionStrip(tag, kSelectStripAction); s >= 0) {
         edits_.edit(param::kSelectPad, s / 15.0);
+        return;
+    }
+    if (tag == kLowerPageAction) {
+        showSampleRows(views_, value >= 0.5f);
         return;
     }
     if (const int32_t s = randomSwitchStrip(views_, control); s >= 0) {

@@ -8,6 +8,7 @@
 #include "controls/MuteButton.h"
 #include "controls/PresetDisplay.h"
 #include "controls/TabView.h"
+#include "editor/TreeView.h"
 #include "controls/WaitView.h"
 #include "controls/WaveformDisplay.h"
 #include "editor/ActionTag.h"
@@ -33,9 +34,10 @@ namespace {
 constexpr CCoord kRenameZone = 20;
 constexpr CColor kEditBack(20, 20, 20, 255);
 
-// Whether a frame point lies in a shown view (its rectangle mapped to frame coordinates).
+// Whether a frame point lies in a view the window shows (its rectangle mapped to frame
+// coordinates): a view hidden, or inside a hidden container, is never hit.
 bool hits(const CView* view, const CPoint& where) {
-    if (!view || !view->isVisible())
+    if (!view || !view->isShown())
         return false;
     CRect r = view->getViewSize();
     view->localToFrame(r);
@@ -238,12 +240,17 @@ void SkinthunderEditor::onTextEditPlatformControlLostFocus(CTextEdit* edit) {
 
 //--- Keys ------------------------------------------------------------------------------------
 
+// Keys go to the sample browser only while the window shows it.
+bool SkinthunderEditor::browserTakesKeys() const {
+    return browserKeys_ && views_.sampleBrowser && views_.sampleBrowser->isShown() && !isSettingsViewShown();
+}
+
 int32_t SkinthunderEditor::onKeyDown(const VSTGUI::VstKeyCode& code, CFrame* /*frame*/) {
-    return browserKeys_ ? sampleBrowserKeyDown(code) : -1;
+    return browserTakesKeys() ? sampleBrowserKeyDown(code) : -1;
 }
 
 int32_t SkinthunderEditor::onKeyUp(const VSTGUI::VstKeyCode& /*code*/, CFrame* /*frame*/) {
-    return browserKeys_ ? 1 : -1;
+    return browserTakesKeys() ? 1 : -1;
 }
 
 }  // namespace skinthunder

@@ -4,6 +4,7 @@
 
 #include "editor/SkinthunderEditor.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "controls/Button.h"
@@ -49,6 +50,14 @@ void SkinthunderEditor::parameterChanged(int32_t id, float value) {
     if (CControl* control = registry_.controlOf(id)) {
         control->setValueNormalized(value);
         control->invalid();
+    }
+    // The pages the tab views show follow their parameters too (a restored state, a host).
+    for (TabView* tabs : {views_.leftTabView, views_.stripTabView}) {
+        if (!tabs || tabs->getTag() != id || !std::isfinite(value))
+            continue;
+        const auto rounded = tabs == views_.leftTabView ? std::lround((tabs->getTabCount() - 1) * value)
+                                                        : static_cast<long>((tabs->getTabCount() - 1) * value);
+        tabs->selectTab(static_cast<int32_t>(rounded));
     }
 }
 
@@ -122,6 +131,8 @@ void SkinthunderEditor::setMidiAssignTable(const NoteTable& table) {
         setPadValue(s, 0.f);
     if (views_.noteGrid)
         views_.noteGrid->invalid();
+    // The strip page's notes come from the table: a learn or a removal shows at once.
+    showAssignedNotes(selectedStrip());
 }
 
 int32_t SkinthunderEditor::noteTableEntry(int32_t note) const {
@@ -194,6 +205,14 @@ int32_t SkinthunderEditor::sequencerPlayStep(int32_t strip) const {
 void SkinthunderEditor::setSequencerPlayStep(int32_t strip, int32_t step) {
     if (isStripIndex(strip) && views_.sequencers[strip])
         views_.sequencers[strip]->setPlayStep(step);
+}
+
+void SkinthunderEditor::setSequencerSteps(const StepPattern& pattern) {
+    SequencerStrip* sequencer = isStripIndex(pattern.strip) ? views_.sequencers[pattern.strip] : nullptr;
+    if (!sequencer)
+        return;
+    for (int32_t step = 0; step < sequencer->getStepCount(); ++step)
+        sequencer->setStep(step, step < pattern.stepCount && pattern.steps[step] != 0);
 }
 
 void SkinthunderEditor::setComponentStateCopy(const uint8_t* data, size_t size) {

@@ -95,7 +95,11 @@ void buildSampleEditPage(WindowBuild& build, CViewContainer& page) {
 }
 
 void buildEffectsPage(WindowBuild& build, CViewContainer& page) {
-    const CRect area(0, 0, kPageRect.getWidth(), kPageRect.getHeight());
+    // The tab view stands 2 pixels into the panel, so its pages reach 2 pixels past the
+    // panel's bottom edge: the effect views end at the panel's edge, so that the row of their
+    // tabs along their bottom shows whole.
+    const CCoord overhang = kTabViewRect.bottom - kStripPanel.getHeight();
+    const CRect area(0, 0, kPageRect.getWidth(), kPageRect.getHeight() - overhang);
     for (int32_t s = 0; s < kStripCount; ++s) {
         auto* fx = new FxView(area, build.editor, s);
         if (build.fonts.tab)

@@ -35,8 +35,6 @@ namespace skinthunder {
 
 namespace {
 
-constexpr CColor kHighlightedStrip(56, 56, 56, 255);
-
 template <size_t N>
 std::string fixedText(const char (&text)[N]) {
     return std::string(text, strnlen(text, N));
@@ -69,6 +67,18 @@ std::vector<std::string> SkinthunderEditor::midiNoteName(int32_t strip) const {
     return names;
 }
 
+void SkinthunderEditor::showAssignedNotes(int32_t strip) {
+    if (!views_.assignedNotes)
+        return;
+    std::string notes;
+    for (const std::string& name : midiNoteName(strip))
+        notes += (notes.empty() ? "" : " | ") + name;
+    if (notes == views_.assignedNotes->getText())
+        return;
+    views_.assignedNotes->setText(notes);
+    views_.assignedNotes->invalid();
+}
+
 void SkinthunderEditor::refreshStripPage(const DisplayRecord& record) {
     if (!open_)
         return;
@@ -78,7 +88,7 @@ void SkinthunderEditor::refreshStripPage(const DisplayRecord& record) {
     if (views_.stripContainers[s]) {
         for (int32_t i = 0; i < kStripCount; ++i) {
             if (CViewContainer* strip = views_.stripContainers[i]) {
-                strip->setBackgroundColor(i == s ? kHighlightedStrip : kTransparentCColor);
+                strip->setBackgroundColor(i == s ? colours::kHighlightedStrip : kTransparentCColor);
                 strip->invalid();
             }
         }
@@ -131,13 +141,7 @@ void SkinthunderEditor::refreshStripPage(const DisplayRecord& record) {
         views_.loadSampleButton->setTag(kLoadSampleAction + s);
     if (views_.randomFolderButton)
         views_.randomFolderButton->setTag(kRandomFolderAction + s);
-    if (views_.assignedNotes) {
-        std::string notes;
-        for (const std::string& name : midiNoteName(s))
-            notes += (notes.empty() ? "" : " | ") + name;
-        views_.assignedNotes->setText(notes);
-        views_.assignedNotes->invalid();
-    }
+    showAssignedNotes(s);
     if (views_.presetDisplay) {
         views_.presetDisplay->setPresetName(fixedText(record.presetName));
         views_.presetDisplay->invalid();

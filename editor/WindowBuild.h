@@ -47,7 +47,12 @@ inline constexpr VSTGUI::CColor kGrey{127, 127, 127, 255};
 inline constexpr VSTGUI::CColor kLabelGrey{175, 175, 175, 255};
 inline constexpr VSTGUI::CColor kStripMenuFrame{0, 174, 239, 255};
 inline constexpr VSTGUI::CColor kStripMenuBack{0, 174, 239, 96};
-inline constexpr VSTGUI::CColor kSelectedStrip{51, 51, 51, 255};
+// The selected mixer strip's lane: a light veil over the window's background, so that the
+// wells and windows the background draws for every strip (knobs, scope, menu, pad) show in it
+// too. Over the lane's grey it gives about (51, 51, 51) when the window is built and (56, 56,
+// 56) once the strip page is refreshed, or under a drag.
+inline constexpr VSTGUI::CColor kSelectedStrip{255, 255, 255, 25};
+inline constexpr VSTGUI::CColor kHighlightedStrip{255, 255, 255, 30};
 }  // namespace colours
 
 struct WindowBuild {

@@ -9,12 +9,17 @@
 
 namespace skinthunder {
 
-CommandHandler::CommandHandler(SkinthunderSynth& synth, PadRequests& padRequests, MessageSink& sink, Dialect kind)
+CommandHandler::CommandHandler(SkinthunderSynth& synth, MomentaryPresses& momentary, MessageSink& sink, Dialect kind)
     : engine(synth),
-      pads(padRequests),
+      presses(momentary),
       replies(sink),
       dialect(kind),
-      peakRequest(std::make_unique<SampleDisplayBlock>()) {}
+      peakRequest(std::make_unique<SampleDisplayBlock>()) {
+    for (int32_t strip = 0; strip < kStripCount; ++strip) {
+        stepPatterns[static_cast<size_t>(strip)].strip = strip;
+        stepPatterns[static_cast<size_t>(strip)].stepCount = 16;
+    }
+}
 
 void CommandHandler::setPresetFileReader(std::function<bool(const std::string&)> reader) {
     presetFileReader = std::move(reader);
@@ -126,6 +131,7 @@ CommandHandler::Answer CommandHandler::handleBinary(const IncomingMessage& messa
             pattern.stepCount > PatternPlayer::kMaxSteps)
             return Answer::Refused;
         engine.setStepPattern(pattern);
+        stepPatterns[static_cast<size_t>(pattern.strip)] = pattern;
         return Answer::Ok;
     }
     return Answer::Unhandled;
@@ -142,11 +148,16 @@ CommandHandler::Answer CommandHandler::handleInt(const IncomingMessage& message)
     };
 
     if (has(command::kPlaySound)) {
-        pads.play.store(lowInt32(value), std::memory_order_release);
+        presses.pressPad(lowInt32(value));
         handedOver();
     }
     if (has(command::kStopSound)) {
-        pads.stop.store(lowInt32(value), std::memory_order_release);
+        presses.releasePad(lowInt32(value));
+        handedOver();
+    }
+    if (has(command::kPressMomentary)) {
+        if (value >= 0 && value < param::kCount)
+            presses.latchParameterPress(static_cast<int32_t>(value));
         handedOver();
     }
     if (has(command::kWaitForMidi)) {
@@ -184,6 +195,10 @@ CommandHandler::Answer CommandHandler::handleInt(const IncomingMessage& message)
     if (has(command::kResetNameStrip))
         for (int32_t strip = 0; strip < kStripCount; ++strip)
             engine.setStripName(std::to_string(strip + 1), strip);
+    if (has(command::kGetStepPatterns)) {
+        replies.sendBinary(command::kSetStepPatterns, stepPatterns.data(), payload::kStepPatternsSize);
+        handedOver();
+    }
     if (has(command::kSaveCurrentPresetIndex))
         currentPresetIndex = lowInt32(value);
     if (has(command::kGetCurrentPresetIndex))

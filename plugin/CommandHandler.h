@@ -12,13 +12,14 @@
 //    format's base handler (`Answer::Unhandled`); "assignatormidi", "changepresetname" and
 //    the integer commands are answered that way or refused, as the protocol fixes.
 //  * DirectCalls (native VST2): one command per call; "assignatormidi", "PlaySound",
-//    "StopSound", "wait4midi", "stopwait4midi" and "getmidiassign" answer success;
+//    "StopSound", "pressmomentary", "wait4midi", "stopwait4midi" and "getmidiassign" answer success;
 //    "changepresetname" marks the display dirty instead of replying at once; presets arrive
 //    by path ("loadvst3preset", read by the format's preset reader) instead of as a chunk.
 //
-// Main thread only. The pad requests are the one thing the audio thread takes from here.
+// Main thread only. The pads' and momentary parameters' presses are the one thing the
+// audio thread takes from here (plugin/MomentaryPresses.h).
 
-#include <atomic>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,16 +27,9 @@
 
 #include "engine/SkinthunderSynth.h"
 #include "plugin/MessageChannel.h"
+#include "plugin/MomentaryPresses.h"
 
 namespace skinthunder {
-
-// The pads the editor pressed or released since the last block: written by the command
-// handler ("PlaySound", "StopSound"), taken by the next block. A second press before the
-// block replaces the first. -1 = none.
-struct PadRequests {
-    std::atomic<int32_t> play{-1};
-    std::atomic<int32_t> stop{-1};
-};
 
 class CommandHandler {
 public:
@@ -44,7 +38,7 @@ public:
     // VST3 base handler, which refuses all but its own text messages).
     enum class Answer { Ok, Refused, Unhandled };
 
-    CommandHandler(SkinthunderSynth& engine, PadRequests& pads, MessageSink& replies, Dialect dialect);
+    CommandHandler(SkinthunderSynth& engine, MomentaryPresses& presses, MessageSink& replies, Dialect dialect);
 
     CommandHandler(const CommandHandler&) = delete;
     CommandHandler& operator=(const CommandHandler&) = delete;
@@ -64,12 +58,15 @@ private:
     Answer answer(bool success) const { return success ? Answer::Ok : Answer::Refused; }
 
     SkinthunderSynth& engine;
-    PadRequests& pads;
+    MomentaryPresses& presses;
     MessageSink& replies;
     const Dialect dialect;
     int32_t currentPresetIndex = 0;
     std::function<bool(const std::string&)> presetFileReader;
     std::unique_ptr<SampleDisplayBlock> peakRequest;  // scratch for the peak requests
+    // The patterns the strips' sequencers were last given ("updatenotes"), for an editor that
+    // opens later ("getstepnotes"): the engine keeps them only as the notes it plays.
+    std::array<StepPattern, kStripCount> stepPatterns{};
 };
 
 }  // namespace skinthunder

@@ -1,5 +1,7 @@
 #include "plugin/ControllerEditorLink.h"
 
+#include "plugin/MessageProtocol.h"
+#include "plugin/MomentaryPresses.h"
 #include "plugin/SkinthunderController.h"
 #include "plugin/Vst3Messages.h"
 
@@ -32,8 +34,13 @@ bool ControllerEditorLink::performEdit(int32_t id, double value) {
     const auto tag = static_cast<Vst::ParamID>(id);
     if (controller->setParamNormalized(tag, value) == kResultFalse)
         return false;
+    // A press of a parameter that acts on its press reaches the processor's latch at once:
+    // the host may hand the processor this press and its release in one block.
+    const double taken = controller->getParamNormalized(tag);
+    if (MomentaryPresses::isMomentaryParameter(id) && MomentaryPresses::isPress(taken))
+        sendIntMessage(command::kPressMomentary, id);
     // The host gets the value the parameter took (clamped to 0..1), never a stray one.
-    controller->performEdit(tag, controller->getParamNormalized(tag));
+    controller->performEdit(tag, taken);
     return true;
 }
 

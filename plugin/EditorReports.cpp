@@ -61,6 +61,18 @@ EditorReports::Answer EditorReports::handleBinary(const IncomingMessage& message
         return Answer::Refused;
     }
 
+    if (message.binary(command::kSetStepPatterns, p)) {
+        if (p.size != payload::kStepPatternsSize)
+            return Answer::Refused;
+        for (int32_t strip = 0; strip < kStripCount && editor; ++strip) {
+            StepPattern pattern{};
+            std::memcpy(&pattern, p.data + strip * payload::kStepPatternSize, payload::kStepPatternSize);
+            if (pattern.strip == strip && pattern.stepCount >= 1 && pattern.stepCount <= PatternPlayer::kMaxSteps)
+                editor->setSequencerSteps(pattern);
+        }
+        return Answer::Ok;
+    }
+
     if (message.binary(command::kSetSampleData, p)) {
         if (p.size != payload::kSampleDisplayBlockSize)
             return Answer::Refused;

@@ -67,6 +67,9 @@ inline constexpr char kUpdateNotes[] = "updatenotes";
 // Editor and controls to the processor, int.
 inline constexpr char kPlaySound[] = "PlaySound";
 inline constexpr char kStopSound[] = "StopSound";
+// The editor pressed a parameter that acts on its press (value: the parameter id), sent
+// before the host gets the edit (plugin/MomentaryPresses.h).
+inline constexpr char kPressMomentary[] = "pressmomentary";
 inline constexpr char kWaitForMidi[] = "wait4midi";
 inline constexpr char kStopWaitForMidi[] = "stopwait4midi";
 inline constexpr char kGetMidiAssign[] = "getmidiassign";
@@ -82,6 +85,8 @@ inline constexpr char kResetNameStrip[] = "resetnamestrip";
 inline constexpr char kSaveCurrentPresetIndex[] = "savecurrentpresetindex";
 inline constexpr char kGetCurrentPresetIndex[] = "getcurrentpresetindex";
 inline constexpr char kGetChunk[] = "getchunk";
+// Asks for the step patterns the strips' sequencers play ("setstepnotes" answers).
+inline constexpr char kGetStepPatterns[] = "getstepnotes";
 
 // The native VST2 effect's editor only: a preset file by path, read by the effect.
 inline constexpr char kLoadPresetFile[] = "loadvst3preset";
@@ -97,6 +102,8 @@ inline constexpr char kUpdateDisplay[] = "updateDisplay";
 inline constexpr char kSyncParam[] = "syncparam";
 inline constexpr char kMasterVuMeter[] = "processmastervumeter";
 inline constexpr char kSetMidiAssign[] = "setmidiassign";
+// The 16 strips' step patterns, strip 0 first: 16 `StepPattern` records.
+inline constexpr char kSetStepPatterns[] = "setstepnotes";
 inline constexpr char kCopyComponentChunk[] = "copycomponentchunk";
 
 // Processor to controller, float.
@@ -117,6 +124,7 @@ inline constexpr size_t kSampleDisplayBlockSize = sizeof(SampleDisplayBlock);
 inline constexpr size_t kDisplayRecordSize = sizeof(DisplayRecord);
 inline constexpr size_t kNoteEventSize = sizeof(NoteEvent);
 inline constexpr size_t kStepPatternSize = sizeof(StepPattern);
+inline constexpr size_t kStepPatternsSize = kStripCount * kStepPatternSize;  // "setstepnotes"
 inline constexpr size_t kPresetNameSize = 24;  // "changepresetname"
 inline constexpr size_t kScopeSamples = static_cast<size_t>(ScopeRing::kSize);
 // The most scope bytes one drain yields (the ring keeps one slot free).

@@ -4,7 +4,7 @@ namespace skinthunder {
 
 PluginCore::PluginCore(MessageSink& sink, CommandHandler::Dialect dialect, TimerReports::Options options)
     : synth(std::make_unique<SkinthunderSynth>()),
-      handler(std::make_unique<CommandHandler>(*synth, pads, sink, dialect)),
+      handler(std::make_unique<CommandHandler>(*synth, momentary, sink, dialect)),
       timer(std::make_unique<TimerReports>(*synth, transport, sink, options)) {}
 
 void PluginCore::beginBlock(const TransportState* hostTransport, int32_t count) {
@@ -18,15 +18,6 @@ void PluginCore::beginBlock(const TransportState* hostTransport, int32_t count) 
     if (count > 0 && current.projectTimeMusic >= 0.0)
         transport.playing.store(current.playing, std::memory_order_relaxed);
     transport.beats.store(current.projectTimeMusic, std::memory_order_relaxed);
-}
-
-void PluginCore::playPendingPads() {
-    const int32_t play = pads.play.exchange(-1, std::memory_order_acq_rel);
-    if (play != -1)
-        synth->triggerPad(play);
-    const int32_t stop = pads.stop.exchange(-1, std::memory_order_acq_rel);
-    if (stop != -1)
-        synth->releasePad(stop);
 }
 
 void PluginCore::endBlock(int32_t count) {

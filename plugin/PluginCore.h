@@ -8,9 +8,10 @@
 //
 // Threads: `engine()` follows the contract of engine/SkinthunderSynth.h. The block steps run
 // on the audio thread, in this order per block: `beginBlock`, the host's parameter changes
-// and notes (straight to the engine), `playPendingPads`, the buses (`engine().renderBlock`),
-// `endBlock`. Commands and reports run on the main thread; the pad requests and the
-// transport report are the atomics between the two.
+// (`applyHostValue`) and notes (straight to the engine), `takePresses`, the buses
+// (`engine().renderBlock`), `endBlock`. Commands and reports run on the main thread; the
+// momentary presses (plugin/MomentaryPresses.h) and the transport report are the atomics
+// between the two.
 
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "engine/TransportState.h"
 #include "plugin/CommandHandler.h"
 #include "plugin/MessageChannel.h"
+#include "plugin/MomentaryPresses.h"
 #include "plugin/TimerReports.h"
 
 namespace skinthunder {
@@ -33,20 +35,27 @@ public:
     SkinthunderSynth& engine() { return *synth; }
     CommandHandler& commands() { return *handler; }
     TimerReports& reports() { return *timer; }
+    MomentaryPresses& presses() { return momentary; }
 
     //--- The audio block
     // Starts a block of `count` frames: applies a state that arrived while audio ran, takes
     // the host transport (none: the engine keeps the last one), lets the sequencers follow
     // it and reports the play state to the timer.
     void beginBlock(const TransportState* hostTransport, int32_t count);
-    // The pads the editor pressed or released since the last block.
-    void playPendingPads();
+    // The host's value of a parameter in this block: its last value, and whether any value of
+    // the block pressed it (for the parameters that act on their press).
+    void applyHostValue(int32_t id, double last, bool pressedInBlock) {
+        momentary.hostValue(*synth, id, last, pressedInBlock);
+    }
+    // The presses of the pads and momentary parameters that wait for a block, and their
+    // releases.
+    void takePresses(int32_t count) { momentary.takeInto(*synth, count); }
     // After the last bus: the scope rings.
     void endBlock(int32_t count);
 
 private:
     std::unique_ptr<SkinthunderSynth> synth;
-    PadRequests pads;
+    MomentaryPresses momentary;
     HostTransportReport transport;
     std::unique_ptr<CommandHandler> handler;
     std::unique_ptr<TimerReports> timer;

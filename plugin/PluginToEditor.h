@@ -19,6 +19,7 @@
 
 #include "engine/DisplayRecords.h"
 #include "engine/EngineLimits.h"
+#include "engine/PatternPlayer.h"
 
 namespace skinthunder {
 
@@ -74,6 +75,8 @@ public:
     virtual int32_t sequencerPlayStep(int32_t strip) const = 0;
     // Marks the playing step of a strip's step sequencer (-1: none) and redraws it.
     virtual void setSequencerPlayStep(int32_t strip, int32_t step) = 0;
+    // The pattern a strip's sequencer plays ("setstepnotes"): its steps shown, none sent back.
+    virtual void setSequencerSteps(const StepPattern& pattern) = 0;
     virtual void setHostPlaying(bool playing) = 0;
 
     //--- Presets ("sendcurrentpresetindex", "copycomponentchunk")

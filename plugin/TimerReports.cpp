@@ -23,6 +23,13 @@ void TimerReports::tick() {
     TimerFlags& flags = engine.flags;
     if (flags.noteEventsPending.exchange(false))
         sendNoteEvents();
+    // Restored parameters go before the display record: the editor shows the record with the
+    // values it was made from (the selected strip, the pages), not the ones before the restore.
+    if (flags.paramsRestored.exchange(false)) {
+        for (int32_t id = 0; id < param::kCount; ++id)
+            parameterArray[static_cast<size_t>(id)] = engine.parameter(id);
+        sink.sendBinary(command::kSyncParam, parameterArray.data(), payload::kParameterArraySize);
+    }
     if (flags.displayDirty.exchange(false)) {
         if (!sendSampleInfo(engine, sink, LockPolicy::SkipIfBusy) ||
             !sendDisplayRecord(engine, sink, LockPolicy::SkipIfBusy))
@@ -37,11 +44,6 @@ void TimerReports::tick() {
         sink.sendFloat(command::kStopSeqPlayBar, 0.0);
     if (flags.transportChanged.exchange(false))
         sink.sendInt(command::kHostPlaying, transport.playing.load(std::memory_order_relaxed) ? 1 : 0);
-    if (flags.paramsRestored.exchange(false)) {
-        for (int32_t id = 0; id < param::kCount; ++id)
-            parameterArray[static_cast<size_t>(id)] = engine.parameter(id);
-        sink.sendBinary(command::kSyncParam, parameterArray.data(), payload::kParameterArraySize);
-    }
     sendScopes();
     sendMasterMeter();
     sendPlayHead();

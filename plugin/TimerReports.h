@@ -1,8 +1,8 @@
 #pragma once
 
 // One tick of the plug-in's reports to the editor side: the engine's pending main-thread
-// work, then the flagged messages (note events, display record, waveform block, sequencer
-// stop, host play state, restored parameters), then the every-tick ones (master and strip
+// work, then the flagged messages (note events, restored parameters, display record, waveform
+// block, sequencer stop, host play state), then the every-tick ones (master and strip
 // scopes, master meter, play head, and the sequencer play bar while the host plays). The
 // VST3 processor runs it from its 10 ms timer into its peer connection; the native VST2
 // effect from its editor's idle call straight into the editor (`EditorReports`).

@@ -262,12 +262,20 @@ void Vellumkit3::applyParameterChanges(IParameterChanges* changes) {
         const int32 points = queue->getPointCount();
         if (points <= 0 || !isPublishedParameter(id))
             continue;
-        // Only the block's last value counts.
+        // Only the block's last value counts, but a parameter that acts on its press also
+        // learns whether any value of the block pressed it.
         int32 offset = 0;
         ParamValue value = 0.0;
         if (queue->getPoint(points - 1, offset, value) != kResultOk || !std::isfinite(value))
             continue;
-        engine().applyParameter(static_cast<int32_t>(id), std::clamp(value, 0.0, 1.0));
+        const auto parameter = static_cast<int32_t>(id);
+        bool pressed = false;
+        if (MomentaryPresses::isMomentaryParameter(parameter)) {
+            ParamValue point = 0.0;
+            for (int32 p = 0; p < points && !pressed; ++p)
+                pressed = queue->getPoint(p, offset, point) == kResultOk && MomentaryPresses::isPress(point);
+        }
+        core->applyHostValue(parameter, std::clamp(value, 0.0, 1.0), pressed);
     }
 }
 
@@ -331,7 +339,7 @@ tresult PLUGIN_API Vellumkit3::process(ProcessData& data) {
     }
     applyParameterChanges(data.inputParameterChanges);
     applyNoteEvents(data.inputEvents, count);
-    core->playPendingPads();
+    core->takePresses(count);
 
     if (data.numOutputs <= 0 || !data.outputs)
         return kResultOk;

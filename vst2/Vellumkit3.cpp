@@ -69,7 +69,13 @@ void Vellumkit3::applyHostValue(VstInt32 index, float value) {
 
 void Vellumkit3::applyWaitingValues() {
     waiting.take([this](int32_t id) {
-        applyHostValue(id, waitingValues[static_cast<size_t>(id)].load(std::memory_order_acquire));
+        const float value = waitingValues[static_cast<size_t>(id)].load(std::memory_order_acquire);
+        // A press was latched when it arrived (`setParameter`); the value waiting now may
+        // already be its release.
+        if (MomentaryPresses::isMomentaryParameter(id))
+            core.applyHostValue(id, value, false);
+        else
+            applyHostValue(id, value);
     });
 }
 
@@ -80,6 +86,8 @@ void Vellumkit3::setParameter(VstInt32 index, float value) {
         applyHostValue(index, value);
         return;
     }
+    if (MomentaryPresses::isMomentaryParameter(index) && MomentaryPresses::isPress(value))
+        core.presses().latchParameterPress(index);
     waitingValues[static_cast<size_t>(index)].store(value, std::memory_order_release);
     waiting.mark(index);
 }

@@ -66,7 +66,7 @@ void Vellumkit3::processReplacing(float** /*inputs*/, float** outputs, VstInt32 
                            else
                                synth.noteOff(note.note, note.velocity, offset, 0);
                        });
-    core.playPendingPads();
+    core.takePresses(sampleFrames);
     for (int32_t bus = 0; bus < kBusCount; ++bus)
         synth.renderBlock(outputs + 2 * bus, sampleFrames, bus);
     core.endBlock(sampleFrames);

@@ -255,7 +255,7 @@ void CFrame::setCursor(CCursorType cursor) {
 bool CFrame::setFocusView(CView* view) {
     if (view == focusView_)
         return true;
-    if (view && (view->getFrame() != this || !view->isVisible()))
+    if (view && (view->getFrame() != this || !view->isShown()))
         return false;
     CView* old = focusView_;
     focusView_ = view;
@@ -307,11 +307,17 @@ void CFrame::onViewRemoved(CView* view) {
                          modalSessions_.end());
 }
 
+// A hidden view, and every view inside a hidden container, takes no keys and no drop and
+// shows no tooltip.
 void CFrame::onViewHidden(CView* view) {
-    if (focusView_ == view)
+    if (focusView_ && focusView_->isInside(view))
         setFocusView(nullptr);
-    if (tooltipView_ == view)
+    if (tooltipView_ && tooltipView_->isInside(view))
         hideTooltip();
+    if (dragTargetView_ && dragTargetView_->isInside(view)) {
+        dragTargetView_ = nullptr;
+        dragTarget_ = nullptr;
+    }
 }
 
 // ---- Hover and tooltips ----------------------------------------------------------------

@@ -146,12 +146,25 @@ void CView::invalidRect(const CRect& rect) {
         return;
     // Nothing of a view inside a hidden container is drawn: its changes repaint nothing. The
     // container shown again repaints its whole rectangle.
-    for (const CView* view = this; view; view = view->parent_)
-        if (!view->visible_)
-            return;
+    if (!isShown())
+        return;
     CRect r = rect;
     localToFrame(r);
     frame_->invalidRect(r);
+}
+
+bool CView::isShown() const {
+    for (const CView* view = this; view; view = view->parent_)
+        if (!view->visible_)
+            return false;
+    return true;
+}
+
+bool CView::isInside(const CView* ancestor) const {
+    for (const CView* view = this; view; view = view->parent_)
+        if (view == ancestor)
+            return true;
+    return false;
 }
 
 void CView::setVisible(bool state) {

@@ -82,6 +82,10 @@ public:
     // Appearance and behaviour.
     virtual void setVisible(bool state);
     bool isVisible() const { return visible_; }
+    // Visible, and so is every container it lies in: what the window can show of it.
+    bool isShown() const;
+    // Whether the view is `ancestor` or lies inside it.
+    bool isInside(const CView* ancestor) const;
     virtual void setTransparency(bool state);
     bool getTransparency() const { return transparent_; }
     virtual void setMouseEnabled(bool state) { mouseEnabled_ = state; }

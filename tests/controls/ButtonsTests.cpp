@@ -11,6 +11,7 @@
 #include "controls/Button.h"
 #include "controls/FolderButton.h"
 #include "controls/MuteButton.h"
+#include "controls/PageSwitch.h"
 #include "controls/PadButton.h"
 #include "controls/PushButton.h"
 #include "platform/vstgui/CBitmap.h"
@@ -330,6 +331,39 @@ TEST_F(BurgerButtonTest, ThreeBarsAndALeftPressRunsTheAction) {
     EXPECT_EQ(runs, 0);
     click(14, 14);
     EXPECT_EQ(runs, 1);
+}
+
+// A switch of two pages stacked in 32 x 72: segments of 35 with a gap of 2. The shown page's
+// segment is lit in the frame colour, the other faint; a press on the other segment shows its
+// page and tells the listener once; a press on the lit one, or with the right button, nothing.
+class PageSwitchTest : public ControlFrameTest {};
+
+TEST_F(PageSwitchTest, APressOnTheOtherSegmentShowsItsPageOnce) {
+    auto* pageSwitch = add(new PageSwitch(CRect(10, 10, 42, 82), &listener(), 16512, {"MIX", "SEQ"}));
+    EXPECT_EQ(pageSwitch->segmentRect(0), CRect(10, 10, 42, 45));
+    EXPECT_EQ(pageSwitch->segmentRect(1), CRect(10, 47, 42, 82));
+    // Lit: the frame colour over the box; faint: alpha 32 of it over the black frame.
+    EXPECT_EQ(pixel(13, 13), kAccent);
+    EXPECT_TRUE(near(pixel(13, 50), overBlack(kAccent, 32))) << show(pixel(13, 50));
+
+    click(26, 20);
+    click(26, 60, kRButton);
+    EXPECT_TRUE(listener().log.empty());
+    EXPECT_EQ(pageSwitch->getShownSegment(), 0);
+
+    click(26, 60);
+    expectLog(listener(), 16512, {{Kind::ValueChanged, 1.f}});
+    EXPECT_EQ(pageSwitch->getShownSegment(), 1);
+    EXPECT_TRUE(near(pixel(13, 13), overBlack(kAccent, 32))) << show(pixel(13, 13));
+    EXPECT_EQ(pixel(13, 50), kAccent);
+    click(26, 60);
+    EXPECT_EQ(listener().log.size(), 1u);
+
+    // Set from outside (the stored page at open): the look follows, the listener hears nothing.
+    pageSwitch->setValue(0.f);
+    EXPECT_EQ(pageSwitch->getShownSegment(), 0);
+    EXPECT_EQ(pixel(13, 13), kAccent);
+    EXPECT_EQ(listener().log.size(), 1u);
 }
 
 class PushButtonTest : public ControlFrameTest {};

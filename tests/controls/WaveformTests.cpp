@@ -487,10 +487,28 @@ TEST_F(ScrollBarTest, OnlyTheLeftButtonAloneScrolls) {
 TEST_F(ScrollBarTest, DrawsAFrameAndTheThumbInTheThumbColour) {
     const CColor thumb(200, 40, 40, 255);
     scrollBar->setThumbColor(thumb);
-    // The thumb is drawn one row up from its rectangle; the bar clips it to its 5 rows.
-    EXPECT_EQ(pixel(L + 100, T + H + 2), thumb);
+    // The thumb fills all 5 rows of the bar over its width; beside it the frame shows.
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(pixel(L + 100, T + H + row), thumb) << row;
+        EXPECT_EQ(pixel(L + 199, T + H + row), thumb) << row;
+    }
     EXPECT_EQ(pixel(L + 300, T + H + 2), kBackground);
     EXPECT_EQ(pixel(L + 300, T + H), thumb);  // the frame's top line
+    // A colour with alpha shows one coat of it on every row of the thumb.
+    scrollBar->setThumbColor(CColor(200, 40, 40, 128));
+    for (int row = 1; row < 5; ++row)
+        EXPECT_EQ(pixel(L + 100, T + H + row), pixel(L + 100, T + H)) << row;
+}
+
+// The thumb is pressed wherever it shows, its top and bottom rows too.
+TEST_F(ScrollBarTest, APressOnAnyRowOfTheThumbDragsIt) {
+    for (const double row : {0.0, 4.0}) {
+        plugin.clear();
+        EXPECT_EQ(down(L + 50, T + H + row, kLeft), VSTGUI::kMouseEventHandled);
+        EXPECT_TRUE(plugin.log.empty()) << "no jump: " << row;
+        EXPECT_TRUE(scrollBar->isDragging());
+        up(L + 50, T + H + row, kLeft);
+    }
 }
 
 class StatusBarTest : public WaveformFixture {

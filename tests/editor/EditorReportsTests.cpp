@@ -186,7 +186,7 @@ TEST_F(StripPageRefreshTest, TheRecordNamesColoursAndHighlightsTheStrips) {
     EXPECT_EQ(link->log("binary"), (Lines{"processpeak 131136", "changestripcolor 18"}))
         << "the waveform asks for strip 13's peaks; the colour goes back to the processor";
 
-    EXPECT_EQ(views().stripContainers[12]->getBackgroundColor(), CColor(56, 56, 56, 255));
+    EXPECT_EQ(views().stripContainers[12]->getBackgroundColor(), CColor(255, 255, 255, 30));
     EXPECT_EQ(views().stripContainers[0]->getBackgroundColor().alpha, 0);
     EXPECT_EQ(views().rowHighlight->getViewSize(), CRect(0, 240, 780, 260));
     EXPECT_EQ(views().waveform->getStrip(), 12);

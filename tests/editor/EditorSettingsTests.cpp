@@ -115,7 +115,7 @@ TEST(EditorSettings, ReadsWhatTheEditorNeedsAtOpen) {
     std::ofstream(path) << "; user settings\n"
                            "[Plugin]\nrandom=0\nsamplepath0=/s/kick.wav\n"
                            "[PluginUI]\nresize=1.250000\nresizer=0\n"
-                           "stripcolor3=#FF000080\nstripcolor4=blue\nstripcolor5=\n"
+                           "stripcolor3=#FF000080\nstripcolor4=blue\nstripcolor5=\nsequencerpage=1\n"
                            "[Settings]\nexpandedfoldernames=Deep,Kicks,SAMPLE BROWSER,\n";
     const EditorSettings settings = loadEditorSettings(path);
     ASSERT_TRUE(settings.zoom.has_value());
@@ -128,6 +128,7 @@ TEST(EditorSettings, ReadsWhatTheEditorNeedsAtOpen) {
     EXPECT_EQ(settings.stripColors[0], kDefaultStripColor);  // missing
     EXPECT_EQ(settings.stripColors[15], kDefaultStripColor);
     EXPECT_EQ(settings.expandedFolders, (std::vector<std::string>{"Deep", "Kicks", "SAMPLE BROWSER"}));
+    EXPECT_TRUE(settings.sampleRowsShown);
 
     const EditorSettings none = loadEditorSettings(dir.file("missing.conf"));
     EXPECT_FALSE(none.zoom.has_value());
@@ -135,11 +136,13 @@ TEST(EditorSettings, ReadsWhatTheEditorNeedsAtOpen) {
     EXPECT_FALSE(none.randomButtonMode);
     EXPECT_EQ(none.stripColors[7], kDefaultStripColor);
     EXPECT_TRUE(none.expandedFolders.empty());
+    EXPECT_FALSE(none.sampleRowsShown);
 
-    std::ofstream(path) << "[PluginUI]\nresize=inf\nresizer=\n";
+    std::ofstream(path) << "[PluginUI]\nresize=inf\nresizer=\nsequencerpage=yes\n";
     const EditorSettings broken = loadEditorSettings(path);
     EXPECT_FALSE(broken.zoom.has_value());
     EXPECT_FALSE(broken.resizeGrip);
+    EXPECT_FALSE(broken.sampleRowsShown) << "only \"1\" shows the rows";
 }
 
 TEST(EditorSettings, WritesItsKeysAndKeepsEverythingElse) {
@@ -151,10 +154,11 @@ TEST(EditorSettings, WritesItsKeysAndKeepsEverythingElse) {
     std::array<int32_t, kEditorStripCount> flags{};
     flags[0] = 1;
     flags[2] = 1;
-    ASSERT_TRUE(saveUiSettings(path, 1.25, flags));
+    ASSERT_TRUE(saveUiSettings(path, 1.25, flags, true));
     ASSERT_TRUE(saveBrowserSettings(path, {"Deep", "Kicks", "SAMPLE BROWSER"}));
 
     EXPECT_EQ(valueIn(path, "PluginUI", "resize"), "1.250000");
+    EXPECT_EQ(valueIn(path, "PluginUI", "sequencerpage"), "1");
     EXPECT_EQ(valueIn(path, "Plugin", "israndom0"), "1");
     EXPECT_EQ(valueIn(path, "Plugin", "israndom1"), "0");
     EXPECT_EQ(valueIn(path, "Plugin", "israndom2"), "1");
@@ -164,8 +168,11 @@ TEST(EditorSettings, WritesItsKeysAndKeepsEverythingElse) {
     EXPECT_EQ(valueIn(path, "Settings", "expandedfoldernames"), "Deep,Kicks,SAMPLE BROWSER,");
     EXPECT_EQ(fileText(path).rfind("; kept comment", 0), 0u);
 
-    // Without random flags only the zoom is written; an empty name list writes empty.
+    // Without random flags and page only the zoom is written; an empty name list writes empty.
     ASSERT_TRUE(saveUiSettings(path, 0.75, std::nullopt));
+    EXPECT_EQ(valueIn(path, "PluginUI", "sequencerpage"), "1");
+    ASSERT_TRUE(saveUiSettings(path, 0.75, std::nullopt, false));
+    EXPECT_EQ(valueIn(path, "PluginUI", "sequencerpage"), "0");
     EXPECT_EQ(valueIn(path, "PluginUI", "resize"), "0.750000");
     EXPECT_EQ(valueIn(path, "Plugin", "israndom0"), "1");
     ASSERT_TRUE(saveBrowserSettings(path, {}));

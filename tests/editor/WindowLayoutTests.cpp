@@ -11,6 +11,7 @@
 #include "controls/ControlValueDisplay.h"
 #include "controls/FxView.h"
 #include "controls/Knob.h"
+#include "controls/PageSwitch.h"
 #include "controls/Resizer.h"
 #include "controls/TabView.h"
 #include "controls/UnitContainer.h"
@@ -71,6 +72,7 @@ TEST_F(WindowLayoutTest, TheMainContainerHoldsThePartsInTheirOrder) {
         {{0, 372, 30, 392}, label("RND")},
         {{32, 220, 896, 596}, [this](CView* v) { return v == editor->views().mixer; }},
         {{32, 220, 896, 596}, [this](CView* v) { return v == editor->views().sampleRowsPage; }},
+        {{898, 222, 930, 294}, [this](CView* v) { return v == editor->views().lowerPageSwitch; }},
         {{0, 0, 932, 576}, [](CView* v) { return dynamic_cast<SettingsView2*>(v) != nullptr; }},
         {{10, 20, 86, 44}, [](CView* v) { return dynamic_cast<ControlValueDisplay*>(v) != nullptr; }},
     };
@@ -81,6 +83,8 @@ TEST_F(WindowLayoutTest, TheMainContainerHoldsThePartsInTheirOrder) {
         EXPECT_EQ(view->getViewSize(), parts[i].rect) << "child " << i;
     }
     EXPECT_FALSE(editor->views().sampleRowsPage->isVisible());
+    EXPECT_TRUE(editor->views().mixer->isVisible());
+    EXPECT_FLOAT_EQ(editor->views().lowerPageSwitch->getValue(), 0.f) << "the mixer's segment lit";
     EXPECT_FALSE(editor->views().settingsView->isVisible());
     EXPECT_FALSE(editor->views().valueTooltip->isVisible());
     EXPECT_EQ(main().getBackgroundColor(), CColor(33, 33, 33, 255));
@@ -101,7 +105,7 @@ TEST_F(WindowLayoutTest, TheSelectedStripChoosesMenuTagsHighlightAndContainer) {
         EXPECT_EQ(views.stripSettingMenus[m]->getTag(), tags[m]) << m;
         EXPECT_EQ(views.stripSettingMenus[m]->isVisible(), shown[m]) << m;
     }
-    EXPECT_EQ(views.stripContainers[15]->getBackgroundColor(), CColor(51, 51, 51, 255));
+    EXPECT_EQ(views.stripContainers[15]->getBackgroundColor(), CColor(255, 255, 255, 25));
     EXPECT_EQ(views.stripContainers[0]->getBackgroundColor().alpha, 0);
     EXPECT_EQ(views.rowHighlight->getViewSize(), CRect(0, 300, 780, 320));
     for (FxView* fx : views.fxViews)
@@ -144,7 +148,8 @@ TEST_F(WindowLayoutTest, OpeningRequestsTheDisplayTheNoteTableAndThePresetIndex)
         else if (call.kind == "int")
             requests.push_back(call.command + " " + std::to_string(static_cast<int64_t>(call.value)));
     }
-    const std::vector<std::string> expected = {"needUpdateDisplay 1", "getmidiassign 1", "getcurrentpresetindex 1"};
+    const std::vector<std::string> expected = {"needUpdateDisplay 1", "getmidiassign 1", "getcurrentpresetindex 1",
+                                               "getstepnotes 1"};
     EXPECT_EQ(requests, expected);
     EXPECT_EQ(link->editor, static_cast<PluginToEditor*>(editor.get())) << "connected to the plug-in's reports";
 }

@@ -37,6 +37,7 @@ const char* const kBinaryCommands[] = {
 const char* const kIntCommands[] = {
     command::kPlaySound,
     command::kStopSound,
+    command::kPressMomentary,
     command::kWaitForMidi,
     command::kStopWaitForMidi,
     command::kGetMidiAssign,

@@ -385,6 +385,22 @@ TEST(CommandWiringTest, StepPatternsPlayTheirOwnStrip) {
         EXPECT_EQ(event.note, 41) << "kind " << event.kind;
     EXPECT_GT(busFive, 0.0f);
     EXPECT_EQ(busZero, 0.0f);
+
+    // An editor opened later asks for the patterns and sees strip 6's steps in its row;
+    // the other rows are empty 16-step patterns.
+    w.host.spy.clear();
+    EXPECT_EQ(w.host.sendInt(command::kGetStepPatterns, 1), kResultFalse) << "a request, not a command";
+    const RecordedMessage* reply = w.host.spy.last(command::kSetStepPatterns);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->bytes.size(), 16 * sizeof(StepPattern));
+    for (int32_t strip = 0; strip < 16; ++strip) {
+        StepPattern got{};
+        std::memcpy(&got, reply->bytes.data() + strip * sizeof(StepPattern), sizeof got);
+        EXPECT_EQ(got.strip, strip);
+        EXPECT_EQ(got.stepCount, 16);
+        for (int32_t step = 0; step < 16; ++step)
+            EXPECT_EQ(got.steps[step] != 0, strip == 5 && step % 4 == 0) << strip << " " << step;
+    }
 }
 
 // "processpeak" cuts the selected strip's sample into columns from its zoom and position;

@@ -167,6 +167,12 @@ public:
     }
     int32_t sequencerStepCount(int32_t strip) const override { return stepCounts[strip]; }
     int32_t sequencerPlayStep(int32_t strip) const override { return playSteps[strip]; }
+    void setSequencerSteps(const StepPattern& pattern) override {
+        std::string steps;
+        for (int32_t i = 0; i < pattern.stepCount; ++i)
+            steps += pattern.steps[i] ? '1' : '0';
+        record("setSequencerSteps " + std::to_string(pattern.strip) + " " + steps);
+    }
     void setSequencerPlayStep(int32_t strip, int32_t step) override {
         playSteps[strip] = step;
         record("setSequencerPlayStep " + std::to_string(strip) + " " + std::to_string(step));

@@ -122,6 +122,7 @@ TEST(DirectCallsTest, EveryCommandAnswersAsADirectCall) {
         {"wait4midi", [&] { return plugin.integer(command::kWaitForMidi, 3); }, true},
         {"stopwait4midi", [&] { return plugin.integer(command::kStopWaitForMidi, 1); }, true},
         {"getmidiassign", [&] { return plugin.integer(command::kGetMidiAssign, 1); }, true},
+        {"getstepnotes", [&] { return plugin.integer(command::kGetStepPatterns, 1); }, true},
         {"removesample", [&] { return plugin.integer(command::kRemoveSample, 2); }, true},
         {"removesample, nothing left", [&] { return plugin.integer(command::kRemoveSample, 2); }, false},
         {"randomsample", [&] { return plugin.integer(command::kRandomSample, 2); }, false},
@@ -158,6 +159,18 @@ TEST(DirectCallsTest, RepliesLandInTheEditorDuringTheCall) {
     plugin.integer(command::kGetMidiAssign, 1);
     EXPECT_EQ(plugin.editor.receivedTable[60], 3);
     EXPECT_EQ(plugin.editor.receivedTable[36], 0);
+
+    StepPattern pattern{};
+    pattern.strip = 9;
+    pattern.stepCount = 32;
+    pattern.steps[31] = 1;
+    plugin.binary(command::kUpdateNotes, bytesOf(pattern));
+    plugin.integer(command::kGetStepPatterns, 1);
+    const auto shown = [&](const std::string& call) {
+        return std::count(plugin.editor.calls.begin(), plugin.editor.calls.end(), call);
+    };
+    EXPECT_EQ(shown("setSequencerSteps 9 " + std::string(31, '0') + "1"), 1);
+    EXPECT_EQ(shown("setSequencerSteps 8 " + std::string(16, '0')), 1) << "the other rows empty";
 
     auto request = std::make_unique<SampleDisplayBlock>();
     *request = SampleDisplayBlock{};

@@ -23,9 +23,10 @@ const char* const kBinaryCommands[] = {
     command::kMidiNote,      command::kAudioData,           command::kScopeData,
     command::kSetSampleData, command::kUpdateSampleDisplay, command::kSetSampleInfoData,
     command::kUpdateDisplay, command::kSyncParam,           command::kMasterVuMeter,
-    command::kSetMidiAssign, command::kCopyComponentChunk,
+    command::kSetMidiAssign, command::kCopyComponentChunk, command::kSetStepPatterns,
 };
-const char* const kIntCommands[] = {command::kHostPlaying, command::kSendCurrentPresetIndex};
+// The editor's press of a momentary parameter too, for spies between the controller and the processor.
+const char* const kIntCommands[] = {command::kHostPlaying, command::kSendCurrentPresetIndex, command::kPressMomentary};
 const char* const kFloatCommands[] = {command::kStopSeqPlayBar, command::kUpdateSeqPlayBar, command::kPlayHead};
 
 // Reads the first command of `commands` that the message carries into `value` and names it,

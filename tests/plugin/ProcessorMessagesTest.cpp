@@ -284,7 +284,7 @@ TEST(ProcessorMessagesTest, PadCommandsPlayInTheNextBlockAndPreviewsWaitForTheTi
     ASSERT_TRUE(host.process(256));
     host.tick();
 
-    // Strip 1 plays note 36; a second "PlaySound" before the block replaces the first.
+    // Strip 1 plays note 36, strip 8 note 43: two pads pressed before one block both play.
     host.spy.clear();
     EXPECT_EQ(host.sendInt(command::kPlaySound, 7), kResultFalse);
     EXPECT_EQ(host.sendInt(command::kPlaySound, 0), kResultFalse);
@@ -298,13 +298,15 @@ TEST(ProcessorMessagesTest, PadCommandsPlayInTheNextBlockAndPreviewsWaitForTheTi
     ASSERT_TRUE(host.process(256));
     host.tick();
     const std::vector<NoteEvent> events = noteEventsOf(host.spy);
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].kind, 1);
     EXPECT_EQ(events[0].note, 36);
     EXPECT_EQ(events[0].velocity, 63) << "pad velocity, no velocity curve";
-    EXPECT_EQ(events[1].kind, 2);
-    EXPECT_EQ(events[1].note, 36);
-    EXPECT_EQ(events[1].velocity, 63);
+    EXPECT_EQ(events[1].kind, 1);
+    EXPECT_EQ(events[1].note, 43);
+    EXPECT_EQ(events[2].kind, 2);
+    EXPECT_EQ(events[2].note, 36);
+    EXPECT_EQ(events[2].velocity, 63);
 
     // Strip 5 loses its note: its pad previews the file, on the timer's thread.
     for (int32_t k = 0; k < 200; ++k)

@@ -148,10 +148,12 @@ TEST(ProcessorTimerTest, FlaggedMessagesComeInTheirOrderAndOnlyOnce) {
 
     host.spy.clear();
     host.tick();
+    // The restored parameters come before the display record, so the editor shows the record
+    // with the parameters it was made from (the selected strip, the pages).
     std::vector<std::string> expected = {
-        command::kMidiNote,          command::kSetSampleInfoData,   command::kUpdateDisplay,
-        command::kSetSampleInfoData, command::kUpdateSampleDisplay, command::kStopSeqPlayBar,
-        command::kHostPlaying,       command::kSyncParam,           command::kAudioData};
+        command::kMidiNote,          command::kSyncParam,           command::kSetSampleInfoData,
+        command::kUpdateDisplay,     command::kSetSampleInfoData,   command::kUpdateSampleDisplay,
+        command::kStopSeqPlayBar,    command::kHostPlaying,         command::kAudioData};
     expected.insert(expected.end(), 16, command::kScopeData);
     expected.insert(expected.end(), {command::kMasterVuMeter, command::kPlayHead, command::kUpdateSeqPlayBar});
     EXPECT_EQ(host.spy.commands(), expected);

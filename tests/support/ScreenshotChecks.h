@@ -35,6 +35,8 @@ public:
     CommittedImage& operator=(const CommittedImage&) = delete;
 
     bool loaded() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return loaded() ? cairo_image_surface_get_width(surface) : 0; }
+    int height() const { return loaded() ? cairo_image_surface_get_height(surface) : 0; }
     // The pixel at (x, y) as 0xRRGGBB.
     std::uint32_t at(int x, int y) const {
         const auto* row = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
@@ -59,6 +61,31 @@ inline int channelDistance(std::uint32_t a, std::uint32_t b) {
 // How many colours a screenshot holds: a drawn window has hundreds, a blank one one or two.
 inline std::size_t distinctColours(const vst3host::Screenshot& image) {
     return std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size();
+}
+
+// How a screenshot differs from a committed image of the same size: the pixels where some
+// channel differs by more than `tolerance`, and the largest channel difference. A size that
+// differs counts every pixel.
+struct ImageDifference {
+    long differing = 0;
+    int largest = 0;
+};
+
+template <class Image>
+ImageDifference imageDifference(const vst3host::Screenshot& shot, const Image& reference, int tolerance) {
+    ImageDifference result;
+    if (shot.width != reference.width() || shot.height != reference.height()) {
+        result.differing = static_cast<long>(shot.width) * shot.height;
+        result.largest = 255;
+        return result;
+    }
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const int distance = channelDistance(shot.at(x, y) & 0xffffff, reference.at(x, y));
+            result.largest = std::max(result.largest, distance);
+            result.differing += distance > tolerance;
+        }
+    return result;
 }
 
 }  // namespace skinthunder::test

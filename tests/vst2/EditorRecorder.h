@@ -71,6 +71,7 @@ public:
     int32_t sequencerStepCount(int32_t) const override { return 16; }
     int32_t sequencerPlayStep(int32_t) const override { return -1; }
     void setSequencerPlayStep(int32_t, int32_t) override {}
+    void setSequencerSteps(const StepPattern&) override {}
     void setHostPlaying(bool) override {}
     void setCurrentPresetIndex(int32_t index) override { presetIndex = index; }
     void setComponentStateCopy(const uint8_t* data, size_t size) override { componentState.assign(data, data + size); }

@@ -234,6 +234,36 @@ TEST(NksEffectTest, APadCommandPlaysItsStripAtTheNextBlock) {
     }
 }
 
+// A host that sets "RANDOM!" and returns it to 0 before the next block (the RANDOM KIT button
+// clicked in random-button mode) has it taken once: pressed for a block, then released.
+TEST(NksEffectTest, APressAndReleaseBeforeOneBlockIsTakenOnce) {
+    Effect e;
+    e.resume();
+    e.process();
+    int rises = 0;
+    double last = e.effect->engine().parameter(kRandomKit);
+    const auto blocks = [&](int count) {
+        for (int k = 0; k < count; ++k) {
+            e.process();
+            const double now = e.effect->engine().parameter(kRandomKit);
+            rises += last == 0.0 && now != 0.0 ? 1 : 0;
+            last = now;
+        }
+    };
+    e.setParameter(kRandomKit, 1.0f);
+    e.setParameter(kRandomKit, 0.0f);
+    blocks(4);
+    EXPECT_EQ(rises, 1);
+    EXPECT_EQ(last, 0.0);
+    // Pressed in one block and released in a later one: still one press.
+    e.setParameter(kRandomKit, 1.0f);
+    blocks(2);
+    e.setParameter(kRandomKit, 0.0f);
+    blocks(2);
+    EXPECT_EQ(rises, 2);
+    EXPECT_EQ(last, 0.0);
+}
+
 // A pad whose strip no note plays previews the strip's file; the file is read on the main
 // thread, at the host's next idle call, whether or not the editor's window is open.
 TEST(NksEffectTest, APadWithoutANotePreviewsItsFileAtTheHostsNextIdleCall) {

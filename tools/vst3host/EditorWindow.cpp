@@ -355,6 +355,20 @@ bool EditorWindow::click(int x, int y, int button) {
     return done;
 }
 
+bool EditorWindow::press(int x, int y, int button) {
+    bool done = input && input->movePointer(x, y);
+    settle();
+    done = done && input->button(button, true);
+    settle();
+    return done;
+}
+
+bool EditorWindow::release(int button) {
+    const bool done = input && input->button(button, false);
+    settle();
+    return done;
+}
+
 bool EditorWindow::doubleClick(int x, int y) {
     bool done = input && input->movePointer(x, y);
     settle();

@@ -73,6 +73,9 @@ public:
     bool inputAvailable() const;
     bool movePointer(int x, int y);
     bool click(int x, int y, int button = 1);
+    /** A click held for a while: the press (`press`), later its release (`release`). */
+    bool press(int x, int y, int button = 1);
+    bool release(int button = 1);
     bool doubleClick(int x, int y);
     bool drag(int fromX, int fromY, int toX, int toY, int button = 1);
     /** Wheel "up", "down", "left" or "right" at a position. */

@@ -17,6 +17,10 @@ LiveEditorSession::LiveEditorSession(const Options& options)
         std::filesystem::create_directories(settingsFolder_);
         std::ofstream(settingsFolder_ + "/Skinthunder.conf") << options.settings;
     }
+    if (options.beforeLoad) {
+        std::filesystem::create_directories(settingsFolder_);
+        options.beforeLoad(settingsFolder_);
+    }
     module_ = Module::load(SKINTHUNDER_PLUGIN_BUNDLE, error_, context_.unknown());
     if (!module_)
         return;
@@ -34,6 +38,8 @@ LiveEditorSession::LiveEditorSession(const Options& options)
     if (!instance_->prepare(config, error_))
         return;
     audio_ = std::make_unique<LiveAudio>(*instance_);
+    if (options.blockObserver)
+        audio_->setBlockObserver(options.blockObserver);
     if (!audio_->start(error_))
         return;
     if (options.openEditor)

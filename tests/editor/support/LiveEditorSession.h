@@ -8,6 +8,7 @@
 // paints while the host plays) stand on it. The test program defines
 // SKINTHUNDER_PLUGIN_BUNDLE.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,11 @@ public:
         int blockSize = 256;
         // Written to Skinthunder.conf before the plug-in is made (empty: no file).
         std::string settings;
+        // Runs with the settings folder before the plug-in is made (files the engine reads
+        // when it starts, such as a start-up preset).
+        std::function<void(const std::string& settingsFolder)> beforeLoad;
+        // Sees every block the audio thread processed (vst3host::LiveAudio::BlockObserver).
+        vst3host::LiveAudio::BlockObserver blockObserver;
         bool openEditor = true;
         // Real time after opening for the first reports to arrive and the window to settle.
         double settleMs = 1500;

@@ -116,6 +116,7 @@ public:
             command::kUpdateNotes,           command::kProcessPeak,      command::kProcessPeak2};
         static const char* const ints[] = {command::kPlaySound,
                                            command::kStopSound,
+                                           command::kPressMomentary,
                                            command::kWaitForMidi,
                                            command::kStopWaitForMidi,
                                            command::kGetMidiAssign,

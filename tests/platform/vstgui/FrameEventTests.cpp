@@ -320,6 +320,33 @@ TEST_F(FrameEventTest, FocusFollowsPressesAndTheWindowLosingFocus) {
     EXPECT_EQ(got, focusEvents);
 }
 
+// A view inside a hidden container is not shown: it loses the keyboard focus when the
+// container hides, cannot take it while hidden, and takes no keys; shown again, it can.
+TEST_F(FrameEventTest, AViewInsideAHiddenContainerTakesNoFocusOrKeys) {
+    Log log;
+    auto* page = new CViewContainer(CRect(0, 0, 100, 100));
+    auto* view = new RecordingView(CRect(10, 10, 60, 60), "inside", &log);
+    page->addView(view);
+    frame->addView(page);
+    EXPECT_TRUE(view->isShown());
+    ASSERT_TRUE(frame->setFocusView(view));
+
+    page->setVisible(false);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(view->isShown());
+    EXPECT_EQ(frame->getFocusView(), nullptr);
+    EXPECT_FALSE(frame->setFocusView(view));
+    log.clear();
+    EXPECT_FALSE(window().keyDown(VstKeyCode{'a', 0, 0}));
+    EXPECT_TRUE(log.empty());
+
+    page->setVisible(true);
+    EXPECT_TRUE(view->isShown());
+    EXPECT_TRUE(frame->setFocusView(view));
+    EXPECT_TRUE(view->isInside(page));
+    EXPECT_FALSE(page->isInside(view));
+}
+
 TEST_F(FrameEventTest, CursorAndTooltipWithTheRunLoopsClock) {
     frame->setCursor(kCursorNWSESize);
     EXPECT_EQ(window().cursor(), kCursorNWSESize);
