@@ -154,6 +154,12 @@ std::vector<uint8_t> SkinthunderSynth::getStateChunk() {
     params.set(param::kRandomKit, 0.0);
     std::lock_guard<std::mutex> lock(stripMutex);
     ChunkWriter writer;
+    // The samples' audio is nearly all of the chunk; the texts and flags need a few KB.
+    size_t audioBytes = 0;
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (const Sample* sample = stripSample(s))
+            audioBytes += sizeof(float) * static_cast<size_t>(sample->channels) * static_cast<size_t>(sample->frames);
+    writer.reserve(sizeof(double) * param::kCount + audioBytes + 16 * 1024);
     writer.putInt64(kChunkVersion);
     writer.putInt64(param::kCount);
     for (int32_t id = 0; id < param::kCount; ++id)

@@ -17,6 +17,9 @@ public:
     void putDouble(double value);
     void putFloats(const float* values, int32_t count);
     void putText(const std::string& text);
+    // Room for this many bytes in all, so that a chunk of known size is written without
+    // growing (and copying) its buffer again and again.
+    void reserve(size_t size) { bytes.reserve(size); }
     std::vector<uint8_t> take() { return std::move(bytes); }
 
 private:
