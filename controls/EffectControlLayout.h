@@ -2,24 +2,16 @@
 
 // Which controls each effect type's page of the effect slot view has, in order: the
 // parameter block (the control's tag is base id + strip), the caption under it and the kind
-// of control. The delay's mix parameter (base 1011) has no control on any page.
+// of control, as the effect catalogue (engine/effects/EffectCatalogue.h) describes them.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/EffectType.h"
+#include "engine/effects/EffectCatalogue.h"
 
 namespace skinthunder {
-
-// Any other value produces no control.
-enum ControlKind : int32_t { kKnobControl = 0, kOptionMenuControl = 1, kToggleButtonControl = 2 };
-
-struct EffectControl {
-    int32_t baseId;
-    const char* caption;
-    ControlKind kind;
-};
 
 struct EffectControlLayout {
     // The controls of a type's page (none for "NO FX" and for values outside the types).

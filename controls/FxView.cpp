@@ -56,7 +56,7 @@ CRect bypassRect() {
 }
 
 int32_t typeOfValue(float value) {
-    return static_cast<int32_t>(std::lround(value * (kEffectTypeCount - 1)));
+    return static_cast<int32_t>(std::lround(value * kEffectTypeSteps));
 }
 
 }  // namespace

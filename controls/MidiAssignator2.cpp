@@ -6,6 +6,7 @@
 #include "controls/ControlsToEditor.h"
 #include "controls/MyMenuItem.h"
 #include "engine/EngineLimits.h"
+#include "engine/ParameterIds.h"
 #include "platform/vstgui/CBitmap.h"
 #include "platform/vstgui/CDrawContext.h"
 #include "platform/vstgui/CFontDesc.h"
@@ -18,8 +19,6 @@ using namespace VSTGUI;
 
 namespace skinthunder {
 namespace {
-
-constexpr int32_t kMiddleCParameter = 1183;
 
 constexpr const char* kHeaders[MidiAssignator2::kColumns] = {"oct", "C", "C#", "D", "D#", "E", "F",
                                                              "F#",  "G", "G#", "A", "A#", "B"};
@@ -93,7 +92,7 @@ std::string MidiAssignator2::noteName(int32_t note) {
 
 void MidiAssignator2::draw(CDrawContext* context) {
     EditorToPlugin* plugin = editor_.plugin();
-    const double middleC = plugin ? std::trunc(plugin->readParamNormalized(kMiddleCParameter)) : 0.0;
+    const double middleC = plugin ? std::trunc(plugin->readParamNormalized(param::kMiddleC)) : 0.0;
     const char* const* octaves = middleC == 1.0 ? kOctavesMiddleC4 : middleC == 0.0 ? kOctavesMiddleC3 : nullptr;
 
     context->setDrawMode(kAntiAliasing);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "engine/effects/EffectCatalogue.h"
+
 namespace skinthunder {
 
 namespace {
@@ -44,21 +46,7 @@ std::string dryWetText(float x) {
     return "D:" + decimal((1.0f - x) * 100.0f) + kSeparator + "W:" + decimal(x * 100.0f);
 }
 
-enum class Text {
-    decibels,
-    semitones,
-    pan,
-    percentSign,
-    roomSize,
-    cutoffHertz,
-    chorusDelay,
-    chorusRate,
-    dryWet,
-    flangerDelay,
-    delayTime,
-    delayTone,
-    phaserRate,
-};
+using Text = ValueTextKind;
 
 struct Row {
     int32_t first;
@@ -66,40 +54,28 @@ struct Row {
     Text text;
 };
 
-// Ids in no row (attack, release, modes, zoom, the filter type, ping-pong, sync, ...)
+// The texts of the ids outside the effects; an effect parameter's text is given by its
+// catalogue row. Ids in no row and of no effect text (attack, release, modes, zoom, ...)
 // have no text.
 constexpr Row kRows[] = {
-    {0, 15, Text::decibels},          // strip volume
-    {16, 31, Text::semitones},        // strip pitch
-    {32, 47, Text::pan},              // strip pan
-    {176, 176, Text::decibels},       // master volume
-    {177, 177, Text::semitones},      // master tune
-    {182, 182, Text::percentSign},    // velocity sensitivity
-    {467, 498, Text::percentSign},    // big reverb dry, wet
-    {499, 514, Text::roomSize},       // big reverb size
-    {515, 546, Text::cutoffHertz},    // big reverb low and high cut
-    {547, 578, Text::percentSign},    // small reverb dry, wet
-    {579, 594, Text::roomSize},       // small reverb size
-    {595, 754, Text::percentSign},    // small reverb filter, fuzz and clipper drives, chorus mix
-    {755, 770, Text::chorusDelay},    // chorus delay
-    {771, 786, Text::chorusRate},     // chorus rate
-    {787, 818, Text::percentSign},    // chorus depth, spread
-    {835, 850, Text::cutoffHertz},    // filter cutoff
-    {851, 898, Text::percentSign},    // filter resonance, envelope, overdrive gain
-    {899, 930, Text::dryWet},         // overdrive dry/wet, flanger mix
-    {931, 946, Text::flangerDelay},   // flanger delay
-    {947, 994, Text::percentSign},    // flanger rate, depth, feedback
-    {1011, 1026, Text::dryWet},       // delay mix
-    {1027, 1042, Text::decibels},     // delay volume
-    {1043, 1058, Text::delayTime},    // delay time
-    {1059, 1074, Text::percentSign},  // delay feedback
-    {1075, 1090, Text::delayTone},    // delay tone
-    {1123, 1138, Text::phaserRate},   // phaser rate
-    {1139, 1170, Text::percentSign},  // phaser feedback, depth
+    {0, 15, Text::decibels},      // strip volume
+    {16, 31, Text::semitones},    // strip pitch
+    {32, 47, Text::pan},          // strip pan
+    {176, 176, Text::decibels},   // master volume
+    {177, 177, Text::semitones},  // master tune
+    {182, 182, Text::percent},    // velocity sensitivity
 };
 
-// A strip's delay sync switch lies 64 ids after its delay time.
-constexpr int32_t kDelaySyncOffset = 64;
+Text textOf(int32_t id) {
+    for (const Row& row : kRows)
+        if (id >= row.first && id <= row.last)
+            return row.text;
+    const EffectParameter* parameter = findEffectParameter(id);
+    return parameter ? parameter->valueText : Text::none;
+}
+
+// A strip's delay sync switch, which the delay time's text reads.
+constexpr int32_t kDelaySyncOffset = param::kDelaySync - param::kDelayTime;
 
 }  // namespace
 
@@ -151,39 +127,37 @@ std::string formatFilter(float x) {
 }
 
 std::string formatParameterValue(int32_t id, float x, const ParameterReader& readParameter) {
-    for (const Row& row : kRows) {
-        if (id < row.first || id > row.last)
-            continue;
-        switch (row.text) {
-            case Text::decibels:
-                return formatDecibels(x);
-            case Text::semitones:
-                return formatSemitones(x);
-            case Text::pan:
-                return panText(x);
-            case Text::percentSign:
-                return formatPercent(x) + "%";
-            case Text::roomSize:
-                return decimal(x * 799.0f + 1.0f) + " m";
-            case Text::cutoffHertz:
-                return formatHertz(x, 5, 20000);
-            case Text::chorusDelay:
-                return formatMilliseconds(x, 10, 125);
-            case Text::chorusRate:
-                return formatHertz(x, 0, 10);
-            case Text::dryWet:
-                return dryWetText(x);
-            case Text::flangerDelay:
-                return formatMilliseconds(x, 5, 100);
-            case Text::delayTime: {
-                const bool synced = readParameter && readParameter(id + kDelaySyncOffset) >= 0.5;
-                return formatTime(x, synced, 44100);
-            }
-            case Text::delayTone:
-                return formatFilter(x);
-            case Text::phaserRate:
-                return formatHertz(x, 0, 2);
+    switch (textOf(id)) {
+        case Text::none:
+            return {};
+        case Text::decibels:
+            return formatDecibels(x);
+        case Text::semitones:
+            return formatSemitones(x);
+        case Text::pan:
+            return panText(x);
+        case Text::percent:
+            return formatPercent(x) + "%";
+        case Text::roomSize:
+            return decimal(x * 799.0f + 1.0f) + " m";
+        case Text::cutoffHertz:
+            return formatHertz(x, 5, 20000);
+        case Text::chorusDelay:
+            return formatMilliseconds(x, 10, 125);
+        case Text::chorusRate:
+            return formatHertz(x, 0, 10);
+        case Text::dryWet:
+            return dryWetText(x);
+        case Text::flangerDelay:
+            return formatMilliseconds(x, 5, 100);
+        case Text::delayTime: {
+            const bool synced = readParameter && readParameter(id + kDelaySyncOffset) >= 0.5;
+            return formatTime(x, synced, 44100);
         }
+        case Text::delayTone:
+            return formatFilter(x);
+        case Text::phaserRate:
+            return formatHertz(x, 0, 2);
     }
     return {};
 }

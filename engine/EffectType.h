@@ -2,7 +2,8 @@
 
 namespace skinthunder {
 
-// The effect of a slot is round(value x 11) of its type parameter.
+// What a slot runs. Each type's name, parameters and page are its row in
+// engine/effects/EffectCatalogue.h.
 enum EffectType : int {
     kNoFx = 0,
     kFilter = 1,
@@ -18,11 +19,10 @@ enum EffectType : int {
     kDelay = 11,
 };
 
-constexpr int kEffectTypeCount = 12;
+constexpr int kEffectTypeCount = kDelay + 1;
 
-// Names as the interface shows them, by EffectType.
-constexpr const char* kEffectNames[kEffectTypeCount] = {"NO FX",     "FILTER",     "REVERB",    "SYNTHVERB",
-                                                        "OVERDRIVE", "4BAND-FUZZ", "DISTOFUZZ", "RAGECLIP",
-                                                        "ST CHORUS", "PHASER",     "FLANGER",   "DELAY"};
+// A slot's type parameter holds type / kEffectTypeSteps: the slot runs
+// round(value x kEffectTypeSteps), and type t is written as t / kEffectTypeSteps.
+constexpr int kEffectTypeSteps = kEffectTypeCount - 1;
 
 }  // namespace skinthunder

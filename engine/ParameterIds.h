@@ -96,6 +96,10 @@ constexpr int kPreviewVolume = 1180;
 constexpr int kPreviewOut = 1181;
 constexpr int kMiddleC = 1183;
 
+// An id without a parameter that the engine nevertheless starts at 1 (and saves and
+// restores with the others); nothing reads it.
+constexpr int kUnlistedOne = 1175;
+
 constexpr bool isValid(int id) { return id >= 0 && id < kCount; }
 
 // Strip index of a per-strip id inside the block starting at base (no range check).

@@ -7,6 +7,7 @@
 #include "engine/Sample.h"
 #include "engine/StripEffects.h"
 #include "engine/Voice.h"
+#include "engine/effects/EffectCatalogue.h"
 #include "engine/effects/FadeTable.h"
 #include "engine/settings/SettingsFile.h"
 #include "engine/settings/SettingsFolder.h"
@@ -18,8 +19,8 @@ namespace skinthunder {
 
 namespace {
 
-// The engine's starting values (every other id starts at 0). Values written as floats
-// are single-precision constants widened to double, as the controls store them.
+// The engine's starting values (every other id starts at 0); the effect parameters' values
+// are in their catalogue rows.
 struct DefaultBlock {
     int32_t base;
     double value;
@@ -33,55 +34,12 @@ constexpr DefaultBlock kStripBlockDefaults[] = {
     {param::kResampleMode, 1.0},
     {param::kLoopEnd, 1.0},
     {param::kEnd, 1.0},
-    {param::kReverbDry, 1.0},
-    {param::kReverbWet, 0.5},
-    {param::kReverbSize, static_cast<double>(0.66f)},
-    {param::kReverbLowCut, static_cast<double>(0.85f)},
-    {param::kReverbHighCut, static_cast<double>(0.15f)},
-    {param::kSynthverbDry, 1.0},
-    {param::kSynthverbWet, static_cast<double>(0.6f)},
-    {param::kSynthverbSize, 0.5},
-    {param::kSynthverbFilter, 0.5},
-    {param::kDistofuzzDrive, 0.5},
-    {param::kDistofuzzGain, static_cast<double>(0.8f)},
-    {param::kRageclipDrive, 0.5},
-    {param::kRageclipTune, 0.5},
-    {param::kFourBandFuzzLowDrive, static_cast<double>(0.6f)},
-    {param::kFourBandFuzzLowMidDrive, static_cast<double>(0.6f)},
-    {param::kFourBandFuzzHighMidDrive, static_cast<double>(0.4f)},
-    {param::kFourBandFuzzHighDrive, static_cast<double>(0.6f)},
-    {param::kChorusMix, static_cast<double>(0.7f)},
-    {param::kChorusDelay, static_cast<double>(0.4f)},
-    {param::kChorusRate, static_cast<double>(0.3f)},
-    {param::kChorusDepth, static_cast<double>(0.12f)},
-    {param::kChorusSpread, 0.0},
-    {param::kFilterType, 0.0},
-    {param::kFilterCutoff, 1.0},
-    {param::kFilterResonance, 0.0},
-    {param::kFilterEnvelope, 0.0},
-    {param::kOverdriveGain, 0.5},
-    {param::kOverdriveDryWet, 0.5},
-    {param::kFlangerMix, static_cast<double>(0.47f)},
-    {param::kFlangerDelay, static_cast<double>(0.1f)},
-    {param::kFlangerRate, static_cast<double>(0.2f)},
-    {param::kFlangerDepth, static_cast<double>(0.9f)},
-    {param::kFlangerFeedback, static_cast<double>(0.75f)},
-    {param::kDelayMix, 0.5},
-    {param::kDelayVolume, 0.75},
-    {param::kDelayTime, 0.5},
-    {param::kDelayFeedback, 0.25},
-    {param::kDelayTone, 0.5},
-    {param::kDelayPingPong, 0.0},
-    {param::kDelaySync, 1.0},
-    {param::kPhaserRate, 0.5},
-    {param::kPhaserFeedback, 0.7},
-    {param::kPhaserDepth, 0.95},
 };
 
 constexpr DefaultBlock kGlobalDefaults[] = {
-    {param::kMasterVolume, 1.0}, {param::kTune, 0.5},        {param::kAntiAlias, 1.0},
-    {param::kTuneRange, 1.0},    {param::kPadVelocity, 1.0}, {param::kKnobSpeed, 1.0},
-    {param::kWavDisplay, 1.0 / 3.0}, {1175, 1.0},             {param::kPreviewVolume, 1.0},
+    {param::kMasterVolume, 1.0},     {param::kTune, 0.5},         {param::kAntiAlias, 1.0},
+    {param::kTuneRange, 1.0},        {param::kPadVelocity, 1.0},  {param::kKnobSpeed, 1.0},
+    {param::kWavDisplay, 1.0 / 3.0}, {param::kUnlistedOne, 1.0}, {param::kPreviewVolume, 1.0},
     {param::kMiddleC, 1.0},
 };
 
@@ -133,6 +91,10 @@ SkinthunderSynth::SkinthunderSynth() {
     for (const DefaultBlock& block : kStripBlockDefaults)
         for (int32_t s = 0; s < kStripCount; ++s)
             params.set(block.base + s, block.value);
+    for (const EffectDescription& row : kEffectCatalogue)
+        for (const EffectParameter& parameter : row.parameters)
+            for (int32_t s = 0; s < kStripCount; ++s)
+                params.set(parameter.baseId + s, parameter.engineDefault);
     for (const DefaultBlock& single : kGlobalDefaults)
         params.set(single.base, single.value);
     params.set(param::kLoop + kLastStrip, 1.0);
@@ -277,7 +239,7 @@ void SkinthunderSynth::actOnParameter(int32_t id, double value) {
     } else if (inRange(id, param::kFxType, kSlotCount)) {
         const int32_t slot = (id - param::kFxType) / 16;
         const int32_t strip = (id - param::kFxType) % 16;
-        const int32_t type = static_cast<int32_t>(std::lround(11.0 * value));
+        const int32_t type = static_cast<int32_t>(std::lround(kEffectTypeSteps * value));
         if (type != slotType[slot][strip]) {
             slotType[slot][strip] = type;
             applySlotChange(strip, type);
@@ -293,7 +255,7 @@ void SkinthunderSynth::actOnParameter(int32_t id, double value) {
     } else if (id == param::kMiddleC) {
         flags.displayDirty = true;
     } else if (StripEffects::isEffectParameter(id)) {
-        const int32_t strip = param::stripOf(id, param::kReverbDry);
+        const int32_t strip = param::stripOf(id, kFirstEffectParameterId);
         if (effects[strip]->applyParameter(id, value))
             crossfadeArmed[strip] = true;
     }

@@ -1,10 +1,10 @@
 #include "engine/StripEffects.h"
 
-#include "engine/ParameterIds.h"
 #include "engine/ParameterValues.h"
 #include "engine/effects/ChorusEffect.h"
 #include "engine/effects/DelayEffect.h"
 #include "engine/effects/DistofuzzEffect.h"
+#include "engine/effects/EffectCatalogue.h"
 #include "engine/effects/FilterEffect.h"
 #include "engine/effects/FlangerEffect.h"
 #include "engine/effects/FourBandFuzzEffect.h"
@@ -20,45 +20,37 @@ namespace {
 
 // Where each effect's parameters sit among the parameter ids: `count` blocks of 16
 // consecutive ids (one per strip) from `firstId`, in the order of the effect's own
-// parameter list.
+// parameter list. Taken from the catalogue's rows once, at compile time.
 struct ParameterRange {
     int32_t firstId;
     int32_t count;
     EffectType type;
 };
 
-constexpr ParameterRange kParameterRanges[] = {
-    {param::kReverbDry, ReverbEffect::kParameterCount, kReverb},
-    {param::kSynthverbDry, SynthverbEffect::kParameterCount, kSynthverb},
-    {param::kDistofuzzDrive, DistofuzzEffect::kParameterCount, kDistofuzz},
-    {param::kRageclipDrive, RageclipEffect::kParameterCount, kRageclip},
-    {param::kFourBandFuzzLowDrive, FourBandFuzzEffect::kParameterCount, kFourBandFuzz},
-    {param::kChorusMix, ChorusEffect::kParameterCount, kChorus},
-    {param::kFilterType, FilterEffect::kParameterCount, kFilter},
-    {param::kOverdriveGain, OverdriveEffect::kParameterCount, kOverdrive},
-    {param::kFlangerMix, FlangerEffect::kParameterCount, kFlanger},
-    {param::kDelayMix, DelayEffect::kParameterCount, kDelay},
-    {param::kPhaserRate, PhaserEffect::kParameterCount, kPhaser},
-};
+constexpr int32_t kRangeCount = kEffectTypeCount - 1;  // every type but NO FX
 
-constexpr int32_t kFirstEffectId = param::kReverbDry;
-constexpr int32_t kEffectIdsEnd = param::kPhaserDepth + kStripCount;
+constexpr std::array<ParameterRange, kRangeCount> parameterRanges() {
+    std::array<ParameterRange, kRangeCount> ranges{};
+    size_t n = 0;
+    for (const EffectDescription& row : kEffectCatalogue)
+        if (row.type != kNoFx)
+            ranges[n++] = {row.firstId(), row.parameters.size(), row.type};
+    return ranges;
+}
 
-// Each effect's parameter list matches the ids, last parameter included.
+constexpr std::array<ParameterRange, kRangeCount> kParameterRanges = parameterRanges();
+
 constexpr int32_t idOf(int32_t firstId, int32_t index) {
     return firstId + kStripCount * index;
 }
-static_assert(idOf(param::kReverbDry, ReverbEffect::kHighCut) == param::kReverbHighCut);
-static_assert(idOf(param::kSynthverbDry, SynthverbEffect::kFilter) == param::kSynthverbFilter);
-static_assert(idOf(param::kDistofuzzDrive, DistofuzzEffect::kGain) == param::kDistofuzzGain);
-static_assert(idOf(param::kRageclipDrive, RageclipEffect::kTune) == param::kRageclipTune);
-static_assert(idOf(param::kFourBandFuzzLowDrive, FourBandFuzzEffect::kHighDrive) == param::kFourBandFuzzHighDrive);
-static_assert(idOf(param::kChorusMix, ChorusEffect::kSpread) == param::kChorusSpread);
-static_assert(idOf(param::kFilterType, FilterEffect::kEnvelope) == param::kFilterEnvelope);
-static_assert(idOf(param::kOverdriveGain, OverdriveEffect::kDryWet) == param::kOverdriveDryWet);
-static_assert(idOf(param::kFlangerMix, FlangerEffect::kFeedback) == param::kFlangerFeedback);
-static_assert(idOf(param::kDelayMix, DelayEffect::kSync) == param::kDelaySync);
-static_assert(idOf(param::kPhaserRate, PhaserEffect::kDepth) == param::kPhaserDepth);
+
+// Effect `type` runs on `effect`, which takes as many parameters as the type's row gives.
+template <EffectType type, typename EffectClass>
+void place(std::array<Effect*, kEffectTypeCount>& byType, EffectClass& effect) {
+    static_assert(findEffect(type)->parameters.size() == EffectClass::kParameterCount,
+                  "an effect takes the parameters of its catalogue row");
+    byType[type] = &effect;
+}
 
 }  // namespace
 
@@ -77,23 +69,23 @@ struct StripEffects::Instances {
 };
 
 StripEffects::StripEffects() : fx(std::make_unique<Instances>()) {
-    byType[kFilter] = &fx->filter;
-    byType[kReverb] = &fx->reverb;
-    byType[kSynthverb] = &fx->synthverb;
-    byType[kOverdrive] = &fx->overdrive;
-    byType[kFourBandFuzz] = &fx->fourBandFuzz;
-    byType[kDistofuzz] = &fx->distofuzz;
-    byType[kRageclip] = &fx->rageclip;
-    byType[kChorus] = &fx->chorus;
-    byType[kPhaser] = &fx->phaser;
-    byType[kFlanger] = &fx->flanger;
-    byType[kDelay] = &fx->delay;
+    place<kFilter>(byType, fx->filter);
+    place<kReverb>(byType, fx->reverb);
+    place<kSynthverb>(byType, fx->synthverb);
+    place<kOverdrive>(byType, fx->overdrive);
+    place<kFourBandFuzz>(byType, fx->fourBandFuzz);
+    place<kDistofuzz>(byType, fx->distofuzz);
+    place<kRageclip>(byType, fx->rageclip);
+    place<kChorus>(byType, fx->chorus);
+    place<kPhaser>(byType, fx->phaser);
+    place<kFlanger>(byType, fx->flanger);
+    place<kDelay>(byType, fx->delay);
 }
 
 StripEffects::~StripEffects() = default;
 
 bool StripEffects::isEffectParameter(int32_t id) {
-    return id >= kFirstEffectId && id < kEffectIdsEnd;
+    return id >= kFirstEffectParameterId && id < kEffectParameterIdsEnd;
 }
 
 void StripEffects::prepare(double sampleRate, int32_t maxBlockSize) {

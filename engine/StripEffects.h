@@ -24,8 +24,9 @@ public:
     StripEffects(const StripEffects&) = delete;
     StripEffects& operator=(const StripEffects&) = delete;
 
-    // True for the ids of the strips' effect parameters (467..1170, ids without a
-    // parameter included); param::stripOf(id, param::kReverbDry) is then the strip.
+    // True for the ids of the strips' effect parameters (from the catalogue's lowest id to
+    // the end of its highest block, ids without a parameter included);
+    // param::stripOf(id, kFirstEffectParameterId) is then the strip.
     static bool isEffectParameter(int32_t id);
 
     // Rate-dependent set-up of every effect (main thread, no audio running).

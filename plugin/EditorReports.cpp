@@ -37,11 +37,11 @@ EditorReports::Answer EditorReports::handleBinary(const IncomingMessage& message
             std::memcpy(&event, p.data + i * payload::kNoteEventSize, sizeof(event));
             if (!isNote(event.note))
                 continue;
-            if (event.kind == 1) {
+            if (event.kind == kNoteOnEvent) {
                 editor->onMidiNote(144, event.note);
                 if (editor)
                     editor->setNoteLit(event.note, true);
-            } else if (event.kind == 2) {
+            } else if (event.kind == kNoteOffEvent) {
                 const int32_t strip = editor->noteTableEntry(event.note);
                 if (isStrip(strip))
                     editor->setPadValue(strip, 0.0f);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/effects/EffectCatalogue.h"
+
 namespace skinthunder {
 namespace {
 
@@ -89,52 +91,14 @@ constexpr StripBlock kSlotBlocks[] = {
     block(param::kTabFx, "TabFX-%d", 0.0, kHidden),
 };
 
-// Host order, step 7: per strip, the 43 effect parameters.
-constexpr StripBlock kEffectBlocks[] = {
-    block(param::kReverbDry, "rev3dry-%d", 1.0),
-    block(param::kReverbWet, "rev3wet-%d", 0.5),
-    block(param::kReverbSize, "rev3size-%d", 0.66),
-    block(param::kReverbLowCut, "rev3locut-%d", 0.85),
-    block(param::kReverbHighCut, "rev3hicut-%d", 0.15),
-    block(param::kSynthverbDry, "rev1dry-%d", 0.5),
-    block(param::kSynthverbWet, "rev1wet-%d", 0.2),
-    block(param::kSynthverbSize, "rev1size-%d", 0.5),
-    block(param::kSynthverbFilter, "rev1filter-%d", 0.5),
-    block(param::kDistofuzzGain, "fuzzgain-%d", 0.8),
-    block(param::kDistofuzzDrive, "fuzzdrive-%d", 0.5),
-    block(param::kRageclipDrive, "clipdrive-%d", 0.5),
-    block(param::kRageclipTune, "cliptune-%d", 0.5),
-    block(param::kFourBandFuzzLowDrive, "fuzzeqldrive-%d", 0.6),
-    block(param::kFourBandFuzzLowMidDrive, "fuzzeqlmdrive-%d", 0.6),
-    block(param::kFourBandFuzzHighMidDrive, "fuzzeqhmdrive-%d", 0.4),
-    block(param::kFourBandFuzzHighDrive, "fuzzeqhdrive-%d", 0.6),
-    block(param::kChorusMix, "chorusmix-%d", 0.7),
-    block(param::kChorusDelay, "chorusdelay-%d", 0.4),
-    block(param::kChorusRate, "chorusrate-%d", 0.3),
-    block(param::kChorusDepth, "chorusdepth-%d", 0.12),
-    block(param::kChorusSpread, "chorusspread-%d", 0.0),
-    block(param::kFilterType, "filtertype-%d", 0.0),
-    block(param::kFilterCutoff, "filtercutoff-%d", 1.0),
-    block(param::kFilterResonance, "filterres-%d", 0.0),
-    block(param::kFilterEnvelope, "filterenv-%d", 0.0),
-    block(param::kOverdriveGain, "overdrivegain-%d", 0.0),
-    block(param::kOverdriveDryWet, "overdriveDW-%d", 0.5),
-    block(param::kFlangerMix, "flangermix-%d", 0.47),
-    block(param::kFlangerDelay, "flangerdelay-%d", 0.1),
-    block(param::kFlangerRate, "flangerrate-%d", 0.2),
-    block(param::kFlangerDepth, "flangerdepth-%d", 0.9),
-    block(param::kFlangerFeedback, "flangerfeedback-%d", 0.75),
-    block(param::kDelayMix, "delaymix-%d", 0.5),
-    block(param::kDelayVolume, "delayvol-%d", 0.75),
-    block(param::kDelayTime, "delaytime-%d", 0.5),
-    block(param::kDelayFeedback, "delayfdbk-%d", 0.25),
-    block(param::kDelayTone, "delaytune-%d", 0.5),
-    block(param::kDelayPingPong, "delayping-%d", 0.0),
-    block(param::kDelaySync, "delaysync-%d", 1.0),
-    block(param::kPhaserRate, "phaserrate-%d", 0.5),
-    block(param::kPhaserFeedback, "phaserfeedback-%d", 0.7),
-    block(param::kPhaserDepth, "phaserdepth-%d", 0.95),
-};
+// Host order, step 7: per strip, the effect parameters, row by row of the catalogue.
+std::vector<StripBlock> effectBlocks() {
+    std::vector<StripBlock> blocks;
+    for (const EffectDescription& row : kEffectCatalogue)
+        for (const EffectParameter& parameter : row.parameters)
+            blocks.push_back(block(parameter.baseId, parameter.key, parameter.defaultValue));
+    return blocks;
+}
 
 // Host order, step 8.
 constexpr Single kPreviewSingles[] = {
@@ -187,8 +151,8 @@ ParameterEntry singleEntry(const Single& s) {
     return entry;
 }
 
-template <size_t N>
-void appendStripMajor(std::vector<ParameterEntry>& out, const StripBlock (&blocks)[N]) {
+template <typename Blocks>
+void appendStripMajor(std::vector<ParameterEntry>& out, const Blocks& blocks) {
     for (int strip = 0; strip < kStripCount; ++strip)
         for (const StripBlock& b : blocks)
             out.push_back(stripEntry(b, strip));
@@ -204,7 +168,7 @@ ParameterTable::ParameterTable() {
     appendStripMajor(entries, kSampleBlocks);
     entries.push_back(singleEntry(kNoteSeqEditSingle));
     appendStripMajor(entries, kSlotBlocks);
-    appendStripMajor(entries, kEffectBlocks);
+    appendStripMajor(entries, effectBlocks());
     for (const Single& s : kPreviewSingles)
         entries.push_back(singleEntry(s));
 

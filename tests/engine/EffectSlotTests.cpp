@@ -11,6 +11,7 @@
 #include "engine/effects/ChorusEffect.h"
 #include "engine/effects/DelayEffect.h"
 #include "engine/effects/DistofuzzEffect.h"
+#include "engine/effects/EffectCatalogue.h"
 #include "engine/effects/FilterEffect.h"
 #include "engine/effects/FlangerEffect.h"
 #include "engine/effects/FourBandFuzzEffect.h"

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/Sample.h"
+#include "engine/StripEffects.h"
 #include "tests/engine/EngineFixture.h"
 
 namespace skinthunder::test {
@@ -34,6 +35,46 @@ TEST_F(EngineCore, FreshEngineHasItsStartingValues) {
     };
     for (const Expected& e : table)
         EXPECT_EQ(engine->parameter(e.id), e.value) << "id " << e.id;
+}
+
+// Every effect parameter of every strip, and the unused ids between and after them, start
+// where the engine's table of starting values puts them (written out here by base id;
+// "f" marks the single-precision constants). The controller tells hosts other defaults for
+// rev1dry, rev1wet and overdrivegain; the engine keeps its own.
+TEST_F(EngineCore, EveryEffectParameterStartsAtItsEngineValueOnEveryStrip) {
+    struct Start {
+        int base;
+        double value;
+    };
+    const Start starts[] = {
+        {467, 1.0},   {483, 0.5},   {499, 0.66f}, {515, 0.85f}, {531, 0.15f},  // REVERB
+        {547, 1.0},   {563, 0.6f},  {579, 0.5},   {595, 0.5},                  // SYNTHVERB
+        {611, 0.5},   {627, 0.8f},  {643, 0.5},   {659, 0.5},                  // DISTOFUZZ, RAGECLIP
+        {675, 0.6f},  {691, 0.6f},  {707, 0.4f},  {723, 0.6f},                 // 4BAND-FUZZ
+        {739, 0.7f},  {755, 0.4f},  {771, 0.3f},  {787, 0.12f}, {803, 0.0},    // ST CHORUS
+        {819, 0.0},   {835, 1.0},   {851, 0.0},   {867, 0.0},                  // FILTER
+        {883, 0.5},   {899, 0.5},                                              // OVERDRIVE
+        {915, 0.47f}, {931, 0.1f},  {947, 0.2f},  {963, 0.9f},  {979, 0.75},   // FLANGER
+        {1011, 0.5},  {1027, 0.75}, {1043, 0.5},  {1059, 0.25}, {1075, 0.5},   // DELAY
+        {1091, 0.0},  {1107, 1.0},                                             // DELAY ping-pong, sync
+        {1123, 0.5},  {1139, 0.7},  {1155, 0.95},                              // PHASER
+    };
+    std::vector<double> expected(1184 - 467, 0.0);
+    for (const Start& start : starts)
+        for (int s = 0; s < 16; ++s)
+            expected[static_cast<size_t>(start.base + s - 467)] = start.value;
+    expected[1175 - 467] = 1.0;  // no parameter, yet it starts at 1
+    expected[1180 - 467] = 1.0;  // previewsmpvol
+    expected[1183 - 467] = 1.0;  // middleC
+    for (int id = 467; id < 1184; ++id)
+        EXPECT_EQ(engine->parameter(id), expected[static_cast<size_t>(id - 467)]) << "id " << id;
+}
+
+// The engine hands the ids from rev3dry of strip 1 (467) to phaserdepth of strip 16 (1170)
+// to the strip's effects, and no other id.
+TEST(EngineEffectIds, EffectParametersAreExactlyTheIdsFromTheFirstReverbToTheLastPhaserBlock) {
+    for (int id = -1; id <= 1184; ++id)
+        EXPECT_EQ(StripEffects::isEffectParameter(id), id >= 467 && id <= 1170) << "id " << id;
 }
 
 TEST_F(EngineCore, ApplyParameterRefusesBadIdsValuesAndRepeats) {

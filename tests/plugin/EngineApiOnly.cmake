@@ -1,10 +1,11 @@
 # Fails when a source of the plug-in includes an engine header beyond the engine's public
-# API (engine/SkinthunderSynth.h and the records it hands out): samples, voices and effect
-# slots are read only where the engine keeps its thread rules.
+# API (engine/SkinthunderSynth.h and the records it hands out, and the effect catalogue's
+# constant rows): samples, voices and effect slots are read only where the engine keeps its
+# thread rules.
 #   cmake -DPLUGIN_DIR=<source>/plugin -P EngineApiOnly.cmake
 cmake_minimum_required(VERSION 3.22)
 set(ALLOWED DisplayRecords.h EngineLimits.h NoteEventRing.h ParameterIds.h PatternPlayer.h ScopeRing.h
-            SkinthunderSynth.h TransportState.h)
+            SkinthunderSynth.h TransportState.h effects/EffectCatalogue.h)
 file(GLOB SOURCES "${PLUGIN_DIR}/*.h" "${PLUGIN_DIR}/*.cpp")
 set(FOUND "")
 foreach(source ${SOURCES})
