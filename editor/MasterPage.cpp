@@ -12,6 +12,7 @@
 #include "controls/UnitContainer.h"
 #include "controls/Vumeter.h"
 #include "editor/ActionTag.h"
+#include "editor/ViewHits.h"
 #include "editor/WindowBuild.h"
 #include "plugin/ParameterTable.h"
 #include "platform/vstgui/CTextLabel.h"
@@ -72,10 +73,10 @@ PushButton* addIconButton(WindowBuild& build, CViewContainer& parent, const CPoi
     return button;
 }
 
-void buildPresetBar(WindowBuild& build, CViewContainer& page) {
+void buildPresetBar(WindowBuild& build, MasterPage::Views& views, CViewContainer& page) {
     auto* bar = new UnitContainer(CRect(8, 6, 422, 33));
     bar->setBackColor(colours::kAccent.withAlpha(64));
-    build.views.presetBar = bar;
+    views.presetBar = bar;
 
     auto* previous = new ArrowButton(CRect(4, -1, 16, 29), &build.editor, 0);
     previous->setDirection(ArrowButton::kLeft);
@@ -90,11 +91,11 @@ void buildPresetBar(WindowBuild& build, CViewContainer& page) {
     auto* arrow = new ArrowButton(CRect(340, 2, 358, 28), &build.editor, kPresetMenuArrowAction);
     arrow->setDirection(ArrowButton::kDown);
     bar->addView(arrow);
-    build.views.presetMenuArrow = arrow;
+    views.presetMenuArrow = arrow;
 
     auto* display = new PresetDisplay(CRect(34, 0, 338, 26), &build.editor);
     bar->addView(display);
-    build.views.presetDisplay = display;
+    views.presetDisplay = display;
 
     page.addView(bar);
     // The icons lie on the page, over the bar's right end.
@@ -123,21 +124,21 @@ void buildRandomKitBox(WindowBuild& build, CViewContainer& page) {
     page.addView(box);
 }
 
-void buildMasterPage(WindowBuild& build, CViewContainer& page) {
-    buildPresetBar(build, page);
+void buildMasterPage(WindowBuild& build, MasterPage::Views& views, CViewContainer& page) {
+    buildPresetBar(build, views, page);
 
-    build.views.masterVolume = addMasterKnob(build, page, CRect(20, 42, 56, 78), param::kMasterVolume);
-    build.views.masterTune = addMasterKnob(build, page, CRect(60, 42, 96, 78), param::kTune);
-    build.views.velocitySensitivity = addMasterKnob(build, page, CRect(100, 42, 136, 78), param::kVeloSens);
+    views.masterVolume = addMasterKnob(build, page, CRect(20, 42, 56, 78), param::kMasterVolume);
+    views.masterTune = addMasterKnob(build, page, CRect(60, 42, 96, 78), param::kTune);
+    views.velocitySensitivity = addMasterKnob(build, page, CRect(100, 42, 136, 78), param::kVeloSens);
     for (const LabelSpec& label : kKnobLabels)
         addLabel(page, label, build.fonts.masterLabel.get(), kCenterText);
 
-    build.views.leftMeter = new Vumeter(CRect(10, 94, 420, 104));
-    build.views.leftMeter->setBarColor(colours::kAccent);
-    page.addView(build.views.leftMeter);
-    build.views.rightMeter = new Vumeter(CRect(10, 104, 420, 114));
-    build.views.rightMeter->setBarColor(colours::kAccent);
-    page.addView(build.views.rightMeter);
+    views.leftMeter = new Vumeter(CRect(10, 94, 420, 104));
+    views.leftMeter->setBarColor(colours::kAccent);
+    page.addView(views.leftMeter);
+    views.rightMeter = new Vumeter(CRect(10, 104, 420, 114));
+    views.rightMeter->setBarColor(colours::kAccent);
+    page.addView(views.rightMeter);
 
     buildRandomKitBox(build, page);
 
@@ -147,7 +148,7 @@ void buildMasterPage(WindowBuild& build, CViewContainer& page) {
     scope->setTraceColor(colours::kAccent);
     scopeBox->addView(scope);
     page.addView(scopeBox);
-    build.views.masterScope = scope;
+    views.masterScope = scope;
 
     // The title starts at x = 250 unless the face the kit maps the title font to is too wide
     // for the random kit box: then it moves left so that the whole word shows inside the box.
@@ -166,7 +167,9 @@ void buildMasterPage(WindowBuild& build, CViewContainer& page) {
 
 }  // namespace
 
-UnitContainer* buildLeftPanel(WindowBuild& build) {
+void MasterPage::build(WindowBuild& build) {
+    views_ = Views{};
+    Views& views = views_;
     auto* panel = new UnitContainer(kLeftPanel);
 
     auto* tabs = new TabView(kTabViewRect, &build.editor, param::kLeftTab);
@@ -177,14 +180,14 @@ UnitContainer* buildLeftPanel(WindowBuild& build) {
     tabs->setTabTextColor(kTabText);
     tabs->setTabSize(kLeftPanel.getWidth() * 0.5 + 1.5, kTabHeight);
     tabs->placeTabsOnTop();
-    build.views.leftTabView = tabs;
+    views.leftTabView = tabs;
 
     auto* master = new CViewContainer(kPageRect);
     master->setTransparency(true);
-    buildMasterPage(build, *master);
+    buildMasterPage(build, views, *master);
 
     auto* samples = new CViewContainer(kPageRect);
-    build.views.samplesPage = samples;
+    views.samplesPage = samples;
     if (build.buildSampleBrowser)
         build.buildSampleBrowser(*samples);
 
@@ -193,7 +196,74 @@ UnitContainer* buildLeftPanel(WindowBuild& build) {
     const auto shown = static_cast<int32_t>(std::lround(build.readParam(param::kLeftTab) * (tabs->getTabCount() - 1)));
     tabs->selectTab(shown);
     panel->addView(tabs);
-    return panel;
+    build.main.addView(panel);
+}
+
+int32_t MasterPage::shownTab(double value) const {
+    const TabView* tabs = views_.leftTabView;
+    return tabs ? static_cast<int32_t>(std::lround((tabs->getTabCount() - 1) * value)) : -1;
+}
+
+bool MasterPage::followParameter(int32_t id, float value) {
+    TabView* tabs = views_.leftTabView;
+    if (!tabs || tabs->getTag() != id)
+        return false;
+    if (std::isfinite(value))
+        tabs->selectTab(static_cast<int32_t>(std::lround((tabs->getTabCount() - 1) * value)));
+    return true;
+}
+
+bool MasterPage::hits(const CPoint& where) const {
+    return hitsShown(views_.leftTabView, where);
+}
+
+bool MasterPage::hitsPresetName(const CPoint& where) const {
+    return hitsShown(views_.presetDisplay, where);
+}
+
+void MasterPage::collectKnobs(std::vector<Knob2*>& knobs) const {
+    if (!views_.leftTabView)
+        return;
+    if (auto* master = dynamic_cast<CViewContainer*>(views_.leftTabView->getPage(0)))
+        master->getChildViewsOfType<Knob2>(knobs, true);
+}
+
+void MasterPage::showMeterPeak(int32_t channel, float peak) {
+    Vumeter* meter = channel == 0 ? views_.leftMeter : (channel == 1 ? views_.rightMeter : nullptr);
+    if (meter)
+        meter->addPeak(peak);
+}
+
+void MasterPage::addScopeData(const int8_t* samples, int32_t count) {
+    if (views_.masterScope)
+        views_.masterScope->addScopeData(samples, count);
+}
+
+void MasterPage::setColour(const CColor& colour) {
+    if (views_.leftMeter)
+        views_.leftMeter->setBarColor(colour);
+    if (views_.rightMeter)
+        views_.rightMeter->setBarColor(colour);
+    if (views_.masterScope)
+        views_.masterScope->setTraceColor(colour);
+
+    auto* master = views_.leftTabView ? dynamic_cast<CViewContainer*>(views_.leftTabView->getPage(0)) : nullptr;
+    if (!master)
+        return;
+    for (uint32_t i = 0; i < master->getNbViews(); ++i) {
+        if (auto* knob = dynamic_cast<Knob2*>(master->getView(i))) {
+            knob->setArcColor(colour);
+            knob->invalid();
+        }
+    }
+    std::vector<PushButton*> buttons;
+    master->getChildViewsOfType<PushButton>(buttons, true);
+    for (PushButton* button : buttons) {
+        button->setFrameColor(colour);
+        button->invalid();
+    }
+    if (views_.presetBar)
+        views_.presetBar->setBackColor(colour.withAlpha(64));
 }
 
 }  // namespace skinthunder

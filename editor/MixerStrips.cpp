@@ -12,6 +12,9 @@
 #include "controls/Oscilloscope.h"
 #include "controls/PadButton.h"
 #include "editor/ActionTag.h"
+#include "editor/MixerLayout.h"
+#include "editor/TextCuts.h"
+#include "editor/ViewHits.h"
 #include "editor/WindowBuild.h"
 #include "engine/ParameterIds.h"
 #include "platform/vstgui/CCheckBox.h"
@@ -24,18 +27,18 @@ namespace skinthunder {
 
 namespace {
 
-constexpr double kStripHeight = kMixerBottom - kMixerTop;
 constexpr CColor kSideLabelColour(172, 172, 172, 220);
 constexpr CColor kMuteOffText(155, 155, 155, 255);
 constexpr CColor kMuteOnText(255, 0, 0, 255);
 constexpr CColor kSoloOnText(0, 255, 0, 255);
 
-struct SideLabel {
-    const char* text;
-    CRect rect;
-};
-constexpr SideLabel kSideLabels[] = {
-    {"VOL", {0, 250, 30, 270}}, {"TUNE", {0, 292, 30, 312}}, {"PAN", {0, 334, 30, 354}}, {"RND", {0, 372, 30, 392}}};
+CRect rectOf(const mixer::Box& box) {
+    return CRect(box.left, box.top, box.right, box.bottom);
+}
+
+bool isStripIndex(int32_t strip) {
+    return strip >= 0 && strip < kStripCount;
+}
 
 CTextLabel* addSeparator(CViewContainer& strip, const CRect& rect) {
     auto* line = new CTextLabel(rect);
@@ -46,8 +49,8 @@ CTextLabel* addSeparator(CViewContainer& strip, const CRect& rect) {
     return line;
 }
 
-Knob* addKnob(WindowBuild& build, CViewContainer& strip, const CRect& rect, int32_t id, bool bipolar) {
-    auto* knob = new Knob(rect, build.listener, id);
+Knob* addKnob(WindowBuild& build, CViewContainer& strip, const mixer::Box& box, int32_t id, bool bipolar) {
+    auto* knob = new Knob(rectOf(box), build.listener, id);
     knob->setBipolar(bipolar);
     knob->setValue(static_cast<float>(build.readParam(id)));
     strip.addView(knob);
@@ -55,9 +58,9 @@ Knob* addKnob(WindowBuild& build, CViewContainer& strip, const CRect& rect, int3
     return knob;
 }
 
-MuteButton* addSwitch(WindowBuild& build, CViewContainer& strip, const CRect& rect, int32_t id, const char* text,
+MuteButton* addSwitch(WindowBuild& build, CViewContainer& strip, const mixer::Box& box, int32_t id, const char* text,
                       const CColor& onText, IControlListener* listener, const char* tooltip) {
-    auto* button = new MuteButton(rect, listener, id);
+    auto* button = new MuteButton(rectOf(box), listener, id);
     button->setTexts(text, text);
     button->setTextColors(kMuteOffText, onText);
     button->setFont(kNormalFont);
@@ -68,9 +71,9 @@ MuteButton* addSwitch(WindowBuild& build, CViewContainer& strip, const CRect& re
     return button;
 }
 
-void buildStrip(WindowBuild& build, CViewContainer& mixer, int32_t s) {
-    EditorViews& views = build.views;
-    auto* strip = new CViewContainer(CRect(kMixerStripWidth * s, 0, kMixerStripWidth * (s + 1), kStripHeight));
+void buildStrip(WindowBuild& build, CViewContainer& lanes, MixerStrips::Views& views, int32_t s) {
+    using namespace mixer;
+    auto* strip = new CViewContainer(CRect(kStripWidth * s, 0, kStripWidth * (s + 1), kStripHeight));
     if (s == build.selectedStrip)
         strip->setBackgroundColor(colours::kSelectedStrip);
     else
@@ -79,25 +82,25 @@ void buildStrip(WindowBuild& build, CViewContainer& mixer, int32_t s) {
 
     addSeparator(*strip, CRect(0, 0, 1, kStripHeight));
     if (s == kStripCount - 1)
-        addSeparator(*strip, CRect(53, 0, 54, kStripHeight));
+        addSeparator(*strip, CRect(kStripWidth - 1, 0, kStripWidth, kStripHeight));
 
-    auto* header = new Button(CRect(2, 0, 54, 16), build.listener, kSelectStripAction + s);
+    auto* header = new Button(rectOf(kHeader), build.listener, kSelectStripAction + s);
     header->setFilmstrip(noBitmap().get(), 2);
     strip->addView(header);
 
-    auto* name = new CTextLabel(CRect(2, 0, 54, 16));
+    auto* name = new CTextLabel(rectOf(kHeader));
     name->setTransparency(true);
     name->setMouseEnabled(false);
     name->setHoriAlign(kCenterText);
     strip->addView(name);
     views.stripNames[s] = name;
 
-    views.volumeKnobs[s] = addKnob(build, *strip, CRect(10, 24, 42, 56), param::kVolume + s, false);
+    views.volumeKnobs[s] = addKnob(build, *strip, kVolumeKnob, param::kVolume + s, false);
     views.volumeKnobs[s]->setDefaultValue(1.0f);
-    views.tuneKnobs[s] = addKnob(build, *strip, CRect(10, 66, 42, 98), param::kPitch + s, true);
-    views.panKnobs[s] = addKnob(build, *strip, CRect(10, 110, 42, 142), param::kPan + s, true);
+    views.tuneKnobs[s] = addKnob(build, *strip, kTuneKnob, param::kPitch + s, true);
+    views.panKnobs[s] = addKnob(build, *strip, kPanKnob, param::kPan + s, true);
 
-    auto* rnd = new Button(CRect(12, 154, 40, 168), build.listener, kRandomSampleAction + s);
+    auto* rnd = new Button(rectOf(kRndButton), build.listener, kRandomSampleAction + s);
     rnd->setFilmstrip(noBitmap().get(), 2);
     rnd->setText("RND");
     rnd->setTextColor(kSideLabelColour);
@@ -105,24 +108,23 @@ void buildStrip(WindowBuild& build, CViewContainer& mixer, int32_t s) {
     strip->addView(rnd);
     views.rndButtons[s] = rnd;
 
-    auto* toggle = new Button(CRect(20, 174, 34, 188), build.listener, -1);
+    auto* toggle = new Button(rectOf(kRandomToggle), build.listener, -1);
     toggle->setFilmstrip(noBitmap("no png").get(), 2);
     toggle->setToggle(true);
     strip->addView(toggle);
     views.randomToggles[s] = toggle;
 
-    // Holds the strip's random flag; in no container, so the editor owns it.
-    auto* flag = new CCheckBox(CRect(21, 174, 35, 188), build.listener, -1, "", nullptr, CCheckBox::kDrawCrossBox);
+    auto* flag = new CCheckBox(rectOf(kRandomFlag), build.listener, -1, "", nullptr, CCheckBox::kDrawCrossBox);
     flag->setCheckMarkColor(colours::kAccent);
     views.randomFlags[s] = SharedPointer<CCheckBox>(flag, true);
 
-    auto* scope = new Oscilloscope(CRect(6, 200, 48, 228));
+    auto* scope = new Oscilloscope(rectOf(kScope));
     scope->setMode(0.0f);
     scope->setTraceColor(colours::kAccent);
     strip->addView(scope);
     views.stripScopes[s] = scope;
 
-    auto* output = new COptionMenu(CRect(2, 232, 50, 250), build.listener, param::kOutIndex + s);
+    auto* output = new COptionMenu(rectOf(kOutputMenu), build.listener, param::kOutIndex + s);
     for (int32_t bus = 1; bus <= 16; ++bus)
         output->addEntry("OUT" + std::to_string(bus));
     output->setFontColor(colours::kGrey);
@@ -133,53 +135,177 @@ void buildStrip(WindowBuild& build, CViewContainer& mixer, int32_t s) {
     strip->addView(output);
     build.editor.registerControl(output);
 
-    auto* pad = new PadButton(CRect(2, 254, 50, 302), build.listener, kPadAction + s);
+    auto* pad = new PadButton(rectOf(kPad), build.listener, kPadAction + s);
     pad->setPadColor(colours::kAccent);
     strip->addView(pad);
     views.pads[s] = pad;
 
-    auto* load = new FolderButton(CRect(18, 306, 36, 320), build.listener, kLoadSampleAction + s);
+    auto* load = new FolderButton(rectOf(kLoadButton), build.listener, kLoadSampleAction + s);
     load->setOffColor(colours::kGrey);
     load->setOnColor(CColor(0, 255, 0, 255));
     strip->addView(load);
     views.loadButtons[s] = load;
 
-    auto* previous = new ArrowButton(CRect(4, 298, 16, 330), &build.editor, kPreviousSampleAction + s);
+    auto* previous = new ArrowButton(rectOf(kPreviousSample), &build.editor, kPreviousSampleAction + s);
     previous->setDirection(ArrowButton::kLeft);
     strip->addView(previous);
-    auto* next = new ArrowButton(CRect(38, 298, 50, 330), &build.editor, kNextSampleAction + s);
+    auto* next = new ArrowButton(rectOf(kNextSample), &build.editor, kNextSampleAction + s);
     next->setDirection(ArrowButton::kRight);
     strip->addView(next);
 
     views.muteButtons[s] =
-        addSwitch(build, *strip, CRect(8, 328, 24, 344), param::kMute + s, "M", kMuteOnText, build.listener, "MUTE");
+        addSwitch(build, *strip, kMute, param::kMute + s, "M", kMuteOnText, build.listener, "MUTE");
     // The editor's mouse observer takes the solo buttons' clicks (an exclusive solo).
-    views.soloButtons[s] =
-        addSwitch(build, *strip, CRect(28, 328, 44, 344), param::kSolo + s, "S", kSoloOnText, nullptr, "SOLO");
+    views.soloButtons[s] = addSwitch(build, *strip, kSolo, param::kSolo + s, "S", kSoloOnText, nullptr, "SOLO");
 
-    mixer.addView(strip);
+    lanes.addView(strip);
 }
 
 }  // namespace
 
-void buildMixerStrips(WindowBuild& build) {
-    CViewContainer& main = *build.views.mainContainer;
-    static_assert(std::size(kSideLabels) == std::tuple_size_v<decltype(EditorViews::mixerRowLabels)>);
-    for (size_t i = 0; i < std::size(kSideLabels); ++i) {
-        auto* label = new CTextLabel(kSideLabels[i].rect, kSideLabels[i].text);
+MixerStrips::MixerStrips() = default;
+MixerStrips::~MixerStrips() = default;
+
+void MixerStrips::release() {
+    views_ = Views{};
+}
+
+void MixerStrips::build(WindowBuild& build) {
+    views_ = Views{};
+    CViewContainer& main = build.main;
+    static_assert(mixer::kRowLabelCount == std::tuple_size_v<decltype(Views::rowLabels)>);
+    for (int i = 0; i < mixer::kRowLabelCount; ++i) {
+        auto* label = new CTextLabel(rectOf(mixer::kRowLabels[i].box), mixer::kRowLabels[i].text);
         label->setTransparency(true);
         label->setFont(build.fonts.mixer.get());
         label->setFontColor(kSideLabelColour);
         main.addView(label);
-        build.views.mixerRowLabels[i] = label;
+        views_.rowLabels[i] = label;
     }
 
-    auto* mixer = new CViewContainer(CRect(kMixerLeft, kMixerTop, kMixerRight, kMixerBottom));
-    mixer->setTransparency(true);
-    build.views.mixer = mixer;
+    auto* container = new CViewContainer(CRect(mixer::kLeft, mixer::kTop, mixer::kRight, mixer::kBottom));
+    container->setTransparency(true);
+    views_.mixer = container;
     for (int32_t s = 0; s < kStripCount; ++s)
-        buildStrip(build, *mixer, s);
-    main.addView(mixer);
+        buildStrip(build, *container, views_, s);
+    main.addView(container);
+}
+
+void MixerStrips::setShown(bool shown) {
+    if (views_.mixer)
+        views_.mixer->setVisible(shown);
+    for (CTextLabel* label : views_.rowLabels)
+        if (label)
+            label->setVisible(shown);
+}
+
+int32_t MixerStrips::stripAt(const CPoint& where) const {
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (hitsShown(views_.stripContainers[s], where))
+            return s;
+    return -1;
+}
+
+int32_t MixerStrips::soloAt(const CPoint& where) const {
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (hitsShown(views_.soloButtons[s], where))
+            return s;
+    return -1;
+}
+
+bool MixerStrips::nearStripTop(int32_t strip, const CPoint& where, double depth) const {
+    const CView* container = isStripIndex(strip) ? views_.stripContainers[strip] : nullptr;
+    if (!container)
+        return false;
+    CRect r = container->getViewSize();
+    container->localToFrame(r);
+    return where.y - r.top < depth;
+}
+
+int32_t MixerStrips::randomSwitchStrip(const CControl* control) const {
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (control == views_.randomToggles[s] || control == views_.randomFlags[s].get())
+            return s;
+    return -1;
+}
+
+std::optional<std::array<int32_t, kStripCount>> MixerStrips::randomFlagValues() const {
+    std::array<int32_t, kStripCount> flags{};
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        const CCheckBox* flag = views_.randomFlags[s].get();
+        if (!flag)
+            return std::nullopt;
+        flags[s] = static_cast<int32_t>(flag->getValue());
+    }
+    return flags;
+}
+
+void MixerStrips::collectKnobs(std::vector<Knob*>& knobs) const {
+    for (CViewContainer* strip : views_.stripContainers)
+        if (strip)
+            strip->getChildViewsOfType<Knob>(knobs, true);
+}
+
+void MixerStrips::setPadValue(int32_t strip, float value) {
+    if (isStripIndex(strip) && views_.pads[strip])
+        views_.pads[strip]->setValue(value);
+}
+
+void MixerStrips::addScopeData(int32_t strip, const int8_t* samples, int32_t count) {
+    if (isStripIndex(strip) && views_.stripScopes[strip])
+        views_.stripScopes[strip]->addScopeData(samples, count);
+}
+
+bool MixerStrips::setStripColour(int32_t strip, const CColor& colour) {
+    if (!isStripIndex(strip) || !views_.stripContainers[strip])
+        return false;
+    CViewContainer& container = *views_.stripContainers[strip];
+    for (uint32_t i = 0; i < container.getNbViews(); ++i) {
+        CView* child = container.getView(i);
+        if (auto* knob = dynamic_cast<Knob*>(child)) {
+            knob->setArcColor(colour);
+            knob->setPointerColor(colour);
+        } else if (auto* button = dynamic_cast<Button*>(child)) {
+            button->setFrameColor(colour);
+        } else if (auto* pad = dynamic_cast<PadButton*>(child)) {
+            pad->setPadColor(colour);
+        } else if (auto* mute = dynamic_cast<MuteButton*>(child)) {
+            mute->setFrameColor(colour);
+        } else if (auto* box = dynamic_cast<CCheckBox*>(child)) {
+            box->setCheckMarkColor(colour);
+        } else {
+            continue;
+        }
+        child->invalid();
+    }
+    if (Oscilloscope* scope = views_.stripScopes[strip])
+        scope->setTraceColor(colour);
+    return true;
+}
+
+void MixerStrips::highlightStrip(int32_t lit) {
+    for (int32_t s = 0; s < kStripCount; ++s) {
+        if (CViewContainer* strip = views_.stripContainers[s]) {
+            strip->setBackgroundColor(s == lit ? colours::kHighlightedStrip : kTransparentCColor);
+            strip->invalid();
+        }
+    }
+}
+
+void MixerStrips::showRecord(const DisplayRecord& record) {
+    for (int32_t i = 0; i < kStripCount; ++i) {
+        const float random = record.stripRandom[i] ? 1.f : 0.f;
+        if (CCheckBox* flag = views_.randomFlags[i].get())
+            flag->setValue(random);
+        if (Button* toggle = views_.randomToggles[i]) {
+            toggle->setValue(random);
+            toggle->invalid();
+        }
+        if (CTextLabel* name = views_.stripNames[i]) {
+            name->setText(fixedText(record.stripName[i]));
+            name->invalid();
+        }
+    }
 }
 
 }  // namespace skinthunder

@@ -4,8 +4,11 @@
 #include "controls/Knob2.h"
 #include "controls/PageSwitch.h"
 #include "controls/SequencerStrip.h"
+#include "engine/DisplayRecords.h"
+#include "engine/PatternPlayer.h"
 #include "editor/ActionTag.h"
-#include "editor/MixerStrips.h"
+#include "editor/MixerLayout.h"
+#include "editor/TextCuts.h"
 #include "editor/WindowBuild.h"
 #include "platform/vstgui/CScrollView.h"
 #include "platform/vstgui/CTextLabel.h"
@@ -38,8 +41,11 @@ CTextLabel* addMark(WindowBuild& build, CViewContainer& row, const CRect& rect, 
     return mark;
 }
 
-void buildRow(WindowBuild& build, CViewContainer& rows, int32_t s) {
-    EditorViews& views = build.views;
+bool isStripIndex(int32_t strip) {
+    return strip >= 0 && strip < kStripCount;
+}
+
+void buildRow(WindowBuild& build, SampleRows::Views& views, CViewContainer& rows, int32_t s) {
     const double top = kSampleRowHeight * s;
     auto* row = new CViewContainer(CRect(0, top, kRowWidth, top + kSampleRowHeight));
     row->setBackgroundColor(kBlackCColor);
@@ -83,9 +89,15 @@ void buildRow(WindowBuild& build, CViewContainer& rows, int32_t s) {
 
 }  // namespace
 
-void buildSampleStrips(WindowBuild& build) {
-    EditorViews& views = build.views;
-    const CRect pageRect(kMixerLeft, kMixerTop, kMixerRight, kMixerBottom);
+void SampleRows::build(WindowBuild& build) {
+    views_ = Views{};
+    buildPage(build);
+    buildSwitch(build);
+}
+
+void SampleRows::buildPage(WindowBuild& build) {
+    Views& views = views_;
+    const CRect pageRect(mixer::kLeft, mixer::kTop, mixer::kRight, mixer::kBottom);
     auto* page = new CViewContainer(pageRect);
     page->setBackgroundColor(kBlackCColor);
     views.sampleRowsPage = page;
@@ -96,7 +108,7 @@ void buildSampleStrips(WindowBuild& build) {
     views.rowsContainer = rows;
 
     for (int32_t s = 0; s < kStripCount; ++s) {
-        buildRow(build, *rows, s);
+        buildRow(build, views, *rows, s);
         const double top = kSampleRowHeight * s;
         auto* sequencer =
             new SequencerStrip(CRect(kRowWidth, top, kSampleRowsWidth, top + kSampleRowHeight), &build.editor, s, 16);
@@ -129,37 +141,32 @@ void buildSampleStrips(WindowBuild& build) {
     views.rowHighlight = highlight;
 
     page->setVisible(false);
-    build.views.mainContainer->addView(page);
+    build.main.addView(page);
 }
 
-void buildLowerPageSwitch(WindowBuild& build) {
+void SampleRows::buildSwitch(WindowBuild& build) {
     const CRect rect(kLowerPageSwitchLeft, kLowerPageSwitchTop, kLowerPageSwitchRight, kLowerPageSwitchBottom);
     auto* pageSwitch = new PageSwitch(rect, build.listener, kLowerPageAction, {"MIX", "SEQ"});
     pageSwitch->setFont(build.fonts.tab.get());
     pageSwitch->setFrameColor(colours::kAccent);
     pageSwitch->setTooltipText("Mixer or step sequencer");
-    build.views.mainContainer->addView(pageSwitch);
-    build.views.lowerPageSwitch = pageSwitch;
+    build.main.addView(pageSwitch);
+    views_.lowerPageSwitch = pageSwitch;
 }
 
-void showSampleRows(EditorViews& views, bool shown) {
-    if (views.mixer)
-        views.mixer->setVisible(!shown);
-    for (CTextLabel* label : views.mixerRowLabels)
-        if (label)
-            label->setVisible(!shown);
-    if (views.sampleRowsPage)
-        views.sampleRowsPage->setVisible(shown);
-    if (views.lowerPageSwitch)
-        views.lowerPageSwitch->setValue(shown ? 1.f : 0.f);
+void SampleRows::setShown(bool shown) {
+    if (views_.sampleRowsPage)
+        views_.sampleRowsPage->setVisible(shown);
+    if (views_.lowerPageSwitch)
+        views_.lowerPageSwitch->setValue(shown ? 1.f : 0.f);
 }
 
-bool sampleRowsShown(const EditorViews& views) {
-    return views.sampleRowsPage && views.sampleRowsPage->isVisible();
+bool SampleRows::shown() const {
+    return views_.sampleRowsPage && views_.sampleRowsPage->isVisible();
 }
 
-int32_t sampleRowAt(const EditorViews& views, const CPoint& where) {
-    const CViewContainer* rows = views.rowsContainer;
+int32_t SampleRows::rowAt(const CPoint& where) const {
+    const CViewContainer* rows = views_.rowsContainer;
     if (!rows || !rows->isShown())
         return -1;
     // Rows scrolled out of the area are not there: only the scroll area's rectangle counts.
@@ -178,6 +185,49 @@ int32_t sampleRowAt(const EditorViews& views, const CPoint& where) {
         return -1;
     const auto row = static_cast<int32_t>(std::floor(local.y / kSampleRowHeight));
     return row < kStripCount ? row : -1;
+}
+
+int32_t SampleRows::stepCount(int32_t strip) const {
+    return isStripIndex(strip) && views_.sequencers[strip] ? views_.sequencers[strip]->getStepCount() : 16;
+}
+
+int32_t SampleRows::playStep(int32_t strip) const {
+    return isStripIndex(strip) && views_.sequencers[strip] ? views_.sequencers[strip]->getPlayStep() : -1;
+}
+
+void SampleRows::setPlayStep(int32_t strip, int32_t step) {
+    if (isStripIndex(strip) && views_.sequencers[strip])
+        views_.sequencers[strip]->setPlayStep(step);
+}
+
+void SampleRows::setSteps(const StepPattern& pattern) {
+    SequencerStrip* sequencer = isStripIndex(pattern.strip) ? views_.sequencers[pattern.strip] : nullptr;
+    if (!sequencer)
+        return;
+    for (int32_t step = 0; step < sequencer->getStepCount(); ++step)
+        sequencer->setStep(step, step < pattern.stepCount && pattern.steps[step] != 0);
+}
+
+void SampleRows::showRecord(const DisplayRecord& record, const std::array<CColor, kStripCount>& colours,
+                            int32_t selected) {
+    for (int32_t i = 0; i < kStripCount; ++i) {
+        if (CTextLabel* name = views_.rowNames[i]) {
+            name->setText(fixedText(record.stripName[i]));
+            name->invalid();
+        }
+        if (CTextLabel* mark = views_.rowColourMarks[i]) {
+            mark->setBackColor(colours[i]);
+            mark->invalid();
+        }
+        if (SequencerStrip* sequencer = views_.sequencers[i])
+            sequencer->setOnColor(colours[i]);
+    }
+    if (CTextLabel* highlight = views_.rowHighlight) {
+        CRect r = highlight->getViewSize();
+        r.offset(-r.left, selected * r.getHeight() - r.top);
+        highlight->setViewSize(r);
+        highlight->invalid();
+    }
 }
 
 }  // namespace skinthunder

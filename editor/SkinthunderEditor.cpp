@@ -19,7 +19,6 @@
 #include "engine/settings/SettingsFolder.h"
 #include "plugin/EditorToPlugin.h"
 #include "plugin/MessageProtocol.h"
-#include "platform/vstgui/CCheckBox.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CNewFileSelector.h"
 #include "platform/vstgui/CVSTGUITimer.h"
@@ -180,7 +179,7 @@ void SkinthunderEditor::buildWindow(const EditorSettings& settings) {
 
     WindowBuild build{*this,
                       this,
-                      views_,
+                      *main,
                       fonts_,
                       actions_,
                       loadIcon_.get(),
@@ -191,12 +190,11 @@ void SkinthunderEditor::buildWindow(const EditorSettings& settings) {
     auto* burger = new BurgerButton(CRect(900, 4, 926, 30), this);
     burger->setClickAction(actions_.showSettingsView);
     main->addView(burger);
-    main->addView(buildLeftPanel(build));
-    main->addView(buildStripPanel(build));
-    buildMixerStrips(build);
-    buildSampleStrips(build);
-    buildLowerPageSwitch(build);
-    showSampleRows(views_, settings.sampleRowsShown);
+    master_.build(build);
+    stripPage_.build(build);
+    mixer_.build(build);
+    sampleRows_.build(build);
+    showSampleRows(settings.sampleRowsShown);
 
     SettingsView2::Zoom zoom{[this] { return zoom_; }, [this](double z) { setZoom(z); }};
     views_.settingsView = new SettingsView2(base, *this, actions_, std::move(zoom));
@@ -231,16 +229,7 @@ void PLUGIN_API SkinthunderEditor::close() {
     link_->sendIntMessage(command::kSaveCurrentPresetIndex, currentPresetIndex_);
     saveBrowserSettings();
 
-    std::array<int32_t, kStripCount> randomFlags{};
-    bool haveFlags = true;
-    for (int32_t s = 0; s < kStripCount; ++s) {
-        const CCheckBox* flag = views_.randomFlags[s].get();
-        haveFlags = haveFlags && flag;
-        randomFlags[s] = flag ? static_cast<int32_t>(flag->getValue()) : 0;
-    }
-    saveUiSettings(settingsFilePath(), zoom_,
-                   haveFlags ? std::optional<std::array<int32_t, kStripCount>>(randomFlags) : std::nullopt,
-                   sampleRowsShown(views_));
+    saveUiSettings(settingsFilePath(), zoom_, mixer_.randomFlagValues(), sampleRows_.shown());
 
     releaseWindow();
     link_->disconnectEditor();
@@ -267,6 +256,10 @@ void SkinthunderEditor::releaseWindow() {
             current->forget();
     }
     views_ = EditorViews{};
+    master_.release();
+    stripPage_.release();
+    mixer_.release();
+    sampleRows_.release();
 }
 
 //--- The kit's messages ------------------------------------------------------------------
@@ -315,19 +308,14 @@ void SkinthunderEditor::onFileSelected(CNewFileSelector* selector) {
 
 //--- The window's parts ------------------------------------------------------------------
 
-void SkinthunderEditor::selectStrip(int32_t strip) {
-    if (strip < 0 || strip >= kStripCount || !views_.fxViews[strip])
-        return;
-    for (int32_t s = 0; s < kStripCount; ++s)
-        if (s != strip && views_.fxViews[s])
-            views_.fxViews[s]->setVisible(false);
-    views_.fxViews[strip]->setVisible(true);
-    views_.fxViews[strip]->syncToParameters();
-}
-
 void SkinthunderEditor::requestDisplayUpdate() {
     const uint8_t ignored = 1;
     link_->sendBinaryMessage(command::kNeedUpdateDisplay, &ignored, 1);
+}
+
+void SkinthunderEditor::showSampleRows(bool shown) {
+    mixer_.setShown(!shown);
+    sampleRows_.setShown(shown);
 }
 
 bool SkinthunderEditor::isSettingsViewShown() const {

@@ -27,15 +27,18 @@
 //                                by the effect
 //   SkinthunderEditorEdits.cpp   control events: parameter edits and actions, the value
 //                                tooltip
-//   SkinthunderEditorReports.cpp what the plug-in reports, shown in the window; colours
-//   StripPageRefresh.cpp         the display record shown in the window
+//   SkinthunderEditorReports.cpp what the plug-in reports and the display record, handed to the
+//                                parts that show them; colours
 //   SkinthunderEditorActions.cpp strip actions: sample and folder choice, import, messages
 //   SkinthunderEditorMouse.cpp   clicks the editor takes before the views, renames, keys
 //   SkinthunderEditorDrops.cpp   drops of files, folders, presets and XML text
 //   SkinthunderEditorPresets.cpp preset files, the preset menu and the preset arrows
 //   SkinthunderEditorMenus.cpp   the strip and global menus, colour editors and clipboard
 //   SkinthunderEditorBrowser.cpp the sample browser's operations, the file manager, the manual
-//   MasterPage, StripPage, MixerStrips, SampleRows, SettingsView2: the window's parts.
+//   MasterPage, StripPage (with StripPageRefresh.cpp), MixerStrips, SampleRows, SettingsView2:
+//                                the window's parts, each owning its views, built into the
+//                                main container and showing what the editor hands it; the
+//                                mixer's geometry is MixerLayout.h, which tools/artgen reads too.
 
 #include <array>
 #include <memory>
@@ -48,8 +51,12 @@
 #include "editor/EditorFonts.h"
 #include "editor/EditorSettings.h"
 #include "editor/EditorViews.h"
+#include "editor/MasterPage.h"
+#include "editor/MixerStrips.h"
 #include "editor/MyBitmap.h"
 #include "editor/ParameterEdits.h"
+#include "editor/SampleRows.h"
+#include "editor/StripPage.h"
 #include "editor/WindowBuild.h"
 #include "engine/DisplayRecords.h"
 #include "plugin/ParameterTarget.h"
@@ -125,21 +132,11 @@ public:
     }
 
     //--- What the window's parts call
-    // Shows the effect view of strip n (hiding the others) with its slots' pages, menus,
-    // registry entries and tab brought up to date.
-    void selectStrip(int32_t strip);
-    // Asks the processor for fresh display records ("needUpdateDisplay").
-    void requestDisplayUpdate();
     void showSettingsView();
-    void hideSettingsView();
-    // The "Load Preset" button: a selector for one preset file, whose choice is loaded.
-    void choosePresetFile();
 
     //--- The value tooltip
     // The value text of a control's parameter in its unit; empty when the id has none.
     std::string formatParameterValue(VSTGUI::CControl* control) const;
-    // Fills the tooltip and puts it under the control; false when there is nothing to show.
-    bool showValueTooltip(VSTGUI::CControl* control);
 
     //--- For tests and tools
     const ControlRegistry& controlRegistry() const {
@@ -147,6 +144,18 @@ public:
     }
     const EditorViews& views() const {
         return views_;
+    }
+    const MasterPage& masterPage() const {
+        return master_;
+    }
+    const StripPage& stripPage() const {
+        return stripPage_;
+    }
+    const MixerStrips& mixerStrips() const {
+        return mixer_;
+    }
+    const SampleRows& sampleRows() const {
+        return sampleRows_;
     }
     const ParameterEdits& parameterEdits() const {
         return edits_;
@@ -162,9 +171,6 @@ public:
     }
     int32_t currentPresetIndex() const {
         return currentPresetIndex_;
-    }
-    bool isHostPlaying() const {
-        return hostPlaying_;
     }
     VSTGUI::CColor leftColor() const {
         return leftColour_;
@@ -252,37 +258,19 @@ public:
     void setOutputMenuValue(float value) override;
 
     //--- Strip actions (SkinthunderEditorActions.cpp)
-    // A file selector for strip s's sample (WAV, AIF), imported when one file is chosen.
-    void chooseSampleFile(int32_t strip);
-    // A folder selector for strip s's random folder, sent as "selectfolder" when chosen.
-    void chooseRandomFolder(int32_t strip);
     // Loads a sample file into a strip ("importcustomwav3"). The path is looked at without
     // opening it: a regular file over 8 MB (8,388,608 bytes) is refused with "SAMPLE TOO LARGE
     // (8 MB MAX)"; a folder, pipe or device, or a file the processor cannot load, with "ERROR
     // CAN'T LOAD SAMPLE". A path whose status cannot be read goes to the processor, which
     // answers for it. True when the processor loaded it.
     bool importSample(const std::string& path, int32_t strip, bool setFolder);
-    // The message overlay in the middle of the window, until the next click.
-    void showMessage(const std::string& text);
-    bool requestUndoRandom();
-    bool requestRedoRandom();
-    bool requestMidiAssign();
-    // Every strip's play mode to trigger (1) or gate (0), then fresh display records.
-    void setAllTriggerModes(int32_t mode);
     // The names of the notes that play a strip ("C4", in rising order; the octave follows
     // "middleC"), or "Not Assigned".
     std::vector<std::string> midiNoteName(int32_t strip) const;
 
     //--- Clicks, renames and keys (SkinthunderEditorMouse.cpp)
-    // A modal text field over strip s's name; the name typed is sent when it loses the focus.
-    void renameStrip(int32_t strip);
-    // A modal text field over the preset name; the name typed is sent when it loses the focus.
-    void renamePreset();
 
     //--- Drops (SkinthunderEditorDrops.cpp)
-    // A path dropped on strip s: a ".vstpreset" file loads, a folder becomes the strip's
-    // sample folder, anything else is imported as a sample.
-    void handleDroppedPath(const std::string& path, int32_t strip, bool setFolder);
 
     //--- Presets (SkinthunderEditorPresets.cpp)
     // Saves the engine's present state as a preset file (".vstpreset" appended unless the
@@ -294,20 +282,69 @@ public:
     bool loadPresetFile(const std::string& path);
     void previousPreset();
     void nextPreset();
-    void savePresetAs();
     // The user's start-up preset in Presets/Default (folders made as needed).
     void saveAsDefaultPreset();
     // Deletes the user's start-up preset and gives every strip and the left panel the
     // default colour.
     void resetToFactorySettings();
-    bool requestCurrentPresetIndex();
     void showPresetMenu();
-    void onPresetMenuItem(VSTGUI::CControl* menu);
     const std::vector<std::string>& presetFiles() const {
         return presetFiles_;
     }
 
     //--- Context menus and colours (SkinthunderEditorMenus.cpp)
+    VSTGUI::CColor colorClipboard() const {
+        return colourClipboard_;
+    }
+    bool isMidiLearning() const {
+        return midiLearn_;
+    }
+
+    //--- The sample browser, the manual and the desktop (SkinthunderEditorBrowser.cpp)
+    void saveBrowserSettings();
+    // Whether the window has the sample browser (its tree view).
+    bool hasSampleBrowser() const;
+    // A key pressed while the browser has the keyboard (the keyboard hook forwards it):
+    // 1 when the browser took it, -1 when not (also without a browser).
+    int32_t sampleBrowserKeyDown(const VSTGUI::VstKeyCode& key);
+    // A drag has ended (dropped anywhere, or gone from the window): clears the browser's mark
+    // of a drag it started itself and answers whether it was set.
+    bool endSampleBrowserDrag();
+
+private:
+    // The behaviour behind the window: reached through the window's actions, the controls' and
+    // the mouse observer's calls, and the file selectors.
+    void hideSettingsView();
+    // The "Load Preset" button: a selector for one preset file, whose choice is loaded.
+    void choosePresetFile();
+    // Asks the processor for fresh display records ("needUpdateDisplay").
+    void requestDisplayUpdate();
+    // Fills the tooltip and puts it under the control; false when there is nothing to show.
+    bool showValueTooltip(VSTGUI::CControl* control);
+    bool isHostPlaying() const {
+        return hostPlaying_;
+    }
+    // A file selector for strip s's sample (WAV, AIF), imported when one file is chosen.
+    void chooseSampleFile(int32_t strip);
+    // A folder selector for strip s's random folder, sent as "selectfolder" when chosen.
+    void chooseRandomFolder(int32_t strip);
+    // The message overlay in the middle of the window, until the next click.
+    void showMessage(const std::string& text);
+    bool requestUndoRandom();
+    bool requestRedoRandom();
+    bool requestMidiAssign();
+    // Every strip's play mode to trigger (1) or gate (0), then fresh display records.
+    void setAllTriggerModes(int32_t mode);
+    // A modal text field over strip s's name; the name typed is sent when it loses the focus.
+    void renameStrip(int32_t strip);
+    // A modal text field over the preset name; the name typed is sent when it loses the focus.
+    void renamePreset();
+    // A path dropped on strip s: a ".vstpreset" file loads, a folder becomes the strip's
+    // sample folder, anything else is imported as a sample.
+    void handleDroppedPath(const std::string& path, int32_t strip, bool setFolder);
+    void savePresetAs();
+    bool requestCurrentPresetIndex();
+    void onPresetMenuItem(VSTGUI::CControl* menu);
     void showStripMenu(int32_t strip, const VSTGUI::CPoint& where);
     void onStripMenuItem();
     void showGlobalMenu(const VSTGUI::CPoint& where);
@@ -315,17 +352,9 @@ public:
     void pasteColorToAll(const VSTGUI::CColor& colour);
     // A 16 x 16 bitmap of the colour clipboard's colour.
     VSTGUI::SharedPointer<VSTGUI::CBitmap> colorSwatch() const;
-    VSTGUI::CColor colorClipboard() const {
-        return colourClipboard_;
-    }
-    bool isMidiLearning() const {
-        return midiLearn_;
-    }
     int32_t midiLearnStrip() const {
         return learnStrip_;
     }
-
-    //--- The sample browser, the manual and the desktop (SkinthunderEditorBrowser.cpp)
     void openManual();
     // Adds a folder to the sample browser and scans it; nothing for a path that is no folder
     // or while a scan runs.
@@ -336,17 +365,8 @@ public:
     // Stops a running folder scan of the sample browser and waits for it (before anything of
     // the window goes); writes the browser's open folders to the settings file.
     void stopSampleScan();
-    void saveBrowserSettings();
     // The timer's part of the browser: what a running scan found joins the tree.
     void onBrowserTick();
-    // Whether the window has the sample browser (its tree view).
-    bool hasSampleBrowser() const;
-    // A key pressed while the browser has the keyboard (the keyboard hook forwards it):
-    // 1 when the browser took it, -1 when not (also without a browser).
-    int32_t sampleBrowserKeyDown(const VSTGUI::VstKeyCode& key);
-    // A drag has ended (dropped anywhere, or gone from the window): clears the browser's mark
-    // of a drag it started itself and answers whether it was set.
-    bool endSampleBrowserDrag();
     // Shows a file or folder in the file manager (an empty path: the selected strip's
     // sample); nothing for a path that does not exist.
     void showInExplorer(const std::string& path);
@@ -385,13 +405,17 @@ private:
     void startMidiLearn(int32_t strip, const VSTGUI::CPoint& where);
     void endModalEdit(ModalView<VSTGUI::CTextEdit>& edit);
     void highlightStripsUnder(const VSTGUI::CPoint& where);
-    // The strip whose mixer container holds a frame point, or -1.
-    int32_t stripAt(const VSTGUI::CPoint& where) const;
+    // The sample rows in the mixer's place, or the mixer again.
+    void showSampleRows(bool shown);
 
     std::unique_ptr<EditorToPlugin> link_;
     ParameterEdits edits_;
     ControlRegistry registry_;
     EditorViews views_;
+    MasterPage master_;
+    StripPage stripPage_;
+    MixerStrips mixer_;
+    SampleRows sampleRows_;
     EditorFonts fonts_;
     WindowActions actions_;
     VSTGUI::SharedPointer<MyBitmap> background_;

@@ -51,13 +51,7 @@ DragOperation SkinthunderEditor::onDragMove(const DragEventData& data) {
 
 // The strip under the drag shows it; the highlight stays until the next display record.
 void SkinthunderEditor::highlightStripsUnder(const CPoint& where) {
-    const int32_t under = stripAt(where);
-    for (int32_t s = 0; s < kStripCount; ++s) {
-        if (CViewContainer* strip = views_.stripContainers[s]) {
-            strip->setBackgroundColor(s == under ? colours::kHighlightedStrip : kTransparentCColor);
-            strip->invalid();
-        }
-    }
+    mixer_.highlightStrip(mixer_.stripAt(where));
 }
 
 void SkinthunderEditor::onDragLeave(const DragEventData& /*data*/) {
@@ -67,16 +61,7 @@ void SkinthunderEditor::onDragLeave(const DragEventData& /*data*/) {
 bool SkinthunderEditor::onDrop(const DragEventData& data) {
     const bool browserDrag = endSampleBrowserDrag();
     const CPoint& where = data.pos;
-    const int32_t leftTab =
-        views_.leftTabView
-            ? static_cast<int32_t>(std::lround((views_.leftTabView->getTabCount() - 1) * readParam(param::kLeftTab)))
-            : -1;
-    CRect browserPage;
-    if (views_.leftTabView) {
-        browserPage = views_.leftTabView->getViewSize();
-        views_.leftTabView->localToFrame(browserPage);
-    }
-    if (leftTab == 1 && views_.leftTabView && views_.leftTabView->isShown() && browserPage.pointInside(where)) {
+    if (master_.shownTab(readParam(param::kLeftTab)) == 1 && master_.hits(where)) {
         // The browser's own rows dropped back on it: nothing to add.
         if (browserDrag)
             return false;
@@ -88,9 +73,9 @@ bool SkinthunderEditor::onDrop(const DragEventData& data) {
 
     const bool setFolder = (readParam(param::kSetFolderOnImport) >= 0.5) != data.modifiers.has(kControl);
     // The strip under the drop: its mixer strip, or its sample row while the rows show.
-    int32_t under = stripAt(where);
+    int32_t under = mixer_.stripAt(where);
     if (under < 0)
-        under = sampleRowAt(views_, where);
+        under = sampleRows_.rowAt(where);
     const int32_t strip = under >= 0 ? under : selectedStrip();
     for (const std::string& path : droppedPaths(data.data))
         handleDroppedPath(path, strip, setFolder);

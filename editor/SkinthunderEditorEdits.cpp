@@ -22,18 +22,6 @@ using namespace VSTGUI;
 
 namespace skinthunder {
 
-namespace {
-
-// The strip whose random toggle or random flag the control is, or -1.
-int32_t randomSwitchStrip(const EditorViews& views, const CControl* control) {
-    for (int32_t s = 0; s < kStripCount; ++s)
-        if (control == views.randomToggles[s] || control == views.randomFlags[s].get())
-            return s;
-    return -1;
-}
-
-}  // namespace
-
 void SkinthunderEditor::valueChanged(CControl* control) {
     if (!control)
         return;
@@ -75,10 +63,10 @@ void SkinthunderEditor::valueChanged(CControl* control) {
         return;
     }
     if (tag == kLowerPageAction) {
-        showSampleRows(views_, value >= 0.5f);
+        showSampleRows(value >= 0.5f);
         return;
     }
-    if (const int32_t s = randomSwitchStrip(views_, control); s >= 0) {
+    if (const int32_t s = mixer_.randomSwitchStrip(control); s >= 0) {
         const int32_t record[2] = {s, value >= 0.5f ? 1 : 0};
         link_->sendBinaryMessage(command::kSetIsRandom, record, sizeof(record));
         return;

@@ -15,6 +15,7 @@
 #include "editor/SettingsView2.h"
 #include "editor/SkinthunderEditor.h"
 #include "editor/TextCuts.h"
+#include "editor/ViewHits.h"
 #include "engine/ParameterIds.h"
 #include "plugin/EditorToPlugin.h"
 #include "plugin/MessageProtocol.h"
@@ -33,27 +34,6 @@ namespace {
 // A double click this close below a strip's top renames it (the strip's name is there).
 constexpr CCoord kRenameZone = 20;
 constexpr CColor kEditBack(20, 20, 20, 255);
-
-// Whether a frame point lies in a view the window shows (its rectangle mapped to frame
-// coordinates): a view hidden, or inside a hidden container, is never hit.
-bool hits(const CView* view, const CPoint& where) {
-    if (!view || !view->isShown())
-        return false;
-    CRect r = view->getViewSize();
-    view->localToFrame(r);
-    return where.x >= r.left && where.x < r.right && where.y >= r.top && where.y < r.bottom;
-}
-
-bool hitsFromTop(const CView* view, const CPoint& where, CCoord depth) {
-    CRect r = view->getViewSize();
-    view->localToFrame(r);
-    return where.y - r.top < depth;
-}
-
-// The page a tab view shows as its parameter gives it: round((tabs - 1) x value).
-int32_t shownTab(const TabView* tabs, double value) {
-    return tabs ? static_cast<int32_t>(std::lround((tabs->getTabCount() - 1) * value)) : -1;
-}
 
 CTextEdit* makeRenameEdit(const CRect& where, int32_t tag, const std::string& text, CFontDesc* font,
                           const CColor& fontColour, ITextEditListener* listener) {
@@ -98,13 +78,11 @@ CMouseEventResult SkinthunderEditor::onMouseDown(CFrame* /*frame*/, const CPoint
 
     const bool left = buttons.isLeftButton();
     const bool right = buttons.isRightButton();
-    const int32_t leftTab = shownTab(views_.leftTabView, readParam(param::kLeftTab));
-    browserKeys_ = left && hasSampleBrowser() && hits(views_.leftTabView, where) && leftTab == 1;
+    const int32_t leftTab = master_.shownTab(readParam(param::kLeftTab));
+    browserKeys_ = left && hasSampleBrowser() && master_.hits(where) && leftTab == 1;
 
     // Solo: the strip alone (or none), unless Ctrl asks for this one's toggle only.
-    for (int32_t s = 0; s < kStripCount; ++s) {
-        if (!hits(views_.soloButtons[s], where))
-            continue;
+    if (const int32_t s = mixer_.soloAt(where); s >= 0) {
         const bool on = readParam(param::kSolo + s) < 0.5;
         if (!(buttons.getModifierState() & kControl))
             for (int32_t other = 0; other < kStripCount; ++other)
@@ -113,8 +91,8 @@ CMouseEventResult SkinthunderEditor::onMouseDown(CFrame* /*frame*/, const CPoint
         return kMouseEventHandled;
     }
 
-    if (const int32_t s = stripAt(where); s >= 0) {
-        if (buttons.isDoubleClick() && hitsFromTop(views_.stripContainers[s], where, kRenameZone)) {
+    if (const int32_t s = mixer_.stripAt(where); s >= 0) {
+        if (buttons.isDoubleClick() && mixer_.nearStripTop(s, where, kRenameZone)) {
             renameStrip(s);
             return kMouseEventHandled;
         }
@@ -125,28 +103,20 @@ CMouseEventResult SkinthunderEditor::onMouseDown(CFrame* /*frame*/, const CPoint
         }
     }
 
-    if (right && !(buttons.getModifierState() & (kShift | kControl)) && hits(views_.waveform, where) &&
-        static_cast<int32_t>((views_.stripTabView ? views_.stripTabView->getTabCount() - 1 : 0) *
-                             readParam(param::kTabStrip + views_.waveform->getStrip())) == 0) {
+    if (right && !(buttons.getModifierState() & (kShift | kControl)) &&
+        stripPage_.waveformPageAt(where, [this](int32_t id) { return readParam(id); })) {
         showWaveformMenu(where);
         return kMouseEventHandled;
     }
-    if (right && hits(views_.leftTabView, where) && leftTab == 0) {
+    if (right && master_.hits(where) && leftTab == 0) {
         showGlobalMenu(where);
         return kMouseEventHandled;
     }
-    if (buttons.isDoubleClick() && hits(views_.presetDisplay, where) && leftTab == 0) {
+    if (buttons.isDoubleClick() && master_.hitsPresetName(where) && leftTab == 0) {
         renamePreset();
         return kMouseEventHandled;
     }
     return kMouseEventNotHandled;
-}
-
-int32_t SkinthunderEditor::stripAt(const CPoint& where) const {
-    for (int32_t s = 0; s < kStripCount; ++s)
-        if (hits(views_.stripContainers[s], where))
-            return s;
-    return -1;
 }
 
 // The waveform's pop-up menu, made once per window: one entry that shows the sample in the
@@ -171,7 +141,7 @@ void SkinthunderEditor::showWaveformMenu(const CPoint& where) {
 
 void SkinthunderEditor::renameStrip(int32_t strip) {
     CFrame* current = getFrame();
-    CTextLabel* label = strip >= 0 && strip < kStripCount ? views_.stripNames[strip] : nullptr;
+    CTextLabel* label = strip >= 0 && strip < kStripCount ? mixer_.views().stripNames[strip] : nullptr;
     if (!current || !label || views_.stripRename.view)
         return;
     // Frame coordinates are the window's base coordinates: the edit lies over the label at
@@ -187,7 +157,7 @@ void SkinthunderEditor::renameStrip(int32_t strip) {
 
 void SkinthunderEditor::renamePreset() {
     CFrame* current = getFrame();
-    PresetDisplay* display = views_.presetDisplay;
+    PresetDisplay* display = master_.views().presetDisplay;
     if (!current || !display || views_.presetRename.view)
         return;
     CRect where = display->getViewSize();
@@ -224,7 +194,8 @@ void SkinthunderEditor::onTextEditPlatformControlLostFocus(CTextEdit* edit) {
         const auto record = StripTextRecord{strip, 0, name}.encode();
         link_->sendBinaryMessage(command::kChangeStripName, record.data(), static_cast<uint32_t>(record.size()));
     } else if (edit == views_.presetRename.view) {
-        const std::string current = views_.presetDisplay ? views_.presetDisplay->getPresetName() : std::string();
+        const PresetDisplay* display = master_.views().presetDisplay;
+        const std::string current = display ? display->getPresetName() : std::string();
         const auto bytes = presetNameFromEdit(edit->getText(), current);
         if (!open_) {
             views_.presetRename = {};

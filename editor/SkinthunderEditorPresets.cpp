@@ -71,7 +71,7 @@ bool SkinthunderEditor::loadPresetFile(const std::string& path) {
         return false;
     const std::vector<uint8_t> text = encodeTerminatedText(path);
     link_->sendBinaryMessage(command::kSetPresetNameFromPath, text.data(), static_cast<uint32_t>(text.size()));
-    if (PresetDisplay* display = views_.presetDisplay) {
+    if (PresetDisplay* display = master_.views().presetDisplay) {
         display->setPresetPath(path);
         display->invalid();
     }
@@ -99,7 +99,7 @@ void SkinthunderEditor::showPresetMenu() {
 }
 
 void SkinthunderEditor::onPresetMenuItem(CControl* /*menu*/) {
-    if (ArrowButton* arrow = views_.presetMenuArrow) {
+    if (ArrowButton* arrow = master_.views().presetMenuArrow) {
         arrow->setValue(0.f);
         arrow->invalid();
     }
@@ -158,7 +158,8 @@ void SkinthunderEditor::savePresetAs() {
     presetSaveSelector_ = selector;
     selector->setTitle("Save Preset As");
     selector->addFileExtension({"VST3 Preset", "vstpreset"});
-    const std::string name = views_.presetDisplay ? views_.presetDisplay->getPresetName() : std::string();
+    const PresetDisplay* display = master_.views().presetDisplay;
+    const std::string name = display ? display->getPresetName() : std::string();
     selector->setDefaultSaveName(name + ".vstpreset");
     selector->setInitialDirectory(presetRootFolder(getSettingsFolder()));
     if (!selector->run(this)) {

@@ -17,6 +17,7 @@
 #include "controls/Oscilloscope.h"
 #include "controls/PadButton.h"
 #include "controls/PlayHead.h"
+#include "controls/PresetDisplay.h"
 #include "controls/PushButton.h"
 #include "controls/ScrollBar.h"
 #include "controls/SequencerStrip.h"
@@ -26,10 +27,13 @@
 #include "controls/Vumeter.h"
 #include "controls/WaitView.h"
 #include "controls/WaveformDisplay.h"
+#include "editor/TextCuts.h"
 #include "editor/WindowSizeRules.h"
+#include "engine/ParameterIds.h"
 #include "plugin/EditorToPlugin.h"
 #include "plugin/MessageProtocol.h"
 #include "platform/vstgui/CCheckBox.h"
+#include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/COptionMenu.h"
 
 using namespace VSTGUI;
@@ -42,6 +46,15 @@ bool isStripIndex(int32_t strip) {
     return strip >= 0 && strip < kStripCount;
 }
 
+// A colour text of the record parsed over opaque white.
+CColor parsedColour(const std::string& text) {
+    CColor colour = kWhiteCColor;
+    CColor::fromString(text, colour);
+    return colour;
+}
+
+const char* const kNoteLetters[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+
 }  // namespace
 
 //--- Parameter changes -------------------------------------------------------------------------
@@ -52,49 +65,31 @@ void SkinthunderEditor::parameterChanged(int32_t id, float value) {
         control->invalid();
     }
     // The pages the tab views show follow their parameters too (a restored state, a host).
-    for (TabView* tabs : {views_.leftTabView, views_.stripTabView}) {
-        if (!tabs || tabs->getTag() != id || !std::isfinite(value))
-            continue;
-        const auto rounded = tabs == views_.leftTabView ? std::lround((tabs->getTabCount() - 1) * value)
-                                                        : static_cast<long>((tabs->getTabCount() - 1) * value);
-        tabs->selectTab(static_cast<int32_t>(rounded));
-    }
+    if (master_.followParameter(id, value))
+        return;
+    stripPage_.followParameter(id, value);
 }
 
 void SkinthunderEditor::setKnobDragRange(double knobSpeed) {
     const double range = knobDragRange(knobSpeed);
     std::vector<Knob*> knobs;
-    for (CViewContainer* strip : views_.stripContainers)
-        if (strip)
-            strip->getChildViewsOfType<Knob>(knobs, true);
-    for (FxView* fx : views_.fxViews)
-        if (fx)
-            fx->getChildViewsOfType<Knob>(knobs, true);
+    mixer_.collectKnobs(knobs);
+    stripPage_.collectKnobs(knobs);
     for (Knob* knob : knobs)
         knob->setSensitivity(knob->getSteps() / range);
 
-    if (!views_.leftTabView)
-        return;
-    if (auto* master = dynamic_cast<CViewContainer*>(views_.leftTabView->getPage(0))) {
-        std::vector<Knob2*> masterKnobs;
-        master->getChildViewsOfType<Knob2>(masterKnobs, true);
-        for (Knob2* knob : masterKnobs)
-            knob->setSensitivity(knob->getSteps() / range);
-    }
+    std::vector<Knob2*> masterKnobs;
+    master_.collectKnobs(masterKnobs);
+    for (Knob2* knob : masterKnobs)
+        knob->setSensitivity(knob->getSteps() / range);
 }
 
 void SkinthunderEditor::setWaveformDisplayMode(int32_t mode) {
-    if (!views_.waveform)
-        return;
-    views_.waveform->setDisplayMode(mode);
-    views_.waveform->invalid();
+    stripPage_.setWaveformDisplayMode(mode);
 }
 
 void SkinthunderEditor::setOutputMenuValue(float value) {
-    if (!views_.outputMenu)
-        return;
-    views_.outputMenu->setValueNormalized(value);
-    views_.outputMenu->invalid();
+    stripPage_.setOutputMenuValue(value);
 }
 
 //--- Notes and pads ----------------------------------------------------------------------------
@@ -116,8 +111,7 @@ void SkinthunderEditor::onMidiNote(int32_t status, int32_t note) {
 }
 
 void SkinthunderEditor::setPadValue(int32_t strip, float value) {
-    if (isStripIndex(strip) && views_.pads[strip])
-        views_.pads[strip]->setValue(value);
+    mixer_.setPadValue(strip, value);
 }
 
 void SkinthunderEditor::setNoteLit(int32_t note, bool lit) {
@@ -142,20 +136,15 @@ int32_t SkinthunderEditor::noteTableEntry(int32_t note) const {
 //--- Waveform and play head --------------------------------------------------------------------
 
 void SkinthunderEditor::redrawWaveformDisplay() {
-    if (views_.waveform)
-        views_.waveform->invalid();
+    stripPage_.redrawWaveform();
 }
 
 void SkinthunderEditor::updateLoopHandles() {
-    if (!views_.loopView)
-        return;
-    views_.loopView->updateHandles();
-    views_.loopView->invalid();
+    stripPage_.updateLoopHandles();
 }
 
 void SkinthunderEditor::redrawStatusBar() {
-    if (views_.statusBar)
-        views_.statusBar->invalid();
+    stripPage_.redrawStatusBar();
 }
 
 void SkinthunderEditor::setSampleInfo(const std::string& path, const std::string& folder) {
@@ -164,55 +153,45 @@ void SkinthunderEditor::setSampleInfo(const std::string& path, const std::string
 }
 
 double SkinthunderEditor::playHeadPosition() const {
-    return views_.playHead ? views_.playHead->getPosition() : 0.0;
+    return stripPage_.playHeadPosition();
 }
 
 void SkinthunderEditor::setPlayHeadPosition(double position) {
-    if (views_.playHead)
-        views_.playHead->setPosition(position);
+    stripPage_.setPlayHeadPosition(position);
 }
 
 //--- Scopes, meters, sequencers ----------------------------------------------------------------
 
 void SkinthunderEditor::addMasterScopeData(const int8_t* samples, int32_t count) {
-    if (views_.masterScope)
-        views_.masterScope->addScopeData(samples, count);
+    master_.addScopeData(samples, count);
 }
 
 void SkinthunderEditor::addStripScopeData(int32_t strip, const int8_t* samples, int32_t count) {
-    if (isStripIndex(strip) && views_.stripScopes[strip])
-        views_.stripScopes[strip]->addScopeData(samples, count);
+    mixer_.addScopeData(strip, samples, count);
 }
 
 bool SkinthunderEditor::hasMasterMeters() const {
-    return views_.leftMeter && views_.rightMeter;
+    return master_.hasMeters();
 }
 
 void SkinthunderEditor::showMasterMeterPeak(int32_t channel, float peak) {
-    Vumeter* meter = channel == 0 ? views_.leftMeter : (channel == 1 ? views_.rightMeter : nullptr);
-    if (meter)
-        meter->addPeak(peak);
+    master_.showMeterPeak(channel, peak);
 }
 
 int32_t SkinthunderEditor::sequencerStepCount(int32_t strip) const {
-    return isStripIndex(strip) && views_.sequencers[strip] ? views_.sequencers[strip]->getStepCount() : 16;
+    return sampleRows_.stepCount(strip);
 }
 
 int32_t SkinthunderEditor::sequencerPlayStep(int32_t strip) const {
-    return isStripIndex(strip) && views_.sequencers[strip] ? views_.sequencers[strip]->getPlayStep() : -1;
+    return sampleRows_.playStep(strip);
 }
 
 void SkinthunderEditor::setSequencerPlayStep(int32_t strip, int32_t step) {
-    if (isStripIndex(strip) && views_.sequencers[strip])
-        views_.sequencers[strip]->setPlayStep(step);
+    sampleRows_.setPlayStep(strip, step);
 }
 
 void SkinthunderEditor::setSequencerSteps(const StepPattern& pattern) {
-    SequencerStrip* sequencer = isStripIndex(pattern.strip) ? views_.sequencers[pattern.strip] : nullptr;
-    if (!sequencer)
-        return;
-    for (int32_t step = 0; step < sequencer->getStepCount(); ++step)
-        sequencer->setStep(step, step < pattern.stepCount && pattern.steps[step] != 0);
+    sampleRows_.setSteps(pattern);
 }
 
 void SkinthunderEditor::setComponentStateCopy(const uint8_t* data, size_t size) {
@@ -236,54 +215,12 @@ CColor SkinthunderEditor::stripColor(int32_t strip) const {
 }
 
 void SkinthunderEditor::setStripColor(const CColor& colour, int32_t strip, bool send) {
-    if (!isStripIndex(strip) || !views_.stripContainers[strip])
+    if (!isStripIndex(strip) || !mixer_.setStripColour(strip, colour))
         return;
     stripColours_[strip] = colour;
 
-    CViewContainer& container = *views_.stripContainers[strip];
-    for (uint32_t i = 0; i < container.getNbViews(); ++i) {
-        CView* child = container.getView(i);
-        if (auto* knob = dynamic_cast<Knob*>(child)) {
-            knob->setArcColor(colour);
-            knob->setPointerColor(colour);
-        } else if (auto* button = dynamic_cast<Button*>(child)) {
-            button->setFrameColor(colour);
-        } else if (auto* pad = dynamic_cast<PadButton*>(child)) {
-            pad->setPadColor(colour);
-        } else if (auto* mute = dynamic_cast<MuteButton*>(child)) {
-            mute->setFrameColor(colour);
-        } else if (auto* box = dynamic_cast<CCheckBox*>(child)) {
-            box->setCheckMarkColor(colour);
-        } else {
-            continue;
-        }
-        child->invalid();
-    }
-    if (Oscilloscope* scope = views_.stripScopes[strip])
-        scope->setTraceColor(colour);
-
-    if (strip == selectedStrip()) {
-        if (views_.waveform) {
-            views_.waveform->setWaveColor(colour);
-            views_.waveform->invalid();
-        }
-        if (views_.scrollBar) {
-            views_.scrollBar->setThumbColor(colour.withAlpha(192));
-            views_.scrollBar->invalid();
-        }
-        if (views_.statusBar) {
-            views_.statusBar->setFillColor(colour.withAlpha(64));
-            views_.statusBar->setLineColor(colour.withAlpha(48));
-            views_.statusBar->invalid();
-        }
-        for (COptionMenu* menu : views_.stripSettingMenus) {
-            if (!menu)
-                continue;
-            menu->setFrameColor(colour.withAlpha(255));
-            menu->setBackColor(colour.withAlpha(64));
-            menu->invalid();
-        }
-    }
+    if (strip == selectedStrip())
+        stripPage_.setStripColour(colour);
     if (send) {
         const auto record = StripTextRecord{strip, 0, colour.toString()}.encode();
         link_->sendBinaryMessage(command::kChangeStripColor, record.data(), static_cast<uint32_t>(record.size()));
@@ -292,32 +229,68 @@ void SkinthunderEditor::setStripColor(const CColor& colour, int32_t strip, bool 
 
 void SkinthunderEditor::setLeftColor(const CColor& colour) {
     leftColour_ = colour;
-    if (views_.leftMeter)
-        views_.leftMeter->setBarColor(colour);
-    if (views_.rightMeter)
-        views_.rightMeter->setBarColor(colour);
-    if (views_.masterScope)
-        views_.masterScope->setTraceColor(colour);
-
-    auto* master = views_.leftTabView ? dynamic_cast<CViewContainer*>(views_.leftTabView->getPage(0)) : nullptr;
-    if (master) {
-        for (uint32_t i = 0; i < master->getNbViews(); ++i) {
-            if (auto* knob = dynamic_cast<Knob2*>(master->getView(i))) {
-                knob->setArcColor(colour);
-                knob->invalid();
-            }
-        }
-        std::vector<PushButton*> buttons;
-        master->getChildViewsOfType<PushButton>(buttons, true);
-        for (PushButton* button : buttons) {
-            button->setFrameColor(colour);
-            button->invalid();
-        }
-        if (views_.presetBar)
-            views_.presetBar->setBackColor(colour.withAlpha(64));
-    }
+    master_.setColour(colour);
     const auto record = StripTextRecord{0, 0, colour.toString()}.encode();
     link_->sendBinaryMessage(command::kChangeLeftColor, record.data(), static_cast<uint32_t>(record.size()));
+}
+
+//--- The display record ------------------------------------------------------------------------
+
+std::vector<std::string> SkinthunderEditor::midiNoteName(int32_t strip) const {
+    const int32_t octaveShift = readParam(param::kMiddleC) >= 0.5 ? 1 : 2;
+    std::vector<std::string> names;
+    for (int32_t note = 0; note < kNoteCount; ++note)
+        if (noteTable_[static_cast<size_t>(note)] == strip)
+            names.push_back(std::string(kNoteLetters[note % 12]) + std::to_string(note / 12 - octaveShift));
+    if (names.empty())
+        names.push_back("Not Assigned");
+    return names;
+}
+
+void SkinthunderEditor::showAssignedNotes(int32_t strip) {
+    std::string notes;
+    for (const std::string& name : midiNoteName(strip))
+        notes += (notes.empty() ? "" : " | ") + name;
+    stripPage_.showAssignedNotes(notes);
+}
+
+// The display record shown in the window: the selected strip's page, every strip's name,
+// random flag and colour, the preset name, and the highlight of the selected strip in the
+// mixer and the sample rows.
+void SkinthunderEditor::refreshStripPage(const DisplayRecord& record) {
+    if (!open_)
+        return;
+    displayRecord_ = record;
+    const int32_t s = selectedStrip();
+
+    if (mixer_.views().stripContainers[s]) {
+        mixer_.highlightStrip(s);
+        if (CFrame* current = getFrame())
+            current->invalid();
+    }
+    const StripPage::ReadParam read = [this](int32_t id) { return readParam(id); };
+    stripPage_.showStrip(s, record, samplePath_, sampleFolder_, read);
+    if (record.noteTableRestored)
+        link_->sendIntMessage(command::kGetMidiAssign, 1);
+    showAssignedNotes(s);
+    if (PresetDisplay* display = master_.views().presetDisplay) {
+        display->setPresetName(fixedText(record.presetName));
+        display->invalid();
+    }
+    mixer_.showRecord(record);
+
+    // Colours: the processor keeps them; an unchanged colour sent back changes nothing there.
+    for (int32_t i = 0; i < kStripCount; ++i) {
+        const std::string text = fixedText(record.stripColor[i]);
+        if (!text.empty())
+            setStripColor(parsedColour(text), i, true);
+    }
+    const std::string left = fixedText(record.leftColor);
+    if (!left.empty())
+        setLeftColor(parsedColour(left));
+
+    stripPage_.showStripSettings(s, stripColours_[s], read);
+    sampleRows_.showRecord(record, stripColours_, s);
 }
 
 }  // namespace skinthunder

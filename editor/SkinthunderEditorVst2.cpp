@@ -58,8 +58,8 @@ bool SkinthunderEditor::loadPresetFile(const std::string& path) {
     if (!link_->sendBinaryMessage(command::kLoadPresetFile, path.data(), static_cast<uint32_t>(path.size())))
         return false;
     link_->sendBinaryMessage(command::kSetPresetNameFromPath, path.data(), static_cast<uint32_t>(path.size()));
-    if (views_.presetDisplay)
-        views_.presetDisplay->setPresetPath(path);
+    if (PresetDisplay* display = master_.views().presetDisplay)
+        display->setPresetPath(path);
     return true;
 }
 

@@ -46,36 +46,36 @@ void addOutputEntries(COptionMenu& menu) {
         menu.addEntry("OUT" + std::to_string(bus));
 }
 
-void buildSampleEditPage(WindowBuild& build, CViewContainer& page) {
+void buildSampleEditPage(WindowBuild& build, StripPage::Views& views, CViewContainer& page) {
     page.addView(new UnitContainer(CRect(55, 2, 431, 166)));
 
     auto* waveform = new WaveformDisplay(kWaveformRect, build.editor);
     waveform->setWaveColor(colours::kAccent);
     page.addView(waveform);
-    build.views.waveform = waveform;
+    views.waveform = waveform;
 
     auto* loop = new LoopView(kWaveformRect, *waveform, build.listener);
     page.addView(loop);
-    build.views.loopView = loop;
+    views.loopView = loop;
 
     auto* scroll = new ScrollBar(CRect(55, 140, 431, 145), *waveform);
     page.addView(scroll);
-    build.views.scrollBar = scroll;
+    views.scrollBar = scroll;
 
     auto* status = new StatusBar(CRect(55, 145, 431, 165), *waveform);
     page.addView(status);
-    build.views.statusBar = status;
+    views.statusBar = status;
     waveform->showStrip(build.selectedStrip);
 
     auto* name = new SimpleDisplay(CRect(55, 164, 455, 188));
     name->setFont(smallTextFont());
     name->setText("No Sample");
     page.addView(name);
-    build.views.sampleName = name;
+    views.sampleName = name;
 
     auto* playHead = new PlayHead(kWaveformRect);
     page.addView(playHead);
-    build.views.playHead = playHead;
+    views.playHead = playHead;
 
     for (int32_t m = 0; m < kStripSettingMenuCount; ++m) {
         const StripSettingMenuSpec& spec = kStripSettingMenus[m];
@@ -90,11 +90,11 @@ void buildSampleEditPage(WindowBuild& build, CViewContainer& page) {
         menu->setValueNormalized(static_cast<float>(build.readParam(tag)));
         menu->setVisible(spec.shownAtBuild);
         page.addView(menu);
-        build.views.stripSettingMenus[m] = menu;
+        views.stripSettingMenus[m] = menu;
     }
 }
 
-void buildEffectsPage(WindowBuild& build, CViewContainer& page) {
+void buildEffectsPage(WindowBuild& build, StripPage::Views& views, CViewContainer& page) {
     // The tab view stands 2 pixels into the panel, so its pages reach 2 pixels past the
     // panel's bottom edge: the effect views end at the panel's edge, so that the row of their
     // tabs along their bottom shows whole.
@@ -106,7 +106,7 @@ void buildEffectsPage(WindowBuild& build, CViewContainer& page) {
             fx->getTabView()->setTabFont(build.fonts.tab.get());
         fx->setVisible(false);
         page.addView(fx);
-        build.views.fxViews[s] = fx;
+        views.fxViews[s] = fx;
     }
 }
 
@@ -135,8 +135,7 @@ CTextLabel* addValue(CViewContainer& page, double top) {
     return value;
 }
 
-void buildInfoPage(WindowBuild& build, CViewContainer& page) {
-    EditorViews& views = build.views;
+void buildInfoPage(WindowBuild& build, StripPage::Views& views, CViewContainer& page) {
     views.stripCaption = addCaption(page, kInfoRows[0]);
     views.stripNameAndMode = addValue(page, kInfoRows[0].top);
 
@@ -173,7 +172,9 @@ void buildInfoPage(WindowBuild& build, CViewContainer& page) {
 
 }  // namespace
 
-UnitContainer* buildStripPanel(WindowBuild& build) {
+void StripPage::build(WindowBuild& build) {
+    views_ = Views{};
+    Views& views = views_;
     auto* panel = new UnitContainer(kStripPanel);
 
     auto* tabs = new TabView(kTabViewRect, &build.editor, param::kTabStrip);
@@ -184,26 +185,26 @@ UnitContainer* buildStripPanel(WindowBuild& build) {
     tabs->setTabTextColor(kTabText);
     tabs->setTabSize(kStripPanel.getWidth() / 3 + 1.5, kTabHeight);
     tabs->placeTabsOnTop();
-    build.views.stripTabView = tabs;
+    views.stripTabView = tabs;
 
     auto* sampleEdit = new CViewContainer(kPageRect);
     sampleEdit->setTransparency(true);
-    buildSampleEditPage(build, *sampleEdit);
+    buildSampleEditPage(build, views, *sampleEdit);
 
     auto* effects = new CViewContainer(kPageRect);
     effects->setTransparency(true);
     effects->setBackgroundColor(CColor(255, 0, 0, 255));
-    buildEffectsPage(build, *effects);
+    buildEffectsPage(build, views, *effects);
 
     auto* info = new CViewContainer(kPageRect);
-    buildInfoPage(build, *info);
+    buildInfoPage(build, views, *info);
 
     tabs->addTab(sampleEdit, "SAMPLE EDIT");
     tabs->addTab(effects, "STRIP FX");
     tabs->addTab(info, "STRIP INFO");
     tabs->selectTab(0);
     panel->addView(tabs);
-    return panel;
+    build.main.addView(panel);
 }
 
 }  // namespace skinthunder

@@ -1,31 +1,27 @@
-// The display record shown in the window: the selected strip's page (waveform, effect view,
-// menus, texts), every strip's name, random flag and colour, the preset name, and the highlight
-// of the selected strip in the mixer and the sample rows.
+// The strip page's part of the display record: the selected strip's waveform, effect view,
+// tab, menus, texts and colour; and what the plug-in reports of the waveform and play head.
+
+#include "editor/StripPage.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "controls/Button.h"
-#include "controls/FxView.h"
 #include "controls/FolderButton.h"
-#include "controls/PresetDisplay.h"
+#include "controls/FxView.h"
+#include "controls/Knob.h"
+#include "controls/LoopView.h"
+#include "controls/PlayHead.h"
 #include "controls/ScrollBar.h"
-#include "controls/SequencerStrip.h"
 #include "controls/SimpleDisplay.h"
 #include "controls/StatusBar.h"
 #include "controls/TabView.h"
 #include "controls/WaveformDisplay.h"
 #include "editor/ActionTag.h"
-#include "editor/SkinthunderEditor.h"
-#include "editor/StripPage.h"
 #include "editor/TextCuts.h"
+#include "editor/ViewHits.h"
 #include "engine/ParameterIds.h"
-#include "plugin/EditorToPlugin.h"
-#include "plugin/MessageProtocol.h"
 #include "plugin/ParameterTable.h"
 #include "platform/os/StringFunctions.h"
-#include "platform/vstgui/CCheckBox.h"
-#include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CTextLabel.h"
 
@@ -35,67 +31,47 @@ namespace skinthunder {
 
 namespace {
 
-template <size_t N>
-std::string fixedText(const char (&text)[N]) {
-    return std::string(text, strnlen(text, N));
-}
-
-// A colour text of the record parsed over opaque white.
-CColor parsedColour(const std::string& text) {
-    CColor colour = kWhiteCColor;
-    CColor::fromString(text, colour);
-    return colour;
-}
-
 std::string lastPathComponent(const std::string& path) {
     const size_t separator = path.find_last_of("/\\");
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-const char* const kNoteLetters[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-
 }  // namespace
 
-std::vector<std::string> SkinthunderEditor::midiNoteName(int32_t strip) const {
-    const int32_t octaveShift = readParam(param::kMiddleC) >= 0.5 ? 1 : 2;
-    std::vector<std::string> names;
-    for (int32_t note = 0; note < kNoteCount; ++note)
-        if (noteTable_[static_cast<size_t>(note)] == strip)
-            names.push_back(std::string(kNoteLetters[note % 12]) + std::to_string(note / 12 - octaveShift));
-    if (names.empty())
-        names.push_back("Not Assigned");
-    return names;
+void StripPage::selectStrip(int32_t strip) {
+    if (strip < 0 || strip >= kStripCount || !views_.fxViews[strip])
+        return;
+    for (int32_t s = 0; s < kStripCount; ++s)
+        if (s != strip && views_.fxViews[s])
+            views_.fxViews[s]->setVisible(false);
+    views_.fxViews[strip]->setVisible(true);
+    views_.fxViews[strip]->syncToParameters();
 }
 
-void SkinthunderEditor::showAssignedNotes(int32_t strip) {
-    if (!views_.assignedNotes)
-        return;
-    std::string notes;
-    for (const std::string& name : midiNoteName(strip))
-        notes += (notes.empty() ? "" : " | ") + name;
-    if (notes == views_.assignedNotes->getText())
-        return;
-    views_.assignedNotes->setText(notes);
-    views_.assignedNotes->invalid();
+bool StripPage::followParameter(int32_t id, float value) {
+    TabView* tabs = views_.stripTabView;
+    if (!tabs || tabs->getTag() != id)
+        return false;
+    if (std::isfinite(value))
+        tabs->selectTab(static_cast<int32_t>((tabs->getTabCount() - 1) * value));
+    return true;
 }
 
-void SkinthunderEditor::refreshStripPage(const DisplayRecord& record) {
-    if (!open_)
-        return;
-    displayRecord_ = record;
-    const int32_t s = selectedStrip();
+bool StripPage::waveformPageAt(const CPoint& where, const ReadParam& readParam) const {
+    if (!hitsShown(views_.waveform, where))
+        return false;
+    const int32_t tabs = views_.stripTabView ? views_.stripTabView->getTabCount() - 1 : 0;
+    return static_cast<int32_t>(tabs * readParam(param::kTabStrip + views_.waveform->getStrip())) == 0;
+}
 
-    if (views_.stripContainers[s]) {
-        for (int32_t i = 0; i < kStripCount; ++i) {
-            if (CViewContainer* strip = views_.stripContainers[i]) {
-                strip->setBackgroundColor(i == s ? colours::kHighlightedStrip : kTransparentCColor);
-                strip->invalid();
-            }
-        }
-        if (CFrame* current = getFrame())
-            current->invalid();
-    }
+void StripPage::collectKnobs(std::vector<Knob*>& knobs) const {
+    for (FxView* fx : views_.fxViews)
+        if (fx)
+            fx->getChildViewsOfType<Knob>(knobs, true);
+}
 
+void StripPage::showStrip(int32_t s, const DisplayRecord& record, const std::string& samplePath,
+                          const std::string& sampleFolder, const ReadParam& readParam) {
     if (views_.waveform)
         views_.waveform->showStrip(s);
     selectStrip(s);
@@ -104,16 +80,13 @@ void SkinthunderEditor::refreshStripPage(const DisplayRecord& record) {
         tabs->setTag(param::kTabStrip + s);
         tabs->selectTab(static_cast<int32_t>((tabs->getTabCount() - 1) * readParam(param::kTabStrip + s)));
     }
-    if (record.noteTableRestored)
-        link_->sendIntMessage(command::kGetMidiAssign, 1);
 
-    // The selected strip's texts.
     if (views_.sampleName) {
-        views_.sampleName->setText(shortenedForDisplay(samplePath_));
+        views_.sampleName->setText(shortenedForDisplay(samplePath));
         views_.sampleName->invalid();
     }
     if (views_.sampleFileName) {
-        views_.sampleFileName->setText(os::fileStem(samplePath_));
+        views_.sampleFileName->setText(os::fileStem(samplePath));
         views_.sampleFileName->setFontColor(record.fileMissing[s] ? kRedCColor : kWhiteCColor);
         views_.sampleFileName->invalid();
     }
@@ -128,8 +101,8 @@ void SkinthunderEditor::refreshStripPage(const DisplayRecord& record) {
         views_.stripNameAndMode->invalid();
     }
     if (views_.randomFolderName) {
-        if (!sampleFolder_.empty())
-            views_.randomFolderName->setText(lastPathComponent(sampleFolder_));
+        if (!sampleFolder.empty())
+            views_.randomFolderName->setText(lastPathComponent(sampleFolder));
         views_.randomFolderName->invalid();
     }
     if (views_.outputMenu) {
@@ -141,39 +114,9 @@ void SkinthunderEditor::refreshStripPage(const DisplayRecord& record) {
         views_.loadSampleButton->setTag(kLoadSampleAction + s);
     if (views_.randomFolderButton)
         views_.randomFolderButton->setTag(kRandomFolderAction + s);
-    showAssignedNotes(s);
-    if (views_.presetDisplay) {
-        views_.presetDisplay->setPresetName(fixedText(record.presetName));
-        views_.presetDisplay->invalid();
-    }
+}
 
-    // Every strip's random flag and name.
-    for (int32_t i = 0; i < kStripCount; ++i) {
-        const float random = record.stripRandom[i] ? 1.f : 0.f;
-        if (CCheckBox* flag = views_.randomFlags[i].get())
-            flag->setValue(random);
-        if (Button* toggle = views_.randomToggles[i]) {
-            toggle->setValue(random);
-            toggle->invalid();
-        }
-        if (CTextLabel* name = views_.stripNames[i]) {
-            name->setText(fixedText(record.stripName[i]));
-            name->invalid();
-        }
-    }
-
-    // Colours: the processor keeps them; an unchanged colour sent back changes nothing there.
-    for (int32_t i = 0; i < kStripCount; ++i) {
-        const std::string text = fixedText(record.stripColor[i]);
-        if (!text.empty())
-            setStripColor(parsedColour(text), i, true);
-    }
-    const std::string left = fixedText(record.leftColor);
-    if (!left.empty())
-        setLeftColor(parsedColour(left));
-
-    // The strip-setting menus follow the selected strip.
-    const CColor colour = stripColours_[s];
+void StripPage::showStripSettings(int32_t s, const CColor& colour, const ReadParam& readParam) {
     for (int32_t m = 0; m < kStripSettingMenuCount; ++m) {
         COptionMenu* menu = views_.stripSettingMenus[m];
         if (!menu)
@@ -214,25 +157,76 @@ void SkinthunderEditor::refreshStripPage(const DisplayRecord& record) {
 
     if (FxView* fx = views_.fxViews[s])
         fx->setAccentColor(colour);
+}
 
-    for (int32_t i = 0; i < kStripCount; ++i) {
-        if (CTextLabel* name = views_.rowNames[i]) {
-            name->setText(fixedText(record.stripName[i]));
-            name->invalid();
-        }
-        if (CTextLabel* mark = views_.rowColourMarks[i]) {
-            mark->setBackColor(stripColours_[i]);
-            mark->invalid();
-        }
-        if (SequencerStrip* sequencer = views_.sequencers[i])
-            sequencer->setOnColor(stripColours_[i]);
+void StripPage::setStripColour(const CColor& colour) {
+    if (views_.waveform) {
+        views_.waveform->setWaveColor(colour);
+        views_.waveform->invalid();
     }
-    if (CTextLabel* highlight = views_.rowHighlight) {
-        CRect r = highlight->getViewSize();
-        r.offset(-r.left, s * r.getHeight() - r.top);
-        highlight->setViewSize(r);
-        highlight->invalid();
+    if (views_.scrollBar) {
+        views_.scrollBar->setThumbColor(colour.withAlpha(192));
+        views_.scrollBar->invalid();
     }
+    if (views_.statusBar) {
+        views_.statusBar->setFillColor(colour.withAlpha(64));
+        views_.statusBar->setLineColor(colour.withAlpha(48));
+        views_.statusBar->invalid();
+    }
+    for (COptionMenu* menu : views_.stripSettingMenus) {
+        if (!menu)
+            continue;
+        menu->setFrameColor(colour.withAlpha(255));
+        menu->setBackColor(colour.withAlpha(64));
+        menu->invalid();
+    }
+}
+
+void StripPage::showAssignedNotes(const std::string& notes) {
+    if (!views_.assignedNotes || notes == views_.assignedNotes->getText())
+        return;
+    views_.assignedNotes->setText(notes);
+    views_.assignedNotes->invalid();
+}
+
+void StripPage::setWaveformDisplayMode(int32_t mode) {
+    if (!views_.waveform)
+        return;
+    views_.waveform->setDisplayMode(mode);
+    views_.waveform->invalid();
+}
+
+void StripPage::setOutputMenuValue(float value) {
+    if (!views_.outputMenu)
+        return;
+    views_.outputMenu->setValueNormalized(value);
+    views_.outputMenu->invalid();
+}
+
+void StripPage::redrawWaveform() {
+    if (views_.waveform)
+        views_.waveform->invalid();
+}
+
+void StripPage::updateLoopHandles() {
+    if (!views_.loopView)
+        return;
+    views_.loopView->updateHandles();
+    views_.loopView->invalid();
+}
+
+void StripPage::redrawStatusBar() {
+    if (views_.statusBar)
+        views_.statusBar->invalid();
+}
+
+double StripPage::playHeadPosition() const {
+    return views_.playHead ? views_.playHead->getPosition() : 0.0;
+}
+
+void StripPage::setPlayHeadPosition(double position) {
+    if (views_.playHead)
+        views_.playHead->setPosition(position);
 }
 
 }  // namespace skinthunder

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,11 @@ std::array<std::uint8_t, kPresetNameBytes> presetNameFromEdit(std::string_view t
 // A path as the sample name display shows it: whole up to `longest` characters, else its
 // first and last `ends` characters around "..." (characters are code points).
 std::string shortenedForDisplay(std::string_view path, std::size_t longest = 64, std::size_t ends = 30);
+
+// A record's fixed-size text field, up to its first zero byte or its whole size.
+template <std::size_t N>
+std::string fixedText(const char (&text)[N]) {
+    return std::string(text, strnlen(text, N));
+}
 
 }  // namespace skinthunder

@@ -6,7 +6,6 @@
 #include "controls/ControlsToEditor.h"
 #include "controls/EditorAction.h"
 #include "editor/EditorFonts.h"
-#include "editor/EditorViews.h"
 #include "platform/vstgui/CBitmap.h"
 #include "platform/vstgui/CColor.h"
 #include "platform/vstgui/CViewContainer.h"
@@ -16,7 +15,7 @@ class IControlListener;
 }
 
 // What the builders of the editor's window work with: the editor (as the controls see it), the
-// editor as the listener of the controls that report to it, the views to keep, the fonts and
+// editor as the listener of the controls that report to it, the main container, the fonts and
 // bitmaps of the window, the editor's functions that buttons call, and the plug-in's values.
 // Each builder lays out one part of the window as the layout tables give it; coordinates are
 // the window's base coordinates (932 x 576), which the frame's zoom scales.
@@ -58,7 +57,8 @@ inline constexpr VSTGUI::CColor kHighlightedStrip{255, 255, 255, 30};
 struct WindowBuild {
     ControlsToEditor& editor;
     VSTGUI::IControlListener* listener;
-    EditorViews& views;
+    // The window's main container, which the parts add their views to.
+    VSTGUI::CViewContainer& main;
     const EditorFonts& fonts;
     const WindowActions& actions;
     // The bitmaps of the preset bar's and the strip page's icon buttons.

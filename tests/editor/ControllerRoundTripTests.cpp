@@ -93,18 +93,18 @@ TEST_F(ControllerRoundTripTest, HostParameterChangesReachTheBoundControls) {
     EXPECT_FLOAT_EQ(registry.controlOf(4)->getValue(), 1.0f);
 
     controller->setParamNormalized(176, 0.4);
-    EXPECT_FLOAT_EQ(editor->views().masterVolume->getValue(), 0.4f);
+    EXPECT_FLOAT_EQ(editor->masterPage().views().masterVolume->getValue(), 0.4f);
 
     controller->setParamNormalized(112 + 9, 1.0);
     EXPECT_EQ(static_cast<VSTGUI::COptionMenu*>(registry.controlOf(121))->getCurrentIndex(), 15);
-    EXPECT_EQ(editor->views().outputMenu->getCurrentIndex(), 15);
+    EXPECT_EQ(editor->stripPage().views().outputMenu->getCurrentIndex(), 15);
 
     controller->setParamNormalized(188, 0.0);
-    EXPECT_DOUBLE_EQ(editor->views().volumeKnobs[0]->getSensitivity(), 64.0 / 512.0);
+    EXPECT_DOUBLE_EQ(editor->mixerStrips().views().volumeKnobs[0]->getSensitivity(), 64.0 / 512.0);
 
-    EXPECT_EQ(editor->views().waveform->getDisplayMode(), 1) << "the default 1/3: WAVO";
+    EXPECT_EQ(editor->stripPage().views().waveform->getDisplayMode(), 1) << "the default 1/3: WAVO";
     controller->setParamNormalized(208, 1.0);
-    EXPECT_EQ(editor->views().waveform->getDisplayMode(), 3);
+    EXPECT_EQ(editor->stripPage().views().waveform->getDisplayMode(), 3);
 
     // Closed, the window hears nothing more (and nothing breaks).
     editor->close();
@@ -147,13 +147,13 @@ TEST_F(ControllerRoundTripTest, TheProcessorsReportsReachTheWindowThroughTheCont
     auto message = context.createMessage("BinaryMessage");
     message->getAttributes()->setBinary("updateDisplay", &record, sizeof(record));
     EXPECT_EQ(controller->notify(message), kResultOk);
-    EXPECT_EQ(editor->views().stripNames[3]->getText(), "CLAP");
+    EXPECT_EQ(editor->mixerStrips().views().stripNames[3]->getText(), "CLAP");
 
     const float peaks[2] = {1.0f, 0.0f};
     auto meter = context.createMessage("BinaryMessage");
     meter->getAttributes()->setBinary("processmastervumeter", peaks, sizeof(peaks));
     EXPECT_EQ(controller->notify(meter), kResultOk);
-    EXPECT_FLOAT_EQ(editor->views().leftMeter->getValue(), 0.707f);
+    EXPECT_FLOAT_EQ(editor->masterPage().views().leftMeter->getValue(), 0.707f);
 }
 
 }  // namespace

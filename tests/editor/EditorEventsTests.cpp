@@ -216,20 +216,20 @@ TEST_F(EditorEventsTest, SoloClicksAreExclusiveUnlessCtrlIsHeld) {
 
 TEST_F(EditorEventsTest, ParameterChangesReachTheirControlsAndTheSettingsThatFollowThem) {
     deliverParameterChange(*editor, 4, 0.25);
-    EXPECT_FLOAT_EQ(editor->views().volumeKnobs[4]->getValue(), 0.25f);
-    EXPECT_FLOAT_EQ(editor->views().volumeKnobs[3]->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ(editor->mixerStrips().views().volumeKnobs[4]->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ(editor->mixerStrips().views().volumeKnobs[3]->getValue(), 1.0f);
 
     // Knob speed 0: 512 pixels over the range, 64 / 512 steps per pixel for every knob.
     deliverParameterChange(*editor, 188, 0.0);
-    EXPECT_DOUBLE_EQ(editor->views().panKnobs[9]->getSensitivity(), 0.125);
-    EXPECT_DOUBLE_EQ(editor->views().masterVolume->getSensitivity(), 0.125);
+    EXPECT_DOUBLE_EQ(editor->mixerStrips().views().panKnobs[9]->getSensitivity(), 0.125);
+    EXPECT_DOUBLE_EQ(editor->masterPage().views().masterVolume->getSensitivity(), 0.125);
     EXPECT_FLOAT_EQ(editor->controlRegistry().controlOf(188)->getValue(), 0.0f);
 
     deliverParameterChange(*editor, 208, 0.0);
-    EXPECT_EQ(editor->views().waveform->getDisplayMode(), 0);
+    EXPECT_EQ(editor->stripPage().views().waveform->getDisplayMode(), 0);
 
     deliverParameterChange(*editor, 112 + 5, 1.0);
-    EXPECT_EQ(editor->views().outputMenu->getCurrentIndex(), 15) << "the strip page's output menu";
+    EXPECT_EQ(editor->stripPage().views().outputMenu->getCurrentIndex(), 15) << "the strip page's output menu";
 }
 
 }  // namespace

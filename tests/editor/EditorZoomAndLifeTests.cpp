@@ -245,8 +245,8 @@ TEST_F(EditorZoomTest, CloseWritesTheZoomAndTheRandomFlagsKeepingTheRestOfTheFil
     CommaDecimalLocale comma;
     openWithHost();
     editor->setZoom(1.25);
-    editor->views().randomFlags[0]->setValue(1.f);
-    editor->views().randomFlags[2]->setValue(1.f);
+    editor->mixerStrips().views().randomFlags[0]->setValue(1.f);
+    editor->mixerStrips().views().randomFlags[2]->setValue(1.f);
     editor->close();
 
     const std::string written = settingsText();

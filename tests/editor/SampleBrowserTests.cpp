@@ -88,8 +88,8 @@ TEST_F(SampleBrowserTest, AFirstStartScansTheSamplesFolderAndShowsItsTree) {
     window().paintAll();
     window().writePNG(screenshot("browser-first-scan.png"));
     const CRect page = [this] {
-        CRect r = editor->views().samplesPage->getViewSize();
-        editor->views().samplesPage->getParentView()->localToFrame(r);
+        CRect r = editor->masterPage().views().samplesPage->getViewSize();
+        editor->masterPage().views().samplesPage->getParentView()->localToFrame(r);
         return r;
     }();
     // The scan text is drawn at the page's top left while the root is scanned.

@@ -70,9 +70,9 @@ TEST_F(WindowLayoutTest, TheMainContainerHoldsThePartsInTheirOrder) {
         {{0, 292, 30, 312}, label("TUNE")},
         {{0, 334, 30, 354}, label("PAN")},
         {{0, 372, 30, 392}, label("RND")},
-        {{32, 220, 896, 596}, [this](CView* v) { return v == editor->views().mixer; }},
-        {{32, 220, 896, 596}, [this](CView* v) { return v == editor->views().sampleRowsPage; }},
-        {{898, 222, 930, 294}, [this](CView* v) { return v == editor->views().lowerPageSwitch; }},
+        {{32, 220, 896, 596}, [this](CView* v) { return v == editor->mixerStrips().views().mixer; }},
+        {{32, 220, 896, 596}, [this](CView* v) { return v == editor->sampleRows().views().sampleRowsPage; }},
+        {{898, 222, 930, 294}, [this](CView* v) { return v == editor->sampleRows().views().lowerPageSwitch; }},
         {{0, 0, 932, 576}, [](CView* v) { return dynamic_cast<SettingsView2*>(v) != nullptr; }},
         {{10, 20, 86, 44}, [](CView* v) { return dynamic_cast<ControlValueDisplay*>(v) != nullptr; }},
     };
@@ -82,9 +82,9 @@ TEST_F(WindowLayoutTest, TheMainContainerHoldsThePartsInTheirOrder) {
         EXPECT_TRUE(parts[i].is(view)) << "child " << i;
         EXPECT_EQ(view->getViewSize(), parts[i].rect) << "child " << i;
     }
-    EXPECT_FALSE(editor->views().sampleRowsPage->isVisible());
-    EXPECT_TRUE(editor->views().mixer->isVisible());
-    EXPECT_FLOAT_EQ(editor->views().lowerPageSwitch->getValue(), 0.f) << "the mixer's segment lit";
+    EXPECT_FALSE(editor->sampleRows().views().sampleRowsPage->isVisible());
+    EXPECT_TRUE(editor->mixerStrips().views().mixer->isVisible());
+    EXPECT_FLOAT_EQ(editor->sampleRows().views().lowerPageSwitch->getValue(), 0.f) << "the mixer's segment lit";
     EXPECT_FALSE(editor->views().settingsView->isVisible());
     EXPECT_FALSE(editor->views().valueTooltip->isVisible());
     EXPECT_EQ(main().getBackgroundColor(), CColor(33, 33, 33, 255));
@@ -98,17 +98,16 @@ TEST_F(WindowLayoutTest, TheSelectedStripChoosesMenuTagsHighlightAndContainer) {
     create();
     link->values[178] = 1.0;  // SelectPad: strip 16
     ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
-    const EditorViews& views = editor->views();
     const int32_t tags[] = {175, 207, 304, 224, 320, 336};
     const bool shown[] = {true, true, false, false, false, false};
     for (int32_t m = 0; m < 6; ++m) {
-        EXPECT_EQ(views.stripSettingMenus[m]->getTag(), tags[m]) << m;
-        EXPECT_EQ(views.stripSettingMenus[m]->isVisible(), shown[m]) << m;
+        EXPECT_EQ(editor->stripPage().views().stripSettingMenus[m]->getTag(), tags[m]) << m;
+        EXPECT_EQ(editor->stripPage().views().stripSettingMenus[m]->isVisible(), shown[m]) << m;
     }
-    EXPECT_EQ(views.stripContainers[15]->getBackgroundColor(), CColor(255, 255, 255, 25));
-    EXPECT_EQ(views.stripContainers[0]->getBackgroundColor().alpha, 0);
-    EXPECT_EQ(views.rowHighlight->getViewSize(), CRect(0, 300, 780, 320));
-    for (FxView* fx : views.fxViews)
+    EXPECT_EQ(editor->mixerStrips().views().stripContainers[15]->getBackgroundColor(), CColor(255, 255, 255, 25));
+    EXPECT_EQ(editor->mixerStrips().views().stripContainers[0]->getBackgroundColor().alpha, 0);
+    EXPECT_EQ(editor->sampleRows().views().rowHighlight->getViewSize(), CRect(0, 300, 780, 320));
+    for (FxView* fx : editor->stripPage().views().fxViews)
         EXPECT_FALSE(fx->isVisible());
 }
 
@@ -117,7 +116,7 @@ TEST_F(WindowLayoutTest, TheLeftTabShowsThePageOfItsParameter) {
         create();
         link->values[434] = value;
         ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
-        EXPECT_EQ(editor->views().leftTabView->getSelectedTab(), value == 0.0 ? 0 : 1) << value;
+        EXPECT_EQ(editor->masterPage().views().leftTabView->getSelectedTab(), value == 0.0 ? 0 : 1) << value;
         editor->close();
     }
 }
@@ -133,9 +132,9 @@ TEST_F(WindowLayoutTest, ControlsTakeThePluginsValuesWhenBuilt) {
     EXPECT_FLOAT_EQ(registry.controlOf(4)->getValue(), 0.25f);
     EXPECT_EQ(static_cast<VSTGUI::COptionMenu*>(registry.controlOf(119))->getCurrentIndex(), 9);
     EXPECT_FLOAT_EQ(registry.controlOf(82)->getValue(), 1.0f);
-    EXPECT_FLOAT_EQ(editor->views().volumeKnobs[0]->getDefaultValue(), 1.0f);
-    EXPECT_TRUE(editor->views().tuneKnobs[3]->isBipolar());
-    EXPECT_FALSE(editor->views().volumeKnobs[3]->isBipolar());
+    EXPECT_FLOAT_EQ(editor->mixerStrips().views().volumeKnobs[0]->getDefaultValue(), 1.0f);
+    EXPECT_TRUE(editor->mixerStrips().views().tuneKnobs[3]->isBipolar());
+    EXPECT_FALSE(editor->mixerStrips().views().volumeKnobs[3]->isBipolar());
 }
 
 // What the window asks the processor when it opens, in order.
@@ -163,7 +162,7 @@ TEST_F(WindowLayoutTest, WithoutASettingsFileTheWindowHasNoGripAndDefaultColours
     EXPECT_FALSE(editor->randomButtonMode());
     for (int32_t s = 0; s < 16; ++s) {
         EXPECT_EQ(editor->stripColor(s), CColor(28, 172, 245, 255)) << s;
-        EXPECT_EQ(editor->views().volumeKnobs[s]->getArcColor(), CColor(28, 172, 245, 255)) << s;
+        EXPECT_EQ(editor->mixerStrips().views().volumeKnobs[s]->getArcColor(), CColor(28, 172, 245, 255)) << s;
     }
 }
 
@@ -190,7 +189,7 @@ TEST_F(WindowLayoutTest, StoredStripColoursColourTheirStripsWithoutSending) {
     createAndOpen();
     const CColor orange(255, 128, 0, 64);
     EXPECT_EQ(editor->stripColor(3), orange);
-    EXPECT_EQ(editor->views().panKnobs[3]->getArcColor(), orange);
+    EXPECT_EQ(editor->mixerStrips().views().panKnobs[3]->getArcColor(), orange);
     EXPECT_EQ(editor->stripColor(5), CColor(255, 255, 255, 255));
     EXPECT_EQ(editor->stripColor(6), CColor(255, 255, 255, 255)) << "nine characters, one pair no number";
     EXPECT_EQ(editor->stripColor(4), CColor(28, 172, 245, 255));
@@ -207,21 +206,20 @@ TEST_F(WindowLayoutTest, TheRandomKeyLetsTheRandomKitButtonEditItsParameter) {
 // The sample rows page shows ten of its sixteen rows; its scroll bar reaches the other six.
 TEST_F(WindowLayoutTest, TheSampleRowsScrollToTheLastRow) {
     createAndOpen();
-    const EditorViews& views = editor->views();
-    views.mixer->setVisible(false);
-    views.sampleRowsPage->setVisible(true);
-    auto* scroll = views.sampleRowsPage->findViewOfType<VSTGUI::CScrollView>(false);
+    editor->mixerStrips().views().mixer->setVisible(false);
+    editor->sampleRows().views().sampleRowsPage->setVisible(true);
+    auto* scroll = editor->sampleRows().views().sampleRowsPage->findViewOfType<VSTGUI::CScrollView>(false);
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->getViewSize(), CRect(74, 0, 864, 200));
-    EXPECT_EQ(views.rowsContainer->getViewSize(), CRect(0, 0, 780, 320));
+    EXPECT_EQ(editor->sampleRows().views().rowsContainer->getViewSize(), CRect(0, 0, 780, 320));
     ASSERT_NE(scroll->getVerticalScrollbar(), nullptr);
     window().paintAll();
     window().writePNG(std::string(SKINTHUNDER_SCREENSHOT_DIR) + "/editor-sample-rows.png");
 
     // Row 16 lies at 300..320 in the rows; scrolled to the end it shows at the page's bottom.
     scroll->scrollTo(VSTGUI::CPoint(0, 1000));
-    CRect lastRow = views.rowNames[15]->getViewSize();
-    views.rowNames[15]->localToFrame(lastRow);
+    CRect lastRow = editor->sampleRows().views().rowNames[15]->getViewSize();
+    editor->sampleRows().views().rowNames[15]->localToFrame(lastRow);
     EXPECT_GE(lastRow.top, 220);
     EXPECT_LE(lastRow.bottom, 220 + 200);
     window().paintAll();
@@ -232,7 +230,7 @@ TEST_F(WindowLayoutTest, TheSampleRowsScrollToTheLastRow) {
 TEST_F(WindowLayoutTest, TheRandomFlagsBelongToTheEditor) {
     createAndOpen();
     for (int32_t s = 0; s < 16; ++s) {
-        VSTGUI::CCheckBox* flag = editor->views().randomFlags[s].get();
+        VSTGUI::CCheckBox* flag = editor->mixerStrips().views().randomFlags[s].get();
         ASSERT_NE(flag, nullptr);
         EXPECT_FALSE(flag->isAttached());
         EXPECT_EQ(flag->getNbReference(), 1) << s;

@@ -140,12 +140,12 @@ TEST(NksEditorBindingTest, AHostParameterChangeReachesTheWindowAtTheNextIdleCall
     OpenEditor e;
     ASSERT_TRUE(e.opened);
     VSTGUI::CFrame* frame = e.editor->getFrame();
-    ASSERT_NE(e.editor->views().waveform, nullptr);
-    ASSERT_EQ(e.editor->views().waveform->getDisplayMode(), 1) << "the default, 1/3";
+    ASSERT_NE(e.editor->stripPage().views().waveform, nullptr);
+    ASSERT_EQ(e.editor->stripPage().views().waveform->getDisplayMode(), 1) << "the default, 1/3";
     std::thread([&] { e.setParameter(kWavDisplay, 1.0f); }).join();
-    EXPECT_EQ(e.editor->views().waveform->getDisplayMode(), 1) << "not from the host's thread";
+    EXPECT_EQ(e.editor->stripPage().views().waveform->getDisplayMode(), 1) << "not from the host's thread";
     e.dispatch(effEditIdle);
-    EXPECT_EQ(e.editor->views().waveform->getDisplayMode(), 3);
+    EXPECT_EQ(e.editor->stripPage().views().waveform->getDisplayMode(), 3);
     EXPECT_EQ(e.control(kWavDisplay), 1.0f);
     EXPECT_EQ(e.editor->getFrame(), frame);
 
@@ -195,13 +195,13 @@ TEST(NksEditorBindingTest, PresetFilesAreLoadedThroughTheEffect) {
     EXPECT_TRUE(e.editor->loadPresetFile(path));
     EXPECT_EQ(trace.text().rfind("header ID = VST3 \n", 0), 0u);
     EXPECT_EQ(e.getParameter(kVolume1), 0.25f);
-    EXPECT_EQ(e.editor->views().presetDisplay->getPresetPath(), path);
+    EXPECT_EQ(e.editor->masterPage().views().presetDisplay->getPresetPath(), path);
     e.dispatch(effEditIdle);
     EXPECT_EQ(e.control(kVolume1), 0.25f);
-    EXPECT_EQ(e.editor->views().presetDisplay->getPresetName(), "Dusty Kit");
+    EXPECT_EQ(e.editor->masterPage().views().presetDisplay->getPresetName(), "Dusty Kit");
 
     EXPECT_FALSE(e.editor->loadPresetFile(dir.file("missing.vstpreset")));
-    EXPECT_EQ(e.editor->views().presetDisplay->getPresetPath(), path) << "a failed load changes nothing";
+    EXPECT_EQ(e.editor->masterPage().views().presetDisplay->getPresetPath(), path) << "a failed load changes nothing";
 }
 
 // Closing the effect with the window open closes the editor before the engine goes.

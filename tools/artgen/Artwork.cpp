@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "editor/MixerLayout.h"
+
 namespace skinthunder::artgen {
 
 namespace {
@@ -15,9 +17,7 @@ constexpr double kPanelsLeft = 32;  // left panel 32..464, strip panel 464..896
 constexpr double kPanelsRight = 896;
 constexpr double kPanelsTop = 12;
 constexpr double kPanelsBottom = 217;
-constexpr double kMixerTop = 220;  // 16 strips of 54 from x = 32
-constexpr double kStripWidth = 54;
-constexpr int kStrips = 16;
+constexpr double kMixerTop = mixer::kTop;
 
 void setGrey(cairo_t* cr, double v, double alpha = 1.0) {
     cairo_set_source_rgba(cr, v, v, v * 1.08, alpha);
@@ -99,12 +99,13 @@ void drawBackground(cairo_t* cr) {
     // the right. Small notches, right of the labels, point at the rows of volume, tune, pan
     // and RND.
     setGrey(cr, 0.0, 0.22);
-    cairo_rectangle(cr, 0, kMixerTop, kPanelsLeft, kHeight - kMixerTop);
-    cairo_rectangle(cr, kPanelsRight, kMixerTop, kWidth - kPanelsRight, kHeight - kMixerTop);
+    cairo_rectangle(cr, 0, kMixerTop, mixer::kLeft, kHeight - kMixerTop);
+    cairo_rectangle(cr, mixer::kRight, kMixerTop, kWidth - mixer::kRight, kHeight - kMixerTop);
     cairo_fill(cr);
-    for (const double row : {260.0, 302.0, 346.0, 381.0}) {
-        cairo_move_to(cr, 30, row + 0.5);
-        cairo_line_to(cr, kPanelsLeft, row + 0.5);
+    for (const mixer::RowLabel& label : mixer::kRowLabels) {
+        const double row = kMixerTop + label.control.centreY();
+        cairo_move_to(cr, label.box.right, row + 0.5);
+        cairo_line_to(cr, mixer::kLeft, row + 0.5);
     }
     cairo_set_source_rgba(cr, 0.11, 0.67, 0.96, 0.45);
     cairo_set_line_width(cr, 1);
@@ -112,24 +113,32 @@ void drawBackground(cairo_t* cr) {
 
     // The 16 strips: alternating lanes, a header band, wells behind the three knobs,
     // the scope window, the output menu and the pad.
-    for (int s = 0; s < kStrips; ++s) {
-        const double x = kPanelsLeft + kStripWidth * s;
+    using mixer::Box;
+    constexpr Box kMuteAndSolo{mixer::kMute.left, mixer::kMute.top, mixer::kSolo.right, mixer::kSolo.bottom};
+    for (int s = 0; s < mixer::kStrips; ++s) {
+        const double x = mixer::kLeft + mixer::kStripWidth * s;
         setGrey(cr, s % 2 == 0 ? 1.0 : 0.0, 0.025);
-        cairo_rectangle(cr, x, kMixerTop, kStripWidth, kHeight - kMixerTop);
+        cairo_rectangle(cr, x, kMixerTop, mixer::kStripWidth, kHeight - kMixerTop);
         cairo_fill(cr);
 
+        // The band under the names, right of the strip's one-pixel separator.
         setGrey(cr, 0.0, 0.35);
-        cairo_rectangle(cr, x + 1, kMixerTop, kStripWidth - 1, 16);
+        cairo_rectangle(cr, x + 1, kMixerTop, mixer::kStripWidth - 1, mixer::kHeaderBandHeight);
         cairo_fill(cr);
 
-        for (const double knobTop : {24.0, 66.0, 110.0})
-            knobWell(cr, x + 26, kMixerTop + knobTop + 16, 19);
+        for (const Box& knob : {mixer::kVolumeKnob, mixer::kTuneKnob, mixer::kPanKnob})
+            knobWell(cr, x + knob.centreX(), kMixerTop + knob.centreY(), 19);
 
-        recess(cr, x + 10, kMixerTop + 152, x + 42, kMixerTop + 170, 3, 0.2);  // RND
-        recess(cr, x + 5, kMixerTop + 199, x + 49, kMixerTop + 229, 3, 0.45);  // scope
-        recess(cr, x + 1, kMixerTop + 231, x + 51, kMixerTop + 251, 3, 0.2);   // output
-        recess(cr, x + 1, kMixerTop + 253, x + 51, kMixerTop + 303, 6, 0.3);   // pad
-        recess(cr, x + 6, kMixerTop + 326, x + 46, kMixerTop + 346, 3, 0.2);   // mute, solo
+        // A control's recess, `margin` wider than the control on every side.
+        const auto recessBehind = [cr, x](const Box& control, double margin, double radius, double depth) {
+            const Box r = control.grown(margin);
+            recess(cr, x + r.left, kMixerTop + r.top, x + r.right, kMixerTop + r.bottom, radius, depth);
+        };
+        recessBehind(mixer::kRndButton, 2, 3, 0.2);
+        recessBehind(mixer::kScope, 1, 3, 0.45);
+        recessBehind(mixer::kOutputMenu, 1, 3, 0.2);
+        recessBehind(mixer::kPad, 1, 6, 0.3);
+        recessBehind(kMuteAndSolo, 2, 3, 0.2);
     }
 
     // A soft vignette towards the bottom edge.

@@ -119,14 +119,14 @@ TEST_F(ContextMenuTest, TheClipboardCopiesAColourBetweenStrips) {
     link->calls.clear();
     clickMenuEntry(menuPoint(4), 12);
     EXPECT_EQ(editor->stripColor(4), orange);
-    EXPECT_EQ(editor->views().volumeKnobs[4]->getArcColor(), orange);
-    EXPECT_EQ(editor->views().pads[4]->getPadColor(), orange);
+    EXPECT_EQ(editor->mixerStrips().views().volumeKnobs[4]->getArcColor(), orange);
+    EXPECT_EQ(editor->mixerStrips().views().pads[4]->getPadColor(), orange);
     EXPECT_EQ(link->commands(), (Commands{binaryCommand("changestripcolor", stripText(4, 0, "#ff8000c8"))}));
-    EXPECT_EQ(editor->views().waveform->getWaveColor(), orange) << "the right click selected strip 5";
+    EXPECT_EQ(editor->stripPage().views().waveform->getWaveColor(), orange) << "the right click selected strip 5";
 
     // Recolouring a strip that is not selected leaves the waveform page alone.
     editor->setStripColor(CColor(0, 255, 0, 255), 2, true);
-    EXPECT_EQ(editor->views().waveform->getWaveColor(), orange);
+    EXPECT_EQ(editor->stripPage().views().waveform->getWaveColor(), orange);
 
     // Reset to the default colour.
     link->calls.clear();
@@ -149,9 +149,9 @@ TEST_F(ContextMenuTest, PasteToAllColoursEveryStripAndTheLeftPanel) {
     for (int32_t s = 0; s < 16; ++s)
         EXPECT_EQ(editor->stripColor(s), green) << s;
     EXPECT_EQ(editor->leftColor(), green);
-    EXPECT_EQ(editor->views().leftMeter->getBarColor(), green);
-    EXPECT_EQ(editor->views().masterVolume->getArcColor(), green);
-    EXPECT_EQ(editor->views().waveform->getWaveColor(), green) << "strip 1, the selected one";
+    EXPECT_EQ(editor->masterPage().views().leftMeter->getBarColor(), green);
+    EXPECT_EQ(editor->masterPage().views().masterVolume->getArcColor(), green);
+    EXPECT_EQ(editor->stripPage().views().waveform->getWaveColor(), green) << "strip 1, the selected one";
 }
 
 // The left panel's colour through the global menu, chosen with the keyboard.

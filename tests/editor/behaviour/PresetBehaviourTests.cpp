@@ -157,7 +157,7 @@ TEST_F(PresetBehaviourTest, OnlyAWholePresetFileIsLoaded) {
     writeBytes(good, presetFileOf(state));
     EXPECT_TRUE(editor->loadPresetFile(good));
     EXPECT_EQ(link->commands(), loads(good));
-    EXPECT_EQ(editor->views().presetDisplay->getPresetPath(), good);
+    EXPECT_EQ(editor->masterPage().views().presetDisplay->getPresetPath(), good);
 
     const Bytes whole = presetFileOf(state);
     const size_t n = state.size();
@@ -313,7 +313,7 @@ TEST_F(PresetMenuTest, APresetPickedInTheMenuLoadsAndIsChecked) {
     EXPECT_EQ(link->commands(), loads(preset("F/K.vstpreset")));
     EXPECT_EQ(checkedTitles(), (std::vector<std::string>{"K"}));
     EXPECT_EQ(editor->currentPresetIndex(), 1);
-    EXPECT_FLOAT_EQ(editor->views().presetMenuArrow->getValue(), 0.f);
+    EXPECT_FLOAT_EQ(editor->masterPage().views().presetMenuArrow->getValue(), 0.f);
 
     openMenu();
     link->calls.clear();

@@ -38,8 +38,8 @@ protected:
         createAndOpen();
         link->calls.clear();
     }
-    bool rowsShown() const { return editor->views().sampleRowsPage->isShown(); }
-    bool mixerShown() const { return editor->views().mixer->isShown(); }
+    bool rowsShown() const { return editor->sampleRows().views().sampleRowsPage->isShown(); }
+    bool mixerShown() const { return editor->mixerStrips().views().mixer->isShown(); }
     // The steps of strip s's last "updatenotes", as a text of 0 and 1.
     std::string sentSteps(int32_t strip) const {
         for (auto it = link->calls.rbegin(); it != link->calls.rend(); ++it) {
@@ -56,16 +56,15 @@ protected:
 };
 
 TEST_F(SampleRowsPageTest, OneClickOnTheSwitchShowsTheRowsAndOneMoreTheMixer) {
-    const EditorViews& views = editor->views();
     EXPECT_TRUE(mixerShown());
     EXPECT_FALSE(rowsShown());
-    EXPECT_EQ(views.lowerPageSwitch->getShownSegment(), 0);
+    EXPECT_EQ(editor->sampleRows().views().lowerPageSwitch->getShownSegment(), 0);
 
     click(kSeq);
     EXPECT_TRUE(rowsShown());
     EXPECT_FALSE(mixerShown());
-    EXPECT_EQ(views.lowerPageSwitch->getShownSegment(), 1);
-    for (const VSTGUI::CTextLabel* label : views.mixerRowLabels)
+    EXPECT_EQ(editor->sampleRows().views().lowerPageSwitch->getShownSegment(), 1);
+    for (const VSTGUI::CTextLabel* label : editor->mixerStrips().views().rowLabels)
         EXPECT_FALSE(label->isShown()) << label->getText() << " labels a row of the mixer";
     EXPECT_TRUE(link->commands().empty()) << "the page is the window's own: nothing goes to the plug-in";
 
@@ -74,7 +73,7 @@ TEST_F(SampleRowsPageTest, OneClickOnTheSwitchShowsTheRowsAndOneMoreTheMixer) {
     click(kMix);
     EXPECT_TRUE(mixerShown());
     EXPECT_FALSE(rowsShown());
-    for (const VSTGUI::CTextLabel* label : views.mixerRowLabels)
+    for (const VSTGUI::CTextLabel* label : editor->mixerStrips().views().rowLabels)
         EXPECT_TRUE(label->isShown());
 }
 
