@@ -13,7 +13,7 @@
 #include "controls/Vumeter.h"
 #include "editor/ActionTag.h"
 #include "editor/WindowBuild.h"
-#include "plugin/ParameterTable.h"
+#include "plugin/core/ParameterTable.h"
 #include "platform/vstgui/CTextLabel.h"
 
 using namespace VSTGUI;

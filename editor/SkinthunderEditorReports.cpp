@@ -27,8 +27,8 @@
 #include "controls/WaitView.h"
 #include "controls/WaveformDisplay.h"
 #include "editor/WindowSizeRules.h"
-#include "plugin/EditorToPlugin.h"
-#include "plugin/MessageProtocol.h"
+#include "plugin/core/EditorToPlugin.h"
+#include "plugin/core/MessageProtocol.h"
 #include "platform/vstgui/CCheckBox.h"
 #include "platform/vstgui/COptionMenu.h"
 

@@ -12,8 +12,8 @@
 #include "editor/SkinthunderEditor.h"
 #include "editor/WindowSizeRules.h"
 #include "platform/os/DebugOutput.h"
-#include "plugin/EditorToPlugin.h"
-#include "plugin/MessageProtocol.h"
+#include "plugin/core/EditorToPlugin.h"
+#include "plugin/core/MessageProtocol.h"
 #include "platform/vstgui/CFrame.h"
 
 using namespace VSTGUI;

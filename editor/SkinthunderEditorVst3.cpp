@@ -10,7 +10,7 @@
 
 #include "editor/SkinthunderEditor.h"
 #include "editor/WindowSizeRules.h"
-#include "plugin/EditorToPlugin.h"
+#include "plugin/core/EditorToPlugin.h"
 #include "platform/vstgui/CFrame.h"
 
 using namespace Steinberg;

@@ -7,7 +7,7 @@
 // the call returns; the editor's idle call delivers the effect's reports and the parameter
 // changes made since the last one. Main thread only.
 
-#include "plugin/EditorToPlugin.h"
+#include "plugin/core/EditorToPlugin.h"
 
 namespace skinthunder::nks {
 

@@ -9,9 +9,9 @@
 
 #include "editor/SkinthunderEditor.h"
 #include "engine/ParameterIds.h"
-#include "plugin/EditorToPlugin.h"
-#include "plugin/ParameterTable.h"
-#include "plugin/ParameterTarget.h"
+#include "plugin/core/EditorToPlugin.h"
+#include "plugin/core/ParameterTable.h"
+#include "plugin/core/ParameterTarget.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CVSTGUITimer.h"
 #include "platform/vstgui/ManualRunLoop.h"

@@ -1,6 +1,6 @@
-#include "plugin/AaxDescription.h"
+#include "plugin/aax/AaxDescription.h"
 
-#include "plugin/PluginIds.h"
+#include "plugin/vst3/PluginIds.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // AAX description, and each effect wraps the processor and controller of the module's VST3
 // factory. The module's start and end run with the host's ACFStartup and ACFShutdown.
 
-#include "plugin/AaxDescription.h"
+#include "plugin/aax/AaxDescription.h"
 
 #include "platform/aax/AaxEntryPoints.h"
 #include "platform/aax/AaxModule.h"

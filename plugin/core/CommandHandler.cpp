@@ -1,11 +1,11 @@
-#include "plugin/CommandHandler.h"
+#include "plugin/core/CommandHandler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "plugin/DisplayMessages.h"
+#include "plugin/core/DisplayMessages.h"
 
 namespace skinthunder {
 

@@ -26,8 +26,8 @@
 #include <string>
 
 #include "engine/SkinthunderSynth.h"
-#include "plugin/MessageChannel.h"
-#include "plugin/MomentaryPresses.h"
+#include "plugin/core/MessageChannel.h"
+#include "plugin/core/MomentaryPresses.h"
 
 namespace skinthunder {
 

@@ -1,4 +1,4 @@
-#include "plugin/DisplayMessages.h"
+#include "plugin/core/DisplayMessages.h"
 
 #include <string>
 

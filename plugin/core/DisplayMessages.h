@@ -5,7 +5,7 @@
 // sending nothing, when the strips were busy and the policy said not to wait. Main thread.
 
 #include "engine/SkinthunderSynth.h"
-#include "plugin/MessageChannel.h"
+#include "plugin/core/MessageChannel.h"
 
 namespace skinthunder {
 

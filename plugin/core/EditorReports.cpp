@@ -1,4 +1,4 @@
-#include "plugin/EditorReports.h"
+#include "plugin/core/EditorReports.h"
 
 #include <algorithm>
 #include <cmath>

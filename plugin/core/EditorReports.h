@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "plugin/MessageChannel.h"
-#include "plugin/PluginToEditor.h"
+#include "plugin/core/MessageChannel.h"
+#include "plugin/core/PluginToEditor.h"
 
 namespace skinthunder {
 

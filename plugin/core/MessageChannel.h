@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "plugin/MessageProtocol.h"
+#include "plugin/core/MessageProtocol.h"
 
 namespace skinthunder {
 

@@ -1,4 +1,4 @@
-#include "plugin/MessageProtocol.h"
+#include "plugin/core/MessageProtocol.h"
 
 #include <algorithm>
 

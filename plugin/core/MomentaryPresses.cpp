@@ -1,4 +1,4 @@
-#include "plugin/MomentaryPresses.h"
+#include "plugin/core/MomentaryPresses.h"
 
 #include "engine/ParameterIds.h"
 #include "engine/SkinthunderSynth.h"

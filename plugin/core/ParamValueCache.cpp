@@ -1,4 +1,4 @@
-#include "plugin/ParamValueCache.h"
+#include "plugin/core/ParamValueCache.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "plugin/ParameterTarget.h"
+#include "plugin/core/ParameterTarget.h"
 
 #include <cmath>
 

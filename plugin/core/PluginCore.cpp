@@ -1,4 +1,4 @@
-#include "plugin/PluginCore.h"
+#include "plugin/core/PluginCore.h"
 
 namespace skinthunder {
 

@@ -17,10 +17,10 @@
 
 #include "engine/SkinthunderSynth.h"
 #include "engine/TransportState.h"
-#include "plugin/CommandHandler.h"
-#include "plugin/MessageChannel.h"
-#include "plugin/MomentaryPresses.h"
-#include "plugin/TimerReports.h"
+#include "plugin/core/CommandHandler.h"
+#include "plugin/core/MessageChannel.h"
+#include "plugin/core/MomentaryPresses.h"
+#include "plugin/core/TimerReports.h"
 
 namespace skinthunder {
 

@@ -1,9 +1,9 @@
-#include "plugin/TimerReports.h"
+#include "plugin/core/TimerReports.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "plugin/DisplayMessages.h"
+#include "plugin/core/DisplayMessages.h"
 
 namespace skinthunder {
 

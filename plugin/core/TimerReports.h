@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "engine/SkinthunderSynth.h"
-#include "plugin/MessageChannel.h"
+#include "plugin/core/MessageChannel.h"
 
 namespace skinthunder {
 

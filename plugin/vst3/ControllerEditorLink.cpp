@@ -1,9 +1,9 @@
-#include "plugin/ControllerEditorLink.h"
+#include "plugin/vst3/ControllerEditorLink.h"
 
-#include "plugin/MessageProtocol.h"
-#include "plugin/MomentaryPresses.h"
-#include "plugin/SkinthunderController.h"
-#include "plugin/Vst3Messages.h"
+#include "plugin/core/MessageProtocol.h"
+#include "plugin/core/MomentaryPresses.h"
+#include "plugin/vst3/SkinthunderController.h"
+#include "plugin/vst3/Vst3Messages.h"
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
 

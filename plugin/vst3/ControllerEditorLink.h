@@ -8,8 +8,8 @@
 // `ParameterListener` the link embeds. The link keeps a reference on the controller for its
 // life. Main thread only.
 
-#include "plugin/EditorToPlugin.h"
-#include "plugin/ParameterListener.h"
+#include "plugin/core/EditorToPlugin.h"
+#include "plugin/vst3/ParameterListener.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 

@@ -1,4 +1,4 @@
-#include "plugin/ParameterListener.h"
+#include "plugin/vst3/ParameterListener.h"
 
 #include "engine/ParameterIds.h"
 

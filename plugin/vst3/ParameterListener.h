@@ -14,7 +14,7 @@
 // module entry starts it). Main thread only.
 
 #include "base/source/fobject.h"
-#include "plugin/ParameterTarget.h"
+#include "plugin/core/ParameterTarget.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 // deliverable builds this file with SKINTHUNDER_AAX defined: its controller filters values
 // through the AAX value cache.
 
-#include "plugin/PluginIds.h"
-#include "plugin/SkinthunderController.h"
-#include "plugin/Vellumkit3.h"
+#include "plugin/vst3/PluginIds.h"
+#include "plugin/vst3/SkinthunderController.h"
+#include "plugin/vst3/Vellumkit3.h"
 
 #include "platform/vst3/PluginFactory.h"
 

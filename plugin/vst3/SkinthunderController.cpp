@@ -1,10 +1,10 @@
-#include "plugin/SkinthunderController.h"
+#include "plugin/vst3/SkinthunderController.h"
 
 #include "editor/SkinthunderEditor.h"
-#include "plugin/ControllerEditorLink.h"
-#include "plugin/MessageProtocol.h"
-#include "plugin/ParameterTable.h"
-#include "plugin/Vst3Messages.h"
+#include "plugin/vst3/ControllerEditorLink.h"
+#include "plugin/core/MessageProtocol.h"
+#include "plugin/core/ParameterTable.h"
+#include "plugin/vst3/Vst3Messages.h"
 
 #include "engine/ParameterIds.h"
 

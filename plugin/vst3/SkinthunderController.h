@@ -12,9 +12,9 @@
 // its factory asks for it with `createAaxInstance`. Everything runs on the host's main thread.
 // No entry point lets an exception out into the host: what fails inside answers a failure.
 
-#include "plugin/EditorReports.h"
-#include "plugin/HiddenValues.h"
-#include "plugin/ParamValueCache.h"
+#include "plugin/core/EditorReports.h"
+#include "plugin/core/HiddenValues.h"
+#include "plugin/core/ParamValueCache.h"
 
 #include "platform/vst3/HostRunLoop.h"
 

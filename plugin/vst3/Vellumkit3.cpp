@@ -1,4 +1,4 @@
-#include "plugin/Vellumkit3.h"
+#include "plugin/vst3/Vellumkit3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/EngineLimits.h"
-#include "plugin/ParameterTable.h"
-#include "plugin/PluginIds.h"
-#include "plugin/Vst3Messages.h"
+#include "plugin/core/ParameterTable.h"
+#include "plugin/vst3/PluginIds.h"
+#include "plugin/vst3/Vst3Messages.h"
 
 #include "pluginterfaces/base/ibstream.h"
 #include "pluginterfaces/vst/ivstevents.h"

@@ -22,8 +22,8 @@
 #include "engine/TransportState.h"
 #include "platform/vst3/AudioEffect.h"
 #include "platform/vst3/Timer.h"
-#include "plugin/PluginCore.h"
-#include "plugin/Vst3Messages.h"
+#include "plugin/core/PluginCore.h"
+#include "plugin/vst3/Vst3Messages.h"
 
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 

@@ -1,7 +1,7 @@
 // The VST2 entry of the plug-in: a VST2 host gets the processor and controller that the VST3
 // factory makes, wrapped into a VST2 effect with the unique id "sknt".
 
-#include "plugin/PluginIds.h"
+#include "plugin/vst3/PluginIds.h"
 
 #include "platform/vst2/PluginEntry.h"
 #include "platform/vst3/wrapper/Vst2Wrapper.h"

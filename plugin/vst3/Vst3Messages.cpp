@@ -1,4 +1,4 @@
-#include "plugin/Vst3Messages.h"
+#include "plugin/vst3/Vst3Messages.h"
 
 #include <cstring>
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/MessageChannel.h"
-#include "plugin/MessageProtocol.h"
+#include "plugin/core/MessageChannel.h"
+#include "plugin/core/MessageProtocol.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/vst/ivstmessage.h"

@@ -19,7 +19,7 @@
 #include "platform/vstgui/CTextLabel.h"
 #include "platform/vstgui/ManualRunLoop.h"
 #include "platform/vstgui/OffscreenPlatformFrame.h"
-#include "plugin/SkinthunderController.h"
+#include "plugin/vst3/SkinthunderController.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/ComponentHandler.h"
 #include "tools/vst3host/HostContext.h"
