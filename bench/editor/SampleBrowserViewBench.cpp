@@ -70,7 +70,7 @@ void touch(const std::string& path) {
 struct BrowserSession {
     VSTGUI::ManualRunLoop runLoop;
     test::ScopedDataHome home;
-    Steinberg::IPtr<SkinthunderEditor> editor;
+    std::unique_ptr<SkinthunderEditor> editor;
     bool ready = false;
 
     BrowserSession() {
@@ -89,8 +89,7 @@ struct BrowserSession {
             }
         }
         VSTGUI::RunLoop::setCurrent(&runLoop);
-        Steinberg::ViewRect rect(0, 0, 932, 576);
-        editor = Steinberg::owned(new SkinthunderEditor(nullptr, std::make_unique<SamplesPageLink>(), &rect));
+        editor = std::make_unique<SkinthunderEditor>(std::make_unique<SamplesPageLink>());
         ready = editor->open(nullptr, VSTGUI::PlatformType::kOffscreen) && editor->views().sampleBrowser;
         if (ready)
             finishScan();

@@ -42,6 +42,12 @@ public:
     virtual bool sendBinaryMessage(const char* command, const void* bytes, uint32_t size) = 0;
     virtual bool sendIntMessage(const char* command, int64_t value) = 0;
 
+    // Whether the plug-in reads preset files itself: the editor then hands it a file's path
+    // ("loadvst3preset") instead of the state it read from the file (the native VST2 effect).
+    virtual bool readsPresetFiles() const {
+        return false;
+    }
+
     // The host application's name, each character narrowed to its low byte; empty when
     // the host tells none.
     virtual std::string getHostName() const = 0;

@@ -1,7 +1,7 @@
 #include "plugin/vst3/SkinthunderController.h"
 
-#include "editor/SkinthunderEditor.h"
 #include "plugin/vst3/ControllerEditorLink.h"
+#include "plugin/vst3/EditorPlugView.h"
 #include "plugin/core/MessageProtocol.h"
 #include "plugin/core/ParameterTable.h"
 #include "plugin/vst3/Vst3Messages.h"
@@ -240,7 +240,7 @@ IPlugView* PLUGIN_API SkinthunderController::createView(FIDString name) {
 
 IPlugView* SkinthunderController::createEditorView(const ViewRect& rect) {
     ViewRect size = rect;
-    return new SkinthunderEditor(this, std::make_unique<ControllerEditorLink>(this), &size);
+    return new EditorPlugView(this, std::make_unique<ControllerEditorLink>(this), &size);
 }
 
 tresult PLUGIN_API SkinthunderController::openHelp(TBool /*onlyCheck*/) {

@@ -14,6 +14,7 @@
 #include "controls/Vumeter.h"
 #include "controls/WaveformDisplay.h"
 #include "editor/SkinthunderEditor.h"
+#include "plugin/vst3/EditorPlugView.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CTextLabel.h"
@@ -38,6 +39,7 @@ protected:
     vst3host::ComponentHandler handler;
     IPtr<SkinthunderController> controller;
     IPtr<IPlugView> view;
+    EditorPlugView* plugView = nullptr;
     SkinthunderEditor* editor = nullptr;
 
     void SetUp() override {
@@ -49,14 +51,17 @@ protected:
         controller->setComponentHandler(&handler);
         view = owned(controller->createView("editor"));
         ASSERT_TRUE(view);
-        editor = dynamic_cast<SkinthunderEditor*>(view.get());
+        plugView = dynamic_cast<EditorPlugView*>(view.get());
+        ASSERT_NE(plugView, nullptr);
+        editor = dynamic_cast<SkinthunderEditor*>(&plugView->window());
         ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
+        ASSERT_TRUE(plugView->open(nullptr, VSTGUI::PlatformType::kOffscreen));
+        ASSERT_EQ(plugView->getFrame(), editor->getFrame()) << "the view holds the window's frame";
         handler.clear();
     }
     void TearDown() override {
-        if (editor)
-            editor->close();
+        if (plugView)
+            plugView->close();
         view = nullptr;
         if (controller) {
             controller->setComponentHandler(nullptr);

@@ -5,6 +5,7 @@
 
 #include "editor/PresetFileFormat.h"
 #include "editor/SkinthunderEditor.h"
+#include "vst2/NksEditorView.h"
 #include "controls/PresetDisplay.h"
 #include "controls/WaveformDisplay.h"
 #include "platform/vstgui/CControl.h"
@@ -43,9 +44,12 @@ struct OpenEditor {
         }
         effect = new Vellumkit3(&vst2host::Host::callback);
         host.attach(effect->getAeffect());
-        editor = dynamic_cast<SkinthunderEditor*>(effect->getEditor());
+        view = dynamic_cast<nks::NksEditorView*>(effect->getEditor());
+        if (view)
+            editor = dynamic_cast<SkinthunderEditor*>(&view->window());
+        // Opened through the effect's view, as the host's effEditOpen does (offscreen here).
         if (editor)
-            opened = editor->open(nullptr, VSTGUI::PlatformType::kOffscreen);
+            opened = view->open(nullptr, VSTGUI::PlatformType::kOffscreen);
     }
     ~OpenEditor() {
         if (effect)
@@ -78,6 +82,7 @@ struct OpenEditor {
     test::ScopedDataHome home;
     vst2host::Host host;
     Vellumkit3* effect = nullptr;
+    nks::NksEditorView* view = nullptr;  // the effect's, owning the editor
     SkinthunderEditor* editor = nullptr;
     bool opened = false;
 };
@@ -153,7 +158,7 @@ TEST(NksEditorBindingTest, AHostParameterChangeReachesTheWindowAtTheNextIdleCall
     e.setParameter(kVolume1, 0.125f);
     e.dispatch(effEditIdle);
     EXPECT_EQ(e.getParameter(kVolume1), 0.125f);
-    ASSERT_TRUE(e.editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
+    ASSERT_TRUE(e.view->open(nullptr, VSTGUI::PlatformType::kOffscreen));
     EXPECT_EQ(e.control(kVolume1), 0.125f) << "a new window reads the values";
 }
 
