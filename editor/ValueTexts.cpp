@@ -1,5 +1,7 @@
 #include "editor/ValueTexts.h"
 
+#include "controls/PercentText.h"
+
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -102,10 +104,6 @@ constexpr Row kRows[] = {
 constexpr int32_t kDelaySyncOffset = 64;
 
 }  // namespace
-
-std::string formatPercent(float x) {
-    return decimal(x * 100.0f);
-}
 
 std::string formatDecibels(float x) {
     if (x <= 0.0f)
