@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editor/ValueTexts.h"
+#include "controls/PercentText.h"
 #include "platform/vstgui/CDrawContext.h"
 
 using namespace VSTGUI;

@@ -13,7 +13,7 @@
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CMenuItem.h"
 #include "platform/vstgui/COptionMenu.h"
-#include "plugin/EditorToPlugin.h"
+#include "plugin/core/EditorToPlugin.h"
 
 using namespace VSTGUI;
 

@@ -6,7 +6,7 @@
 #include "platform/vstgui/CBitmap.h"
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CTextLabel.h"
-#include "plugin/EditorToPlugin.h"
+#include "plugin/core/EditorToPlugin.h"
 
 using namespace VSTGUI;
 

@@ -6,7 +6,7 @@
 #include "controls/ControlsToEditor.h"
 #include "controls/RoundRect.h"
 #include "engine/PatternPlayer.h"
-#include "plugin/EditorToPlugin.h"
+#include "plugin/core/EditorToPlugin.h"
 #include "platform/vstgui/CDrawContext.h"
 #include "platform/vstgui/CGraphicsPath.h"
 

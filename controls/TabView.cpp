@@ -2,7 +2,7 @@
 
 #include "controls/ControlsToEditor.h"
 #include "controls/TabButton.h"
-#include "plugin/EditorToPlugin.h"
+#include "plugin/core/EditorToPlugin.h"
 
 using namespace VSTGUI;
 

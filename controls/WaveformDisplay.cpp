@@ -11,7 +11,7 @@
 #include "platform/vstgui/CDrawContext.h"
 #include "platform/vstgui/CGradient.h"
 #include "platform/vstgui/CGraphicsPath.h"
-#include "plugin/EditorToPlugin.h"
+#include "plugin/core/EditorToPlugin.h"
 
 namespace skinthunder {
 

@@ -14,7 +14,7 @@
 #include "editor/ActionTag.h"
 #include "editor/ViewHits.h"
 #include "editor/WindowBuild.h"
-#include "plugin/ParameterTable.h"
+#include "plugin/core/ParameterTable.h"
 #include "platform/vstgui/CTextLabel.h"
 
 using namespace VSTGUI;

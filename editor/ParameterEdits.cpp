@@ -1,6 +1,6 @@
 #include "editor/ParameterEdits.h"
 
-#include "plugin/EditorToPlugin.h"
+#include "plugin/core/EditorToPlugin.h"
 
 namespace skinthunder {
 

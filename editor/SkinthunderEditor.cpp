@@ -17,15 +17,12 @@
 #include "editor/WindowSizeRules.h"
 #include "engine/ParameterIds.h"
 #include "engine/settings/SettingsFolder.h"
-#include "plugin/EditorToPlugin.h"
-#include "plugin/MessageProtocol.h"
+#include "plugin/core/EditorToPlugin.h"
+#include "plugin/core/MessageProtocol.h"
+#include "platform/vstgui/CCheckBox.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CNewFileSelector.h"
 #include "platform/vstgui/CVSTGUITimer.h"
-
-#if !defined(SKINTHUNDER_EDITOR_VST2)
-#include "platform/vst3/ModuleEntry.h"
-#endif
 
 using namespace VSTGUI;
 
@@ -56,33 +53,17 @@ void dropSelector(CNewFileSelector*& selector) {
 
 //--- Construction and destruction -----------------------------------------------------------
 
-#if defined(SKINTHUNDER_EDITOR_VST2)
-SkinthunderEditor::SkinthunderEditor(AudioEffectX* effect, std::unique_ptr<EditorToPlugin> link)
-    : EditorViewBase(effect),
-      link_(std::move(link)),
-      edits_(link_.get()),
-      block_(std::make_unique<SampleDisplayBlock>()) {
-    rect = ERect{0, 0, static_cast<VstInt16>(kEditorBaseHeight), static_cast<VstInt16>(kEditorBaseWidth)};
-#else
-SkinthunderEditor::SkinthunderEditor(Steinberg::Vst::EditController* controller, std::unique_ptr<EditorToPlugin> link,
-                                     Steinberg::ViewRect* size)
-    : EditorViewBase(controller, size),
-      link_(std::move(link)),
-      edits_(link_.get()),
-      block_(std::make_unique<SampleDisplayBlock>()) {
-#endif
+std::unique_ptr<EditorWindow> makeEditorWindow(std::unique_ptr<EditorToPlugin> link, EditorWindowHost& host) {
+    return std::make_unique<SkinthunderEditor>(std::move(link), &host);
+}
+
+SkinthunderEditor::SkinthunderEditor(std::unique_ptr<EditorToPlugin> link, EditorWindowHost* host)
+    : link_(std::move(link)), host_(host), edits_(link_.get()), block_(std::make_unique<SampleDisplayBlock>()) {
     stripColours_.fill(kWhiteCColor);
     noteTable_.fill(-1);
     std::memset(block_.get(), 0, sizeof(SampleDisplayBlock));
     block_->columns = 8192;
     bindActions();
-
-#if !defined(SKINTHUNDER_EDITOR_VST2)
-    // Bitmaps named by file are looked up in the bundle's Contents/Resources.
-    const std::string resources = Steinberg::getModuleResourcesPath();
-    if (!resources.empty())
-        CBitmap::setResourceFolder(resources);
-#endif
     readSettingsAtConstruction();
 }
 
@@ -117,7 +98,7 @@ void SkinthunderEditor::bindActions() {
 
 //--- Open --------------------------------------------------------------------------------
 
-bool PLUGIN_API SkinthunderEditor::open(void* parent, const PlatformType& platformType) {
+bool SkinthunderEditor::open(void* parent, const PlatformType& platformType) {
     if (open_ || getFrame())
         return true;
     const EditorSettings settings = loadEditorSettings(settingsFilePath());
@@ -220,7 +201,7 @@ void SkinthunderEditor::buildWindow(const EditorSettings& settings) {
 
 //--- Close -------------------------------------------------------------------------------
 
-void PLUGIN_API SkinthunderEditor::close() {
+void SkinthunderEditor::close() {
     if (!open_)
         return;
     open_ = false;
@@ -271,11 +252,14 @@ CMessageResult SkinthunderEditor::notify(CBaseObject* sender, const char* messag
             return kMessageNotified;
         }
     }
-    if (message && std::strcmp(message, CVSTGUITimer::kMsgTimer) == 0) {
-        link_->idle();
-        onBrowserTick();
-    }
-    return EditorViewBase::notify(sender, message);
+    if (message && std::strcmp(message, CVSTGUITimer::kMsgTimer) == 0)
+        tick();
+    return CBaseObject::notify(sender, message);
+}
+
+void SkinthunderEditor::tick() {
+    link_->idle();
+    onBrowserTick();
 }
 
 void SkinthunderEditor::onFileSelected(CNewFileSelector* selector) {

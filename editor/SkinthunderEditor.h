@@ -9,9 +9,11 @@
 // processor reports) and `ParameterTarget` (parameter changes). The controls reach it through
 // `ControlsToEditor`. Everything runs on the host's main thread.
 //
-// Life: created by the controller for the view name "editor" (in the native VST2 deliverable by
-// the effect, whose host opens, idles and closes it through the effect); each time the host attaches the
-// view, `open` builds a new window (at the base size 932 x 576, then zoomed to the stored zoom
+// Life: each format's view owns one (made through `makeEditorWindow`): the VST3 view the
+// controller makes for the view name "editor", and the native VST2 effect's editor, whose host
+// opens, idles and closes it through the effect. The editor knows no format: what differs
+// between the formats (the hosts' size calls, the resize request, the tick's source) is the
+// view's. Each time the host attaches the view, `open` builds a new window (at the base size 932 x 576, then zoomed to the stored zoom
 // factor) and connects to the plug-in; `close` writes the window's settings, disconnects, takes
 // every hook the editor put on the frame back and releases the window. The host may attach the
 // same editor again any number of times.
@@ -19,12 +21,7 @@
 // Where the editor's files split (editor/):
 //   SkinthunderEditor.cpp        construction, open, close, the registry, the tick and the
 //                                file selectors' results, strip selection
-//   SkinthunderEditorZoom.cpp    zoom, the resize grip and the host size rules
-//   SkinthunderEditorVst3.cpp    what only the VST3 base has: the host's size calls, the
-//                                resize request
-//   SkinthunderEditorVst2.cpp    what only the VST2 base has: the resize request through the
-//                                host's window size call, the idle call, preset files loaded
-//                                by the effect
+//   SkinthunderEditorZoom.cpp    zoom and the resize grip, asked of the view's host
 //   SkinthunderEditorEdits.cpp   control events: parameter edits and actions, the value
 //                                tooltip
 //   SkinthunderEditorReports.cpp what the plug-in reports and the display record, handed to the
@@ -47,7 +44,6 @@
 
 #include "controls/ControlsToEditor.h"
 #include "editor/ControlRegistry.h"
-#include "editor/EditorBase.h"
 #include "editor/EditorFonts.h"
 #include "editor/EditorSettings.h"
 #include "editor/EditorViews.h"
@@ -59,14 +55,19 @@
 #include "editor/StripPage.h"
 #include "editor/WindowBuild.h"
 #include "engine/DisplayRecords.h"
-#include "plugin/ParameterTarget.h"
-#include "plugin/PluginToEditor.h"
+#include "plugin/core/EditorWindow.h"
+#include "plugin/core/EditorWindowHost.h"
+#include "plugin/core/ParameterTarget.h"
+#include "plugin/core/PluginToEditor.h"
+#include "platform/vstgui/CBaseObject.h"
 #include "platform/vstgui/CColor.h"
 #include "platform/vstgui/CTextEdit.h"
 #include "platform/vstgui/IControlListener.h"
 #include "platform/vstgui/IDropTarget.h"
 #include "platform/vstgui/IKeyboardHook.h"
 #include "platform/vstgui/IMouseObserver.h"
+#include "platform/vstgui/IPlatformFrame.h"
+#include "platform/vstgui/VSTGUIEditorInterface.h"
 
 namespace VSTGUI {
 class CNewFileSelector;
@@ -76,7 +77,9 @@ namespace skinthunder {
 
 class EditorToPlugin;
 
-class SkinthunderEditor : public EditorViewBase,
+class SkinthunderEditor : public EditorWindow,
+                          public VSTGUI::VSTGUIEditorInterface,
+                          public VSTGUI::CBaseObject,
                           public VSTGUI::IControlListener,
                           public VSTGUI::IMouseObserver,
                           public VSTGUI::IDropTarget,
@@ -87,14 +90,9 @@ class SkinthunderEditor : public EditorViewBase,
                           public ParameterTarget {
 public:
     // `link` is the editor's way to the plug-in (never null; a link without a plug-in reads 0
-    // and sends nothing). `size` is the initial view rectangle (932 x 576).
-#if defined(SKINTHUNDER_EDITOR_VST2)
-    // The native VST2 effect makes its editor itself and owns it; the rectangle is 932 x 576.
-    SkinthunderEditor(AudioEffectX* effect, std::unique_ptr<EditorToPlugin> link);
-#else
-    SkinthunderEditor(Steinberg::Vst::EditController* controller, std::unique_ptr<EditorToPlugin> link,
-                      Steinberg::ViewRect* size);
-#endif
+    // and sends nothing). `host` is the format's view that owns the editor (null: no host, and
+    // every new size is refused); it must outlive the editor.
+    explicit SkinthunderEditor(std::unique_ptr<EditorToPlugin> link, EditorWindowHost* host = nullptr);
     ~SkinthunderEditor() override;
 
     SkinthunderEditor(const SkinthunderEditor&) = delete;
@@ -103,33 +101,29 @@ public:
     //--- The window
     // Builds the window in `parent` (a platform window, or none with the offscreen type). False,
     // with nothing left behind, when the platform cannot make the window.
-    bool PLUGIN_API open(void* parent, const VSTGUI::PlatformType& platformType) override;
-    void PLUGIN_API close() override;
+    bool open(void* parent, const VSTGUI::PlatformType& platformType) override;
+    void close() override;
     bool isOpen() const override {
         return open_;
     }
+    VSTGUI::CFrame* getFrame() const override {
+        return VSTGUIEditorInterface::getFrame();
+    }
+    // The plug-in's reports (a format whose plug-in pushes them does nothing there) and what a
+    // running folder scan of the sample browser found.
+    void tick() override;
 
-#if !defined(SKINTHUNDER_EDITOR_VST2)
-    //--- IPlugView: the hosts' size rules
-    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
-    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
-    using EditorViewBase::onKeyDown;
-    using EditorViewBase::onKeyUp;
-#else
-    //--- The host's idle call, which does the tick's work: the plug-in's reports
-    void onIdle() override;
-#endif
-
-    // The kit's messages: a file selector's end and the tick.
+    // The kit's messages: a file selector's end and a timer's tick (as `tick`).
     VSTGUI::CMessageResult notify(VSTGUI::CBaseObject* sender, const char* message) override;
 
     //--- Zoom
     // Resizes the window to round(z x 932) x round(z x 576) through the host; z below 0.75 is
     // ignored, and z is kept only when the host agrees.
-    void setZoom(double zoom);
-    double getZoom() const {
+    void setZoom(double zoom) override;
+    double getZoom() const override {
         return zoom_;
     }
+    int32_t currentWindowWidth() const override;
 
     //--- What the window's parts call
     void showSettingsView();
@@ -382,12 +376,10 @@ private:
     double readParam(int32_t id) const;
     int32_t selectedStrip() const;
 
-    // The format's side of zoom: asks the host to make the window `size` pixels; true when it
-    // agreed (SkinthunderEditorVst3.cpp).
+    // The format's side of zoom: asks the view's host to make the window `size` pixels; true
+    // when it agreed.
     bool requestHostResize(int32_t width, int32_t height);
-    std::string hostName() const;
-    // The window's size in pixels now (the frame's base size times its scale factor).
-    int32_t currentWindowWidth() const;
+    // The window's height in pixels now (the frame's base size times its scale factor).
     int32_t currentWindowHeight() const;
     void refreshSettingsView();
 
@@ -409,6 +401,7 @@ private:
     void showSampleRows(bool shown);
 
     std::unique_ptr<EditorToPlugin> link_;
+    EditorWindowHost* host_ = nullptr;
     ParameterEdits edits_;
     ControlRegistry registry_;
     EditorViews views_;

@@ -12,9 +12,9 @@
 #include "editor/SampleRows.h"
 #include "editor/SkinthunderEditor.h"
 #include "engine/ParameterIds.h"
-#include "plugin/EditorToPlugin.h"
-#include "plugin/MessageProtocol.h"
-#include "plugin/ParameterTable.h"
+#include "plugin/core/EditorToPlugin.h"
+#include "plugin/core/MessageProtocol.h"
+#include "plugin/core/ParameterTable.h"
 #include "platform/os/FileStatus.h"
 #include "platform/vstgui/CFrame.h"
 

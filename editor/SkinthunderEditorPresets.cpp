@@ -13,8 +13,8 @@
 #include "editor/PresetTree.h"
 #include "editor/SkinthunderEditor.h"
 #include "engine/settings/SettingsFolder.h"
-#include "plugin/EditorToPlugin.h"
-#include "plugin/MessageProtocol.h"
+#include "plugin/core/EditorToPlugin.h"
+#include "plugin/core/MessageProtocol.h"
 #include "platform/os/FileStatus.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CNewFileSelector.h"
@@ -58,9 +58,16 @@ void SkinthunderEditor::saveAsDefaultPreset() {
         showMessage(kCannotSavePreset);
 }
 
-#if !defined(SKINTHUNDER_EDITOR_VST2)
-// The native VST2 effect reads preset files itself (SkinthunderEditorVst2.cpp).
 bool SkinthunderEditor::loadPresetFile(const std::string& path) {
+    if (link_->readsPresetFiles()) {
+        // The plug-in reads the file and restores its state; the preset's name comes from the path.
+        if (!link_->sendBinaryMessage(command::kLoadPresetFile, path.data(), static_cast<uint32_t>(path.size())))
+            return false;
+        link_->sendBinaryMessage(command::kSetPresetNameFromPath, path.data(), static_cast<uint32_t>(path.size()));
+        if (PresetDisplay* display = master_.views().presetDisplay)
+            display->setPresetPath(path);
+        return true;
+    }
     if (path.empty())
         return false;
     // Checked whole before anything reaches the engine: a damaged file changes nothing.
@@ -77,7 +84,6 @@ bool SkinthunderEditor::loadPresetFile(const std::string& path) {
     }
     return true;
 }
-#endif
 
 //--- The preset menu and the arrows --------------------------------------------------------
 

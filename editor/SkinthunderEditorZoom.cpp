@@ -38,6 +38,10 @@ void SkinthunderEditor::refreshSettingsView() {
         views_.settingsView->refreshSettingsView();
 }
 
+bool SkinthunderEditor::requestHostResize(int32_t width, int32_t height) {
+    return host_ && host_->requestWindowResize(width, height);
+}
+
 int32_t SkinthunderEditor::currentWindowWidth() const {
     const CFrame* current = getFrame();
     return current ? static_cast<int32_t>(current->getWidth() * current->getScaleFactor()) : 0;

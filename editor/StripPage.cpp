@@ -14,7 +14,7 @@
 #include "controls/UnitContainer.h"
 #include "controls/WaveformDisplay.h"
 #include "editor/WindowBuild.h"
-#include "plugin/ParameterTable.h"
+#include "plugin/core/ParameterTable.h"
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CTextLabel.h"
 

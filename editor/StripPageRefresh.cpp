@@ -20,7 +20,7 @@
 #include "editor/TextCuts.h"
 #include "editor/ViewHits.h"
 #include "engine/ParameterIds.h"
-#include "plugin/ParameterTable.h"
+#include "plugin/core/ParameterTable.h"
 #include "platform/os/StringFunctions.h"
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CTextLabel.h"

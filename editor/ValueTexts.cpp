@@ -1,5 +1,7 @@
 #include "editor/ValueTexts.h"
 
+#include "controls/PercentText.h"
+
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -78,10 +80,6 @@ Text textOf(int32_t id) {
 constexpr int32_t kDelaySyncOffset = param::kDelaySync - param::kDelayTime;
 
 }  // namespace
-
-std::string formatPercent(float x) {
-    return decimal(x * 100.0f);
-}
 
 std::string formatDecibels(float x) {
     if (x <= 0.0f)

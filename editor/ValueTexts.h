@@ -11,8 +11,6 @@
 // toward zero. x is the normalised value 0..1.
 namespace skinthunder {
 
-// int(x * 100), no sign after it.
-std::string formatPercent(float x);
 // "-inf dB" for x <= 0, else 20 log10(x) with two decimals and " dB".
 std::string formatDecibels(float x);
 // x * 24 - 12 with two decimals and " st".

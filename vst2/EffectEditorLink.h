@@ -7,7 +7,7 @@
 // the call returns; the editor's idle call delivers the effect's reports and the parameter
 // changes made since the last one. Main thread only.
 
-#include "plugin/EditorToPlugin.h"
+#include "plugin/core/EditorToPlugin.h"
 
 namespace skinthunder::nks {
 
@@ -31,6 +31,10 @@ public:
     bool sendIntMessage(const char* command, int64_t value) override;
     // The host's vendor text, a blank when both texts are there, and its product text.
     std::string getHostName() const override;
+    // The effect reads preset files itself (and traces what it reads).
+    bool readsPresetFiles() const override {
+        return true;
+    }
     void connectEditor(PluginToEditor& editor, ParameterTarget& parameters) override;
     void disconnectEditor() override;
     void idle() override;

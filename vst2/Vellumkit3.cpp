@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editor/SkinthunderEditor.h"
 #include "engine/EngineLimits.h"
 #include "platform/vst2/HostText.h"
 #include "vst2/EffectEditorLink.h"
+#include "vst2/NksEditorView.h"
 #include "vst2/NksVendorCalls.h"
 
 namespace skinthunder::nks {
@@ -52,7 +52,7 @@ Vellumkit3::Vellumkit3(audioMasterCallback audioMaster) : AudioEffectX(audioMast
     engine().setOutputChannels(2);
     core.commands().setPresetFileReader([this](const std::string& path) { return readPresetFile(path); });
     // The editor announces itself to the host (effFlagsHasEditor); the effect owns it.
-    setEditor(new SkinthunderEditor(this, std::make_unique<EffectEditorLink>(this)));
+    setEditor(new NksEditorView(this, std::make_unique<EffectEditorLink>(this)));
 }
 
 Vellumkit3::~Vellumkit3() {

@@ -27,9 +27,9 @@
 
 #include "engine/SkinthunderSynth.h"
 #include "platform/vst2/AudioEffectX.h"
-#include "plugin/EditorReports.h"
-#include "plugin/ParameterTarget.h"
-#include "plugin/PluginCore.h"
+#include "plugin/core/EditorReports.h"
+#include "plugin/core/ParameterTarget.h"
+#include "plugin/core/PluginCore.h"
 #include "vst2/ParameterMarks.h"
 #include "vst2/PendingNotes.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/presets/PresetChunkList.h"
-#include "plugin/MessageChannel.h"
+#include "plugin/core/MessageChannel.h"
 #include "vst2/PresetFileImport.h"
 
 namespace skinthunder::nks {

@@ -20,7 +20,7 @@
 #include "platform/vstgui/IControlListener.h"
 #include "platform/vstgui/ManualRunLoop.h"
 #include "platform/vstgui/OffscreenPlatformFrame.h"
-#include "plugin/EditorToPlugin.h"
+#include "plugin/core/EditorToPlugin.h"
 
 using namespace VSTGUI;
 using namespace skinthunder;

@@ -9,9 +9,9 @@
 
 #include "editor/SkinthunderEditor.h"
 #include "engine/ParameterIds.h"
-#include "plugin/EditorToPlugin.h"
-#include "plugin/ParameterTable.h"
-#include "plugin/ParameterTarget.h"
+#include "plugin/core/EditorToPlugin.h"
+#include "plugin/core/ParameterTable.h"
+#include "plugin/core/ParameterTarget.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CVSTGUITimer.h"
 #include "platform/vstgui/ManualRunLoop.h"
@@ -43,12 +43,11 @@ public:
 struct Session {
     VSTGUI::ManualRunLoop runLoop;
     test::ScopedDataHome home;
-    Steinberg::IPtr<SkinthunderEditor> editor;
+    std::unique_ptr<SkinthunderEditor> editor;
 
     Session() {
         VSTGUI::RunLoop::setCurrent(&runLoop);
-        Steinberg::ViewRect rect(0, 0, 932, 576);
-        editor = Steinberg::owned(new SkinthunderEditor(nullptr, std::make_unique<DefaultsLink>(), &rect));
+        editor = std::make_unique<SkinthunderEditor>(std::make_unique<DefaultsLink>());
     }
     ~Session() {
         editor->close();
@@ -105,15 +104,16 @@ void BM_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedraw)->Arg(100)->Arg(150)->Unit(benchmark::kMillisecond);
 
-// What the editor does every 100 ms with the window open and nothing changing: the tick, then
-// the paint pass that finds nothing dirty.
+// What the editor's view does every 100 ms with the window open and nothing changing: the
+// editor's tick and the frame's idle, then the paint pass that finds nothing dirty.
 void BM_IdleTick(benchmark::State& state) {
     Session session;
     session.open();
     session.window().paintAll();
-    VSTGUI::CVSTGUITimer* timer = session.editor->getTimer();
+    VSTGUI::CFrame* frame = session.editor->getFrame();
     for (auto _ : state) {
-        session.editor->notify(timer, VSTGUI::CVSTGUITimer::kMsgTimer);
+        session.editor->tick();
+        frame->idle();
         benchmark::DoNotOptimize(session.window().paintDirty());
     }
 }

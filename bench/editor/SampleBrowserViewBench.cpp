@@ -24,9 +24,9 @@
 #include "controls/VScrollBar.h"
 #include "editor/SkinthunderEditor.h"
 #include "editor/TreeView.h"
-#include "plugin/EditorToPlugin.h"
-#include "plugin/ParameterTable.h"
-#include "plugin/ParameterTarget.h"
+#include "plugin/core/EditorToPlugin.h"
+#include "plugin/core/ParameterTable.h"
+#include "plugin/core/ParameterTarget.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CVSTGUITimer.h"
 #include "platform/vstgui/ManualRunLoop.h"
@@ -70,7 +70,7 @@ void touch(const std::string& path) {
 struct BrowserSession {
     VSTGUI::ManualRunLoop runLoop;
     test::ScopedDataHome home;
-    Steinberg::IPtr<SkinthunderEditor> editor;
+    std::unique_ptr<SkinthunderEditor> editor;
     bool ready = false;
 
     BrowserSession() {
@@ -89,8 +89,7 @@ struct BrowserSession {
             }
         }
         VSTGUI::RunLoop::setCurrent(&runLoop);
-        Steinberg::ViewRect rect(0, 0, 932, 576);
-        editor = Steinberg::owned(new SkinthunderEditor(nullptr, std::make_unique<SamplesPageLink>(), &rect));
+        editor = std::make_unique<SkinthunderEditor>(std::make_unique<SamplesPageLink>());
         ready = editor->open(nullptr, VSTGUI::PlatformType::kOffscreen) && editor->views().sampleBrowser;
         if (ready)
             finishScan();

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "bench/support/HeapUsage.h"
-#include "plugin/Vst3Messages.h"
+#include "plugin/vst3/Vst3Messages.h"
 #include "tools/support/GeneratedSounds.h"
 #include "tools/support/ScratchDataHome.h"
 #include "tools/vst3host/HostContext.h"

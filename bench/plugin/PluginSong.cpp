@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/MessageProtocol.h"
-#include "plugin/Vst3Messages.h"
+#include "plugin/core/MessageProtocol.h"
+#include "plugin/vst3/Vst3Messages.h"
 #include "tools/support/GeneratedSounds.h"
 #include "tools/support/ScratchDataHome.h"
 #include "tools/vst3host/HostContext.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "editor/SkinthunderEditor.h"
+#include "vst2/NksEditorView.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst2host/Host.h"
 #include "vst2/Vellumkit3.h"
@@ -23,8 +23,8 @@ struct OpenEditor {
         host.attach(effect->getAeffect());
         dispatch(effSetBlockSize, 0, kBlock);
         dispatch(effMainsChanged, 0, 1);
-        auto* editor = dynamic_cast<skinthunder::SkinthunderEditor*>(effect->getEditor());
-        editor->open(nullptr, VSTGUI::PlatformType::kOffscreen);
+        auto* view = dynamic_cast<skinthunder::nks::NksEditorView*>(effect->getEditor());
+        view->open(nullptr, VSTGUI::PlatformType::kOffscreen);
         for (auto& channel : outputs)
             channel.assign(kBlock, 0.0f);
         for (size_t c = 0; c < outputs.size(); ++c)

@@ -6,7 +6,6 @@
 #include "platform/vst2/AudioEffectX.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/ManualRunLoop.h"
-#include "platform/vstgui/x11/X11Frame.h"
 
 namespace VSTGUI {
 
@@ -56,7 +55,6 @@ bool AEffGUIEditor::getRect(ERect** out) {
 bool AEffGUIEditor::open(void* ptr) {
     if (frame || !ptr)
         return false;
-    X11::installPlatformFrameFactory();
     systemWindow = ptr;
     if (!open(ptr, PlatformType::kX11EmbedWindowID)) {
         systemWindow = nullptr;

@@ -3,7 +3,6 @@
 #include "platform/vst3/KitRunLoop.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CVSTGUITimer.h"
-#include "platform/vstgui/x11/X11Frame.h"
 
 #include <cmath>
 #include <cstring>
@@ -64,7 +63,6 @@ tresult PLUGIN_API VSTGUIEditor::attached (void* parent, FIDString type)
 {
 	if (systemWindow || !parent || isPlatformTypeSupported (type) != kResultTrue)
 		return kResultFalse;
-	VSTGUI::X11::installPlatformFrameFactory ();
 	KitRunLoop::acquire ();
 	kitRunLoopHeld = true;
 	systemWindow = parent;

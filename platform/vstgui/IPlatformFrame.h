@@ -41,8 +41,8 @@
 // false, and CFrame then runs the drag itself: the following moves and the release of the
 // held button move and drop it over the views of the same window.
 //
-// Ownership. CFrame owns its IPlatformFrame (created through the factory installed with
-// `setPlatformFrameFactory`, or an OffscreenPlatformFrame) and deletes it when the frame
+// Ownership. CFrame owns its IPlatformFrame (created through the platform frame factory, or an
+// OffscreenPlatformFrame) and deletes it when the frame
 // closes. The platform frame keeps a plain pointer to its callback and must not call it after
 // it has been destroyed. CFrame never deletes the platform frame while one of its callbacks is
 // running: a close requested from inside a callback (a key that closes the editor) is finished
@@ -137,8 +137,9 @@ public:
 };
 
 // Makes the platform frame of a window-system type, inside `parent`, of `windowPixels` size,
-// calling `callback`. Answers nullptr when the parent cannot be used. The X11 binding installs
-// one; the kit makes offscreen frames itself.
+// calling `callback`. Answers nullptr when the parent cannot be used. The kit's own factory
+// picks the platform frame for the type (kX11EmbedWindowID: the X11 binding in x11/) and makes
+// offscreen frames itself; a program may install another (tests, a window system of its own).
 using PlatformFrameFactory = std::function<std::unique_ptr<IPlatformFrame>(
     IPlatformFrameCallback* callback, const CPoint& windowPixels, void* parent, PlatformType type)>;
 

@@ -19,7 +19,7 @@
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CTextLabel.h"
 #include "platform/vstgui/VstKeyCode.h"
-#include "plugin/ParameterTable.h"
+#include "plugin/core/ParameterTable.h"
 #include "tests/controls/support/ControlFrame.h"
 #include "tests/controls/support/PixelMatch.h"
 

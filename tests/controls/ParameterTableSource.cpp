@@ -1,3 +1,3 @@
 // The controller's parameter table, compiled into the controls' tests so that the effect
 // pages' tags can be checked against the parameters' keys without linking the plug-in.
-#include "plugin/ParameterTable.cpp"
+#include "plugin/core/ParameterTable.cpp"

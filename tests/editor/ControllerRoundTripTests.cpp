@@ -14,12 +14,13 @@
 #include "controls/Vumeter.h"
 #include "controls/WaveformDisplay.h"
 #include "editor/SkinthunderEditor.h"
+#include "plugin/vst3/EditorPlugView.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/COptionMenu.h"
 #include "platform/vstgui/CTextLabel.h"
 #include "platform/vstgui/ManualRunLoop.h"
 #include "platform/vstgui/OffscreenPlatformFrame.h"
-#include "plugin/SkinthunderController.h"
+#include "plugin/vst3/SkinthunderController.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/ComponentHandler.h"
 #include "tools/vst3host/HostContext.h"
@@ -38,6 +39,7 @@ protected:
     vst3host::ComponentHandler handler;
     IPtr<SkinthunderController> controller;
     IPtr<IPlugView> view;
+    EditorPlugView* plugView = nullptr;
     SkinthunderEditor* editor = nullptr;
 
     void SetUp() override {
@@ -49,14 +51,17 @@ protected:
         controller->setComponentHandler(&handler);
         view = owned(controller->createView("editor"));
         ASSERT_TRUE(view);
-        editor = dynamic_cast<SkinthunderEditor*>(view.get());
+        plugView = dynamic_cast<EditorPlugView*>(view.get());
+        ASSERT_NE(plugView, nullptr);
+        editor = dynamic_cast<SkinthunderEditor*>(&plugView->window());
         ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
+        ASSERT_TRUE(plugView->open(nullptr, VSTGUI::PlatformType::kOffscreen));
+        ASSERT_EQ(plugView->getFrame(), editor->getFrame()) << "the view holds the window's frame";
         handler.clear();
     }
     void TearDown() override {
-        if (editor)
-            editor->close();
+        if (plugView)
+            plugView->close();
         view = nullptr;
         if (controller) {
             controller->setComponentHandler(nullptr);

@@ -16,7 +16,7 @@
 #include "editor/SettingsView2.h"
 #include "editor/ValueTooltip.h"
 #include "platform/vstgui/COptionMenu.h"
-#include "plugin/ParameterTarget.h"
+#include "plugin/core/ParameterTarget.h"
 #include "tests/editor/support/EditorFixture.h"
 
 namespace skinthunder::test {

@@ -41,13 +41,13 @@ protected:
     // its window.
     void openWithHost() {
         create();
-        editor->setFrame(&host);
+        view->setFrame(&host);
         ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
     }
     void TearDown() override {
         if (editor) {
             editor->close();
-            editor->setFrame(nullptr);
+            view->setFrame(nullptr);
         }
         EditorFixture::TearDown();
     }
@@ -194,10 +194,10 @@ TEST_F(EditorZoomTest, HostsThatSizeByZoomGetTheZoomedSizeOthersTheViewRectangle
         create();
         link->hostName = c.host;
         ViewRect size(3, 4, 0, 0);
-        ASSERT_EQ(editor->getSize(&size), Steinberg::kResultOk);
+        ASSERT_EQ(view->getSize(&size), Steinberg::kResultOk);
         const ViewRect expected = c.zoomed ? ViewRect(3, 4, 1165, 720) : ViewRect(0, 0, 932, 576);
         EXPECT_TRUE(size == expected) << c.host << ": " << text(size);
-        EXPECT_EQ(editor->getSize(nullptr), Steinberg::kInvalidArgument);
+        EXPECT_EQ(view->getSize(nullptr), Steinberg::kInvalidArgument);
     }
 }
 
@@ -205,25 +205,25 @@ TEST_F(EditorZoomTest, OnSizeZoomsTheFrameToTheNewWidthAndIgnoresEmptySizes) {
     create();
     // Without a window the size is only kept.
     ViewRect before(0, 0, 1000, 600);
-    EXPECT_EQ(editor->onSize(&before), Steinberg::kResultOk);
-    EXPECT_TRUE(editor->getRect() == before);
+    EXPECT_EQ(view->onSize(&before), Steinberg::kResultOk);
+    EXPECT_TRUE(view->getRect() == before);
     for (ViewRect bad : {ViewRect(0, 0, 0, 600), ViewRect(0, 0, 800, 0), ViewRect(0, 0, -5, 600)}) {
-        EXPECT_EQ(editor->onSize(&bad), Steinberg::kResultFalse);
-        EXPECT_TRUE(editor->getRect() == before);
+        EXPECT_EQ(view->onSize(&bad), Steinberg::kResultFalse);
+        EXPECT_TRUE(view->getRect() == before);
     }
 
     ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
     ViewRect larger(0, 0, 1398, 864);
-    EXPECT_EQ(editor->onSize(&larger), Steinberg::kResultOk);
+    EXPECT_EQ(view->onSize(&larger), Steinberg::kResultOk);
     EXPECT_DOUBLE_EQ(frame()->getZoom(), 1.5);
     EXPECT_EQ(windowSize(), CPoint(1398, 864));
-    EXPECT_TRUE(editor->getRect() == larger);
+    EXPECT_TRUE(view->getRect() == larger);
     ViewRect sameWidth(0, 0, 1398, 700);
-    EXPECT_EQ(editor->onSize(&sameWidth), Steinberg::kResultFalse);
-    EXPECT_TRUE(editor->getRect() == larger);
-    EXPECT_EQ(editor->onSize(nullptr), Steinberg::kResultFalse);
+    EXPECT_EQ(view->onSize(&sameWidth), Steinberg::kResultFalse);
+    EXPECT_TRUE(view->getRect() == larger);
+    EXPECT_EQ(view->onSize(nullptr), Steinberg::kResultFalse);
     ViewRect empty(0, 0, 0, 0);
-    EXPECT_EQ(editor->onSize(&empty), Steinberg::kResultFalse);
+    EXPECT_EQ(view->onSize(&empty), Steinberg::kResultFalse);
     EXPECT_DOUBLE_EQ(frame()->getZoom(), 1.5);
 }
 
@@ -231,11 +231,11 @@ TEST_F(EditorZoomTest, HostsThatSizeByZoomOnlyZoomTheFrameOnSize) {
     create();
     link->hostName = "Renoise";
     ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
-    const ViewRect kept = editor->getRect();
+    const ViewRect kept = view->getRect();
     ViewRect zoomed(0, 0, 1165, 720);
-    EXPECT_EQ(editor->onSize(&zoomed), Steinberg::kResultOk);
+    EXPECT_EQ(view->onSize(&zoomed), Steinberg::kResultOk);
     EXPECT_DOUBLE_EQ(frame()->getZoom(), 1.25);
-    EXPECT_TRUE(editor->getRect() == kept) << "the view rectangle stays";
+    EXPECT_TRUE(view->getRect() == kept) << "the view rectangle stays";
 }
 
 //--- Close -------------------------------------------------------------------------------
@@ -282,7 +282,7 @@ TEST_F(EditorZoomTest, CloseDisconnectsEmptiesTheRegistryAndReleasesTheWindow) {
 // editor can open later where the platform can.
 TEST_F(EditorZoomTest, AWindowThePlatformCannotMakeIsAFailedOpen) {
     create();
-    // No window system is installed in this program: an X11 window cannot be made.
+    // No parent window: the X11 window the kit would make for the type cannot be made.
     EXPECT_FALSE(editor->open(nullptr, VSTGUI::PlatformType::kX11EmbedWindowID));
     EXPECT_FALSE(editor->isOpen());
     EXPECT_EQ(frame(), nullptr);
@@ -299,7 +299,8 @@ TEST_F(EditorZoomTest, AFrameHeldElsewhereKeepsNoHookOfTheEditor) {
     VSTGUI::CFrame* kept = frame();
     kept->remember();
     editor->close();
-    editor = nullptr;  // the editor is gone
+    editor = nullptr;
+    view = nullptr;  // the editor is gone
 
     VSTGUI::OffscreenPlatformFrame& platform = *kept->getOffscreen();
     platform.mouseDown(CPoint(910, 300), VSTGUI::kLButton);

@@ -15,7 +15,7 @@
 
 #include "controls/VScrollBar.h"
 #include "editor/SampleCache.h"
-#include "plugin/MessageProtocol.h"
+#include "plugin/core/MessageProtocol.h"
 #include "platform/os/Shell.h"
 #include "platform/vstgui/CNewFileSelector.h"
 #include "platform/vstgui/COptionMenu.h"

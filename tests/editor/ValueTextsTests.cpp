@@ -8,6 +8,8 @@
 
 #include "editor/ValueTexts.h"
 
+#include "controls/PercentText.h"
+
 #include "tests/editor/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>

@@ -144,7 +144,7 @@ protected:
                 compared.right = e.inWindow.right;
             EXPECT_EQ(compared, e.inWindow) << id << " at " << inWindow.left << "," << inWindow.top << ","
                                             << inWindow.right << "," << inWindow.bottom;
-            EXPECT_EQ(control->getListener() == editor.get(), e.toEditor) << id << ": listener";
+            EXPECT_EQ(control->getListener() == editor, e.toEditor) << id << ": listener";
             EXPECT_TRUE(control->isAttached()) << id << " is in the window";
         }
         return registered;

@@ -150,7 +150,7 @@ TEST_F(WindowLayoutTest, OpeningRequestsTheDisplayTheNoteTableAndThePresetIndex)
     const std::vector<std::string> expected = {"needUpdateDisplay 1", "getmidiassign 1", "getcurrentpresetindex 1",
                                                "getstepnotes 1"};
     EXPECT_EQ(requests, expected);
-    EXPECT_EQ(link->editor, static_cast<PluginToEditor*>(editor.get())) << "connected to the plug-in's reports";
+    EXPECT_EQ(link->editor, static_cast<PluginToEditor*>(editor)) << "connected to the plug-in's reports";
 }
 
 //--- The settings file's keys at open ---------------------------------------------------------
@@ -173,7 +173,7 @@ TEST_F(WindowLayoutTest, AnyResizerValueAddsTheGripInTheCorner) {
         Resizer* grip = findInMain<Resizer>();
         ASSERT_NE(grip, nullptr) << value;
         EXPECT_EQ(grip->getViewSize(), CRect(912, 556, 932, 576));
-        EXPECT_EQ(grip->getListener(), editor.get());
+        EXPECT_EQ(grip->getListener(), editor);
         EXPECT_EQ(grip->getTag(), -1);
         editor->close();
     }

@@ -2,8 +2,8 @@
 // attached editor (and only while it is open where that matters), the parameter sync and
 // the AAX deliverable's value cache.
 
-#include "plugin/Vst3Messages.h"
-#include "plugin/SkinthunderController.h"
+#include "plugin/vst3/Vst3Messages.h"
+#include "plugin/vst3/SkinthunderController.h"
 #include "tests/plugin/ControllerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The edit controller as a host sees it: initialisation, the parameter list, the unit, its
 // own state, the views it offers, its interfaces and its text trace.
 
-#include "plugin/ParameterTable.h"
-#include "plugin/SkinthunderController.h"
+#include "plugin/core/ParameterTable.h"
+#include "plugin/vst3/SkinthunderController.h"
 #include "tests/plugin/ControllerTestSupport.h"
 
 #include "base/source/fstreamer.h"

@@ -4,9 +4,9 @@
 // context, messages built the way the processor builds them, and a recording editor.
 
 #include "controls/MeterBallistics.h"
-#include "plugin/ParameterTarget.h"
-#include "plugin/PluginToEditor.h"
-#include "plugin/SkinthunderController.h"
+#include "plugin/core/ParameterTarget.h"
+#include "plugin/core/PluginToEditor.h"
+#include "plugin/vst3/SkinthunderController.h"
 #include "tools/vst3host/HostContext.h"
 
 #include "base/source/updatehandler.h"

@@ -2,8 +2,8 @@
 // direct calls with a bool result, their replies land in the editor during the call, and the
 // editor's idle call delivers the reports (without the sequencer play bar).
 
-#include "plugin/EditorReports.h"
-#include "plugin/PluginCore.h"
+#include "plugin/core/EditorReports.h"
+#include "plugin/core/PluginCore.h"
 #include "tests/plugin/ControllerTestSupport.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/TempDir.h"

@@ -3,9 +3,9 @@
 // through the controller before the send returns), tells the host's name, and connects the
 // editor to the processor's reports and to the parameter changes until it disconnects.
 
-#include "plugin/ControllerEditorLink.h"
-#include "plugin/SkinthunderController.h"
-#include "plugin/Vellumkit3.h"
+#include "plugin/vst3/ControllerEditorLink.h"
+#include "plugin/vst3/SkinthunderController.h"
+#include "plugin/vst3/Vellumkit3.h"
 #include "tests/plugin/ControllerTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/ComponentHandler.h"

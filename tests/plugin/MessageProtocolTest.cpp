@@ -1,7 +1,7 @@
 // The message protocol on its own: text records read by position and bounded by the
 // payload, preset names, and the helpers that create, send and read messages.
 
-#include "plugin/MessageProtocol.h"
+#include "plugin/core/MessageProtocol.h"
 #include "tests/plugin/PluginTestHost.h"
 #include "tools/vst3host/HostContext.h"
 

@@ -6,11 +6,11 @@
 // acts on each rise from 0, so the rises are the clicks it took.
 
 #include "engine/ParameterIds.h"
-#include "plugin/ControllerEditorLink.h"
-#include "plugin/MessageProtocol.h"
-#include "plugin/SkinthunderController.h"
-#include "plugin/Vellumkit3.h"
-#include "plugin/Vst3Messages.h"
+#include "plugin/vst3/ControllerEditorLink.h"
+#include "plugin/core/MessageProtocol.h"
+#include "plugin/vst3/SkinthunderController.h"
+#include "plugin/vst3/Vellumkit3.h"
+#include "plugin/vst3/Vst3Messages.h"
 #include "tests/plugin/ControllerTestSupport.h"
 #include "tests/plugin/PluginTestHost.h"
 #include "tests/support/SoundFiles.h"

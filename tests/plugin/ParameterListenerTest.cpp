@@ -1,7 +1,7 @@
 // The parameter listener: a dependent of every parameter that hands value changes to the
 // editor's controls and to the editor settings that follow parameters.
 
-#include "plugin/ParameterListener.h"
+#include "plugin/vst3/ParameterListener.h"
 #include "tests/plugin/ControllerTestSupport.h"
 
 #include "public.sdk/source/vst/vstparameters.h"

@@ -2,7 +2,7 @@
 // host's list, and its default, flags, units and steps. The expected values are written out
 // here by id, independently of the table's own block constants.
 
-#include "plugin/ParameterTable.h"
+#include "plugin/core/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The real bundle's factory: identity, the two classes, their order and texts.
 
-#include "plugin/PluginIds.h"
+#include "plugin/vst3/PluginIds.h"
 #include "tests/plugin/PluginTestHost.h"
 #include "tests/support/FactoryChecks.h"
 

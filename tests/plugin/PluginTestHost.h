@@ -5,7 +5,7 @@
 // every message the processor sends (and passes it on to the real controller), and small
 // helpers for messages, blocks and state.
 
-#include "plugin/Vst3Messages.h"
+#include "plugin/vst3/Vst3Messages.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/HostContext.h"
 #include "tools/vst3host/Module.h"

@@ -1,7 +1,7 @@
 // The editor's commands to the processor through the host, and the replies that reach the
 // controller before the asking send returns.
 
-#include "plugin/Vellumkit3.h"
+#include "plugin/vst3/Vellumkit3.h"
 #include "tests/plugin/PluginTestHost.h"
 #include "tests/support/SoundFiles.h"
 

@@ -1,7 +1,7 @@
 // The processor as a host configures it: buses, arrangements, sample sizes, process setup,
 // context requirements, and the blocks a host should never send.
 
-#include "plugin/Vellumkit3.h"
+#include "plugin/vst3/Vellumkit3.h"
 #include "tests/plugin/PluginTestHost.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"

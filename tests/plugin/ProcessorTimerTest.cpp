@@ -1,6 +1,6 @@
 // The processor's 10 ms timer: what one tick sends, in which order, with which payloads.
 
-#include "plugin/Vellumkit3.h"
+#include "plugin/vst3/Vellumkit3.h"
 #include "tests/plugin/PluginTestHost.h"
 #include "tests/support/HoldGate.h"
 #include "tests/support/SoundFiles.h"

@@ -3,8 +3,8 @@
 // The editor side of the native effect as a test sees it: an editor that records what the
 // effect hands it (the reports it needs and every parameter change).
 
-#include "plugin/ParameterTarget.h"
-#include "plugin/PluginToEditor.h"
+#include "plugin/core/ParameterTarget.h"
+#include "plugin/core/PluginToEditor.h"
 
 #include <cstring>
 #include <map>

@@ -1,10 +1,14 @@
 // The shared editor as the native effect runs it, in-process on an offscreen window: zoom
 // through the host's window size call, host parameter changes and restored states reaching the
 // controls at the host's idle call, preset files loaded through the effect, the editor's first
-// requests answered during its open, and closing the effect with its window open.
+// requests answered during its open, closing the effect with its window open, and the host's
+// idle calls ticking the window (the sample browser's folder scan).
 
 #include "editor/PresetFileFormat.h"
 #include "editor/SkinthunderEditor.h"
+#include "editor/TreeView.h"
+#include "plugin/core/ParameterTable.h"
+#include "vst2/NksEditorView.h"
 #include "controls/PresetDisplay.h"
 #include "controls/WaveformDisplay.h"
 #include "platform/vstgui/CControl.h"
@@ -19,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <filesystem>
@@ -43,9 +49,12 @@ struct OpenEditor {
         }
         effect = new Vellumkit3(&vst2host::Host::callback);
         host.attach(effect->getAeffect());
-        editor = dynamic_cast<SkinthunderEditor*>(effect->getEditor());
+        view = dynamic_cast<nks::NksEditorView*>(effect->getEditor());
+        if (view)
+            editor = dynamic_cast<SkinthunderEditor*>(&view->window());
+        // Opened through the effect's view, as the host's effEditOpen does (offscreen here).
         if (editor)
-            opened = editor->open(nullptr, VSTGUI::PlatformType::kOffscreen);
+            opened = view->open(nullptr, VSTGUI::PlatformType::kOffscreen);
     }
     ~OpenEditor() {
         if (effect)
@@ -78,6 +87,7 @@ struct OpenEditor {
     test::ScopedDataHome home;
     vst2host::Host host;
     Vellumkit3* effect = nullptr;
+    nks::NksEditorView* view = nullptr;  // the effect's, owning the editor
     SkinthunderEditor* editor = nullptr;
     bool opened = false;
 };
@@ -153,7 +163,7 @@ TEST(NksEditorBindingTest, AHostParameterChangeReachesTheWindowAtTheNextIdleCall
     e.setParameter(kVolume1, 0.125f);
     e.dispatch(effEditIdle);
     EXPECT_EQ(e.getParameter(kVolume1), 0.125f);
-    ASSERT_TRUE(e.editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
+    ASSERT_TRUE(e.view->open(nullptr, VSTGUI::PlatformType::kOffscreen));
     EXPECT_EQ(e.control(kVolume1), 0.125f) << "a new window reads the values";
 }
 
@@ -215,6 +225,31 @@ TEST(NksEditorBindingTest, ClosingTheEffectWithItsWindowOpenClosesTheEditorFirst
     // The editor wrote its keys into the settings file while the effect still stood.
     std::ifstream settings(e.home.settingsFolder() + "/Skinthunder.conf");
     EXPECT_TRUE(settings.good());
+}
+
+// The host's idle calls are the window's tick: a folder scan of the sample browser, begun when
+// the window opens on the SAMPLES page, ends and shows the folder's files through them alone.
+TEST(NksEditorBindingTest, TheHostsIdleCallsBringTheSampleBrowsersScanIn) {
+    OpenEditor e;
+    ASSERT_TRUE(e.opened);
+    std::filesystem::create_directories(e.home.settingsFolder() + "/Samples/Kit One");
+    std::ofstream(e.home.settingsFolder() + "/Samples/Kit One/Snare.wav") << "RIFF";
+    e.dispatch(effEditClose);
+    e.setParameter(param::kLeftTab, 1.0f);
+    ASSERT_TRUE(e.view->open(nullptr, VSTGUI::PlatformType::kOffscreen));
+    TreeView* tree = e.editor->views().sampleBrowser;
+    ASSERT_NE(tree, nullptr);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (tree->model().busy() && std::chrono::steady_clock::now() < deadline) {
+        e.dispatch(effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(tree->model().busy()) << "the scan never joined the tree";
+    std::vector<std::string> names;
+    for (const TreeItem* item : tree->model().rows())
+        names.push_back(item->name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Kit One"), names.end());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // direct calls, and preset files are read by the effect itself.
 
 #include "editor/PresetFileFormat.h"
-#include "plugin/MessageProtocol.h"
+#include "plugin/core/MessageProtocol.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/vst2/EditorRecorder.h"

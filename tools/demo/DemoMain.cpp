@@ -7,7 +7,7 @@
 //
 //   skinthunder-demo <out.wav> [--bars N] [--bundle path/to/Skinthunder.vst3]
 
-#include "plugin/Vst3Messages.h"
+#include "plugin/vst3/Vst3Messages.h"
 #include "tools/vst3host/HostContext.h"
 #include "tools/vst3host/Module.h"
 #include "tools/vst3host/PluginInstance.h"

@@ -1,4 +1,5 @@
 #include "platform/vstgui/x11/X11Frame.h"
+#include "platform/vstgui/x11/X11PlatformFrames.h"
 
 #include "platform/vstgui/RepaintPlan.h"
 #include "platform/vstgui/x11/X11Errors.h"
@@ -553,14 +554,11 @@ void X11Frame::takeFocus() {
     scheduleIfEventsQueued();
 }
 
-void installPlatformFrameFactory() {
-    setPlatformFrameFactory([](IPlatformFrameCallback* callback, const CPoint& windowPixels, void* parent,
-                               PlatformType type) -> std::unique_ptr<IPlatformFrame> {
-        if (type != PlatformType::kX11EmbedWindowID || !parent)
-            return nullptr;
-        return X11Frame::create(callback, windowPixels,
-                                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent)));
-    });
+std::unique_ptr<IPlatformFrame> makePlatformFrame(IPlatformFrameCallback* callback, const CPoint& windowPixels,
+                                                  void* parent) {
+    if (!parent)
+        return nullptr;
+    return X11Frame::create(callback, windowPixels, static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(parent)));
 }
 
 }  // namespace X11

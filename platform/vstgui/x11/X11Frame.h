@@ -135,8 +135,6 @@ private:
     bool windowGone_ = false;
 };
 
-// Installs the X11 binding as the kit's platform frame factory (for PlatformType::kX11EmbedWindowID).
-void installPlatformFrameFactory();
 
 }  // namespace X11
 }  // namespace VSTGUI

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/EngineLimits.h"
-#include "plugin/EditorToPlugin.h"
+#include "plugin/core/EditorToPlugin.h"
 
 namespace skinthunder::test {
 

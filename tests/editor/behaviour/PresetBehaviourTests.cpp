@@ -376,9 +376,7 @@ TEST(PresetMenuWithoutPresets, AnEmptyTreeGivesAnEmptyMenuAndIdleArrows) {
         ScopedDataHome home;
         auto recording = std::make_unique<RecordingLink>();
         RecordingLink* link = recording.get();
-        Steinberg::ViewRect rect(0, 0, 932, 576);
-        Steinberg::IPtr<SkinthunderEditor> editor =
-            Steinberg::owned(new SkinthunderEditor(nullptr, std::move(recording), &rect));
+        auto editor = std::make_unique<SkinthunderEditor>(std::move(recording));
         ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
         EXPECT_EQ(editor->views().presetMenu->getNbEntries(), 0);
         link->calls.clear();

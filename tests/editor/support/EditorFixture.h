@@ -1,7 +1,8 @@
 #pragma once
 
-// A fixture for the editor's tests: the editor over a recording plug-in double, its window
-// opened offscreen (window pixels are frame coordinates at zoom 1) on a manual run loop, and a
+// A fixture for the editor's tests: the editor over a recording plug-in double, owned by the
+// VST3 view as in the deliverable (the view's host plug frame answers its resize requests), its
+// window opened offscreen (window pixels are frame coordinates at zoom 1) on a manual run loop, and a
 // settings folder of its own (XDG_DATA_HOME points at a temporary folder).
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "editor/SkinthunderEditor.h"
+#include "plugin/vst3/EditorPlugView.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/ManualRunLoop.h"
 #include "platform/vstgui/OffscreenPlatformFrame.h"
@@ -24,13 +26,15 @@ protected:
     VSTGUI::ManualRunLoop runLoop;
     ScopedDataHome home;
     RecordingLink* link = nullptr;
-    Steinberg::IPtr<SkinthunderEditor> editor;
+    Steinberg::IPtr<EditorPlugView> view;  // owns the editor
+    SkinthunderEditor* editor = nullptr;
 
     void SetUp() override { VSTGUI::RunLoop::setCurrent(&runLoop); }
     void TearDown() override {
         if (editor)
             editor->close();
         editor = nullptr;
+        view = nullptr;
         VSTGUI::RunLoop::setCurrent(nullptr);
     }
 
@@ -47,7 +51,9 @@ protected:
         auto recording = std::make_unique<RecordingLink>();
         link = recording.get();
         Steinberg::ViewRect rect(0, 0, 932, 576);
-        editor = Steinberg::owned(new SkinthunderEditor(nullptr, std::move(recording), &rect));
+        editor = nullptr;
+        view = Steinberg::owned(new EditorPlugView(nullptr, std::move(recording), &rect));
+        editor = dynamic_cast<SkinthunderEditor*>(&view->window());
         return *editor;
     }
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/ParameterIds.h"
-#include "plugin/EditorToPlugin.h"
-#include "plugin/ParameterTable.h"
+#include "plugin/core/EditorToPlugin.h"
+#include "plugin/core/ParameterTable.h"
 
 namespace skinthunder::test {
 

@@ -9,7 +9,7 @@
 
 #include "editor/TreeView.h"
 #include "engine/ParameterIds.h"
-#include "plugin/ParameterTable.h"
+#include "plugin/core/ParameterTable.h"
 #include "platform/vstgui/CVSTGUITimer.h"
 #include "tests/editor/support/EditorFixture.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "editor/PresetFileFormat.h"
-#include "plugin/MessageProtocol.h"
-#include "plugin/PluginIds.h"
+#include "plugin/core/MessageProtocol.h"
+#include "plugin/vst3/PluginIds.h"
 #include "tests/editor/support/LiveEditorSession.h"
 #include "tests/plugin/PluginTestHost.h"
 #include "tests/support/ScreenshotChecks.h"

@@ -26,8 +26,8 @@
 
 #include <sys/stat.h>
 
-#include "plugin/MessageProtocol.h"
-#include "plugin/Vst3Messages.h"
+#include "plugin/core/MessageProtocol.h"
+#include "plugin/vst3/Vst3Messages.h"
 #include "tests/plugin/PluginTestHost.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/EditorWindow.h"

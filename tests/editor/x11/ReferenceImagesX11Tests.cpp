@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/MessageProtocol.h"
-#include "plugin/Vst3Messages.h"
+#include "plugin/core/MessageProtocol.h"
+#include "plugin/vst3/Vst3Messages.h"
 #include "tests/editor/support/LiveEditorSession.h"
 #include "tests/support/ScreenshotChecks.h"
 

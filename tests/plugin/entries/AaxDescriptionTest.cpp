@@ -1,7 +1,7 @@
 // The AAX description record itself: every value the host registers, the lists' ends, and the
 // class id the getter writes before every use.
 
-#include "plugin/AaxDescription.h"
+#include "plugin/aax/AaxDescription.h"
 
 #include "platform/aax/AaxModule.h"
 

@@ -1,0 +1,2 @@
+// A core source that names the GUI kit.
+#include <platform/vstgui/CFrame.h>
