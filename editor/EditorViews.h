@@ -43,16 +43,14 @@ struct EditorViews {
     // The settings view's note grid.
     MidiAssignator2* noteGrid = nullptr;
 
-    // Made when first needed: the menus (the preset menu at every open), the overlays, and
-    // the modal renames and colour editors while they are shown.
-    VSTGUI::COptionMenu* presetMenu = nullptr;
+    // Made when first needed: the menus, the overlays, and the modal renames and colour
+    // editors while they are shown.
     VSTGUI::COptionMenu* stripMenu = nullptr;
     VSTGUI::COptionMenu* globalMenu = nullptr;
     VSTGUI::COptionMenu* waveformMenu = nullptr;
     MessageView* messageView = nullptr;
     WaitView* waitView = nullptr;
     ModalView<VSTGUI::CTextEdit> stripRename;  // its tag is the strip
-    ModalView<VSTGUI::CTextEdit> presetRename;
     ModalView<ColorEdit> stripColorEdit;
     ModalView<ColorEdit> leftColorEdit;
 };

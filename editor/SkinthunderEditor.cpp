@@ -10,7 +10,7 @@
 #include "controls/UnitContainer.h"
 #include "editor/MasterPage.h"
 #include "editor/MixerStrips.h"
-#include "editor/PresetTree.h"
+#include "editor/FileSelectorRef.h"
 #include "editor/SampleRows.h"
 #include "editor/SettingsView2.h"
 #include "editor/StripPage.h"
@@ -40,15 +40,6 @@ CColor toColour(const Rgba& rgba) {
     return CColor(rgba.red, rgba.green, rgba.blue, rgba.alpha);
 }
 
-// Drops a file selector: a running dialog is abandoned, the reference released.
-void dropSelector(CNewFileSelector*& selector) {
-    if (!selector)
-        return;
-    selector->cancel();
-    selector->forget();
-    selector = nullptr;
-}
-
 }  // namespace
 
 //--- Construction and destruction -----------------------------------------------------------
@@ -58,7 +49,13 @@ std::unique_ptr<EditorWindow> makeEditorWindow(std::unique_ptr<EditorToPlugin> l
 }
 
 SkinthunderEditor::SkinthunderEditor(std::unique_ptr<EditorToPlugin> link, EditorWindowHost* host)
-    : link_(std::move(link)), host_(host), edits_(link_.get()), block_(std::make_unique<SampleDisplayBlock>()) {
+    : link_(std::move(link)),
+      host_(host),
+      edits_(link_.get()),
+      presetBar_(PresetBar::Links{*link_, *this, master_, this, this, this,
+                                  [this](const std::string& text) { showMessage(text); },
+                                  [this] { pasteColorToAll(defaultStripColour_); }}),
+      block_(std::make_unique<SampleDisplayBlock>()) {
     stripColours_.fill(kWhiteCColor);
     noteTable_.fill(-1);
     std::memset(block_.get(), 0, sizeof(SampleDisplayBlock));
@@ -76,22 +73,21 @@ void SkinthunderEditor::readSettingsAtConstruction() {
     const EditorSettings settings = loadEditorSettings(settingsFilePath());
     if (settings.zoom)
         zoom_ = *settings.zoom;
-    presetFiles_ = presetList(scanPresetTree(presetRootFolder(getSettingsFolder())));
 }
 
 void SkinthunderEditor::bindActions() {
     actions_.showSettingsView = [this] { showSettingsView(); };
     actions_.hideSettingsView = [this] { hideSettingsView(); };
-    actions_.previousPreset = [this] { previousPreset(); };
-    actions_.nextPreset = [this] { nextPreset(); };
-    actions_.choosePresetFile = [this] { choosePresetFile(); };
-    actions_.savePresetAs = [this] { savePresetAs(); };
+    actions_.previousPreset = [this] { presetBar_.previousPreset(); };
+    actions_.nextPreset = [this] { presetBar_.nextPreset(); };
+    actions_.choosePresetFile = [this] { presetBar_.choosePresetFile(); };
+    actions_.savePresetAs = [this] { presetBar_.savePresetAs(); };
     actions_.requestUndoRandom = [this] { requestUndoRandom(); };
     actions_.requestRedoRandom = [this] { requestRedoRandom(); };
-    actions_.saveAsDefaultPreset = [this] { saveAsDefaultPreset(); };
+    actions_.saveAsDefaultPreset = [this] { presetBar_.saveAsDefaultPreset(); };
     actions_.allStripsToTrigger = [this] { setAllTriggerModes(1); };
     actions_.allStripsToGate = [this] { setAllTriggerModes(0); };
-    actions_.resetToFactorySettings = [this] { resetToFactorySettings(); };
+    actions_.resetToFactorySettings = [this] { presetBar_.resetToFactorySettings(); };
     actions_.resetUiColor = [this] { pasteColorToAll(defaultStripColour_); };
     actions_.openManual = [this] { openManual(); };
 }
@@ -118,7 +114,7 @@ bool SkinthunderEditor::open(void* parent, const PlatformType& platformType) {
     buildWindow(settings);
 
     newFrame->addView(views_.mainContainer);
-    buildPresetMenu();
+    presetBar_.buildMenu();
     newFrame->registerMouseObserver(this);
     newFrame->registerKeyboardHook(this);
     // A window the platform cannot make (no display, a parent that is gone) is no open editor:
@@ -135,7 +131,7 @@ bool SkinthunderEditor::open(void* parent, const PlatformType& platformType) {
     if (zoom_ != 1.0)
         setZoom(zoom_);
     requestMidiAssign();
-    requestCurrentPresetIndex();
+    presetBar_.requestCurrentIndex();
     // The sample rows show the patterns the sequencers play, also those painted in an
     // earlier window.
     link_->sendIntMessage(command::kGetStepPatterns, 1);
@@ -207,7 +203,7 @@ void SkinthunderEditor::close() {
     open_ = false;
     stopSampleScan();
     edits_.endAll();
-    link_->sendIntMessage(command::kSaveCurrentPresetIndex, currentPresetIndex_);
+    presetBar_.saveCurrentIndex();
     saveBrowserSettings();
 
     saveUiSettings(settingsFilePath(), zoom_, mixer_.randomFlagValues(), sampleRows_.shown());
@@ -223,8 +219,7 @@ void SkinthunderEditor::releaseWindow() {
     dropSelector(randomFolderSelector_);
     dropSelector(sampleSelector_);
     dropSelector(browserFolderSelector_);
-    dropSelector(presetSaveSelector_);
-    dropSelector(presetLoadSelector_);
+    presetBar_.release();
     if (CFrame* current = getFrame()) {
         current->unregisterMouseObserver(this);
         current->unregisterKeyboardHook(this);
@@ -279,14 +274,8 @@ void SkinthunderEditor::onFileSelected(CNewFileSelector* selector) {
         dropSelector(browserFolderSelector_);
         if (single)
             addSampleFolder(path);
-    } else if (selector == presetSaveSelector_) {
-        dropSelector(presetSaveSelector_);
-        if (single)
-            savePresetFile(path);
-    } else if (selector == presetLoadSelector_) {
-        dropSelector(presetLoadSelector_);
-        if (single)
-            loadPresetFile(path);
+    } else {
+        presetBar_.fileSelected(selector, single, path);
     }
 }
 
@@ -314,22 +303,6 @@ void SkinthunderEditor::showSettingsView() {
 void SkinthunderEditor::hideSettingsView() {
     if (open_ && views_.settingsView)
         views_.settingsView->setVisible(false);
-}
-
-void SkinthunderEditor::choosePresetFile() {
-    CFrame* current = getFrame();
-    if (!current)
-        return;
-    CNewFileSelector* selector = CNewFileSelector::create(current, CNewFileSelector::kSelectFile);
-    if (!selector)
-        return;
-    dropSelector(presetLoadSelector_);
-    presetLoadSelector_ = selector;
-    selector->setTitle("Load Preset");
-    selector->addFileExtension({"VST3 Preset", "vstpreset"});
-    selector->setInitialDirectory(presetRootFolder(getSettingsFolder()));
-    if (!selector->run(this))
-        dropSelector(presetLoadSelector_);
 }
 
 //--- Plug-in values ----------------------------------------------------------------------

@@ -29,9 +29,10 @@
 //   SkinthunderEditorActions.cpp strip actions: sample and folder choice, import, messages
 //   SkinthunderEditorMouse.cpp   clicks the editor takes before the views, renames, keys
 //   SkinthunderEditorDrops.cpp   drops of files, folders, presets and XML text
-//   SkinthunderEditorPresets.cpp preset files, the preset menu and the preset arrows
 //   SkinthunderEditorMenus.cpp   the strip and global menus, colour editors and clipboard
 //   SkinthunderEditorBrowser.cpp the sample browser's operations, the file manager, the manual
+//   PresetBar                    the preset bar's behaviour: preset files, the preset menu,
+//                                the arrows, Load, Save As and the rename of the preset
 //   MasterPage, StripPage (with StripPageRefresh.cpp), MixerStrips, SampleRows, SettingsView2:
 //                                the window's parts, each owning its views, built into the
 //                                main container and showing what the editor hands it; the
@@ -51,6 +52,7 @@
 #include "editor/MixerStrips.h"
 #include "editor/MyBitmap.h"
 #include "editor/ParameterEdits.h"
+#include "editor/PresetBar.h"
 #include "editor/SampleRows.h"
 #include "editor/StripPage.h"
 #include "editor/WindowBuild.h"
@@ -151,6 +153,12 @@ public:
     const SampleRows& sampleRows() const {
         return sampleRows_;
     }
+    PresetBar& presetBar() {
+        return presetBar_;
+    }
+    const PresetBar& presetBar() const {
+        return presetBar_;
+    }
     const ParameterEdits& parameterEdits() const {
         return edits_;
     }
@@ -162,9 +170,6 @@ public:
     }
     const std::string& samplePath() const {
         return samplePath_;
-    }
-    int32_t currentPresetIndex() const {
-        return currentPresetIndex_;
     }
     VSTGUI::CColor leftColor() const {
         return leftColour_;
@@ -241,9 +246,11 @@ public:
         hostPlaying_ = playing;
     }
     void setCurrentPresetIndex(int32_t index) override {
-        currentPresetIndex_ = index;
+        presetBar_.setCurrentPresetIndex(index);
     }
-    void setComponentStateCopy(const uint8_t* data, size_t size) override;
+    void setComponentStateCopy(const uint8_t* data, size_t size) override {
+        presetBar_.setComponentStateCopy(data, size);
+    }
 
     //--- ParameterTarget
     void parameterChanged(int32_t id, float value) override;
@@ -265,26 +272,6 @@ public:
     //--- Clicks, renames and keys (SkinthunderEditorMouse.cpp)
 
     //--- Drops (SkinthunderEditorDrops.cpp)
-
-    //--- Presets (SkinthunderEditorPresets.cpp)
-    // Saves the engine's present state as a preset file (".vstpreset" appended unless the
-    // path ends with it), through a temporary file, so an existing preset is never lost; a
-    // failure is shown. True when saved.
-    bool savePresetFile(const std::string& path);
-    // Loads a preset file into the engine. The whole file is checked first: a file that is
-    // damaged, of another plug-in or no regular file changes nothing. True when loaded.
-    bool loadPresetFile(const std::string& path);
-    void previousPreset();
-    void nextPreset();
-    // The user's start-up preset in Presets/Default (folders made as needed).
-    void saveAsDefaultPreset();
-    // Deletes the user's start-up preset and gives every strip and the left panel the
-    // default colour.
-    void resetToFactorySettings();
-    void showPresetMenu();
-    const std::vector<std::string>& presetFiles() const {
-        return presetFiles_;
-    }
 
     //--- Context menus and colours (SkinthunderEditorMenus.cpp)
     VSTGUI::CColor colorClipboard() const {
@@ -309,8 +296,6 @@ private:
     // The behaviour behind the window: reached through the window's actions, the controls' and
     // the mouse observer's calls, and the file selectors.
     void hideSettingsView();
-    // The "Load Preset" button: a selector for one preset file, whose choice is loaded.
-    void choosePresetFile();
     // Asks the processor for fresh display records ("needUpdateDisplay").
     void requestDisplayUpdate();
     // Fills the tooltip and puts it under the control; false when there is nothing to show.
@@ -331,14 +316,9 @@ private:
     void setAllTriggerModes(int32_t mode);
     // A modal text field over strip s's name; the name typed is sent when it loses the focus.
     void renameStrip(int32_t strip);
-    // A modal text field over the preset name; the name typed is sent when it loses the focus.
-    void renamePreset();
     // A path dropped on strip s: a ".vstpreset" file loads, a folder becomes the strip's
     // sample folder, anything else is imported as a sample.
     void handleDroppedPath(const std::string& path, int32_t strip, bool setFolder);
-    void savePresetAs();
-    bool requestCurrentPresetIndex();
-    void onPresetMenuItem(VSTGUI::CControl* menu);
     void showStripMenu(int32_t strip, const VSTGUI::CPoint& where);
     void onStripMenuItem();
     void showGlobalMenu(const VSTGUI::CPoint& where);
@@ -387,9 +367,6 @@ private:
     void onFileSelected(VSTGUI::CNewFileSelector* selector);
 
     // The behaviour's own steps.
-    void buildPresetMenu();
-    void loadPresetAt(int32_t index);
-    bool freshComponentState();
     void showWaveformMenu(const VSTGUI::CPoint& where);
     // The strip page's "MIDI ASSIGN" text: the notes that play the strip.
     void showAssignedNotes(int32_t strip);
@@ -409,6 +386,7 @@ private:
     StripPage stripPage_;
     MixerStrips mixer_;
     SampleRows sampleRows_;
+    PresetBar presetBar_;
     EditorFonts fonts_;
     WindowActions actions_;
     VSTGUI::SharedPointer<MyBitmap> background_;
@@ -431,16 +409,10 @@ private:
     // Keys go to the sample browser: set by a left click on its page, cleared by any click.
     bool browserKeys_ = false;
 
-    std::vector<std::string> presetFiles_;
-    int32_t currentPresetIndex_ = 0;
-    std::vector<uint8_t> componentState_;
-
     // The file selectors that are running or whose result is awaited; each holds a reference.
     VSTGUI::CNewFileSelector* randomFolderSelector_ = nullptr;
     VSTGUI::CNewFileSelector* sampleSelector_ = nullptr;
     VSTGUI::CNewFileSelector* browserFolderSelector_ = nullptr;
-    VSTGUI::CNewFileSelector* presetSaveSelector_ = nullptr;
-    VSTGUI::CNewFileSelector* presetLoadSelector_ = nullptr;
     int32_t randomFolderStrip_ = 0;
     int32_t sampleStrip_ = 0;
 

@@ -85,7 +85,7 @@ bool SkinthunderEditor::onDrop(const DragEventData& data) {
 void SkinthunderEditor::handleDroppedPath(const std::string& path, int32_t strip, bool setFolder) {
     switch (classifyStripDrop(path)) {
         case StripDrop::loadPreset:
-            loadPresetFile(path);
+            presetBar_.loadPresetFile(path);
             break;
         case StripDrop::importSample:
             importSample(path, strip, setFolder);

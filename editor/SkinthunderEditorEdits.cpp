@@ -76,11 +76,8 @@ void SkinthunderEditor::valueChanged(CControl* control) {
         const CMenuItem* item = menu ? menu->getCurrent() : nullptr;
         if (item && (item->getTitle() == "Show in explorer" || item->getTitle() == "Show in Finder"))
             showInExplorer("");
-    } else if (tag == kPresetMenuArrowAction) {
-        if (value != 0.f)
-            showPresetMenu();
-    } else if (tag == kPresetMenuAction) {
-        onPresetMenuItem(control);
+    } else {
+        presetBar_.valueChanged(control);
     }
     // The context menus are known by the control, not by their tag.
     if (views_.stripMenu && control == views_.stripMenu) {

@@ -6,12 +6,12 @@
 
 #include "controls/MessageView.h"
 #include "controls/MuteButton.h"
-#include "controls/PresetDisplay.h"
 #include "controls/TabView.h"
 #include "editor/TreeView.h"
 #include "controls/WaitView.h"
 #include "controls/WaveformDisplay.h"
 #include "editor/ActionTag.h"
+#include "editor/RenameEdit.h"
 #include "editor/SettingsView2.h"
 #include "editor/SkinthunderEditor.h"
 #include "editor/TextCuts.h"
@@ -33,20 +33,6 @@ namespace {
 
 // A double click this close below a strip's top renames it (the strip's name is there).
 constexpr CCoord kRenameZone = 20;
-constexpr CColor kEditBack(20, 20, 20, 255);
-
-CTextEdit* makeRenameEdit(const CRect& where, int32_t tag, const std::string& text, CFontDesc* font,
-                          const CColor& fontColour, ITextEditListener* listener) {
-    // No control listener: a commit is no parameter edit; the text edit listener takes it.
-    auto* edit = new CTextEdit(where, nullptr, tag, text);
-    if (font)
-        edit->setFont(font);
-    edit->setFontColor(fontColour);
-    edit->setBackColor(kEditBack);
-    edit->setFrameColor(kWhiteCColor);
-    edit->setTextEditListener(listener);
-    return edit;
-}
 
 }  // namespace
 
@@ -113,7 +99,7 @@ CMouseEventResult SkinthunderEditor::onMouseDown(CFrame* /*frame*/, const CPoint
         return kMouseEventHandled;
     }
     if (buttons.isDoubleClick() && master_.hitsPresetName(where) && leftTab == 0) {
-        renamePreset();
+        presetBar_.renamePreset();
         return kMouseEventHandled;
     }
     return kMouseEventNotHandled;
@@ -155,23 +141,6 @@ void SkinthunderEditor::renameStrip(int32_t strip) {
         views_.stripRename = {};
 }
 
-void SkinthunderEditor::renamePreset() {
-    CFrame* current = getFrame();
-    PresetDisplay* display = master_.views().presetDisplay;
-    if (!current || !display || views_.presetRename.view)
-        return;
-    CRect where = display->getViewSize();
-    display->localToFrame(where);
-    where.top += 2;
-    where.right -= 2;
-    CTextEdit* edit = makeRenameEdit(where, -1, display->getPresetName(), nullptr, kWhiteCColor, this);
-    edit->setHoriAlign(kLeftText);  // where the display shows the name, clear of the frame
-    edit->setTextInset(CPoint(3, 0));
-    views_.presetRename = {edit, current->beginModalViewSession(edit)};
-    if (!views_.presetRename.session)
-        views_.presetRename = {};
-}
-
 void SkinthunderEditor::endModalEdit(ModalView<CTextEdit>& edit) {
     if (CFrame* current = getFrame())
         current->endModalViewSession(edit.session);
@@ -193,19 +162,8 @@ void SkinthunderEditor::onTextEditPlatformControlLostFocus(CTextEdit* edit) {
         endModalEdit(views_.stripRename);
         const auto record = StripTextRecord{strip, 0, name}.encode();
         link_->sendBinaryMessage(command::kChangeStripName, record.data(), static_cast<uint32_t>(record.size()));
-    } else if (edit == views_.presetRename.view) {
-        const PresetDisplay* display = master_.views().presetDisplay;
-        const std::string current = display ? display->getPresetName() : std::string();
-        const auto bytes = presetNameFromEdit(edit->getText(), current);
-        if (!open_) {
-            views_.presetRename = {};
-            return;
-        }
-        endModalEdit(views_.presetRename);
-        // Compared as a whole: a name of another length always differs, so an unchanged name
-        // shorter than 24 bytes is sent again (the processor answers with a fresh record).
-        if (std::string(bytes.begin(), bytes.end()) != current)
-            link_->sendBinaryMessage(command::kChangePresetName, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    } else {
+        presetBar_.renameLostFocus(edit, open_);
     }
 }
 

@@ -17,7 +17,6 @@
 #include "controls/Oscilloscope.h"
 #include "controls/PadButton.h"
 #include "controls/PlayHead.h"
-#include "controls/PresetDisplay.h"
 #include "controls/PushButton.h"
 #include "controls/ScrollBar.h"
 #include "controls/SequencerStrip.h"
@@ -194,13 +193,6 @@ void SkinthunderEditor::setSequencerSteps(const StepPattern& pattern) {
     sampleRows_.setSteps(pattern);
 }
 
-void SkinthunderEditor::setComponentStateCopy(const uint8_t* data, size_t size) {
-    if (data && size > 0)
-        componentState_.assign(data, data + size);
-    else
-        componentState_.clear();
-}
-
 //--- Strip names and colours -------------------------------------------------------------------
 
 std::string SkinthunderEditor::stripName(int32_t strip) const {
@@ -273,10 +265,7 @@ void SkinthunderEditor::refreshStripPage(const DisplayRecord& record) {
     if (record.noteTableRestored)
         link_->sendIntMessage(command::kGetMidiAssign, 1);
     showAssignedNotes(s);
-    if (PresetDisplay* display = master_.views().presetDisplay) {
-        display->setPresetName(fixedText(record.presetName));
-        display->invalid();
-    }
+    presetBar_.showPresetName(fixedText(record.presetName));
     mixer_.showRecord(record);
 
     // Colours: the processor keeps them; an unchanged colour sent back changes nothing there.

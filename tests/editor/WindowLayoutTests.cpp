@@ -47,9 +47,9 @@ TEST_F(WindowLayoutTest, TheMainContainerHoldsThePartsInTheirOrder) {
     // The main container, and the preset menu, which only pops up (no size, under the arrow).
     ASSERT_EQ(frame()->getNbViews(), 2u);
     EXPECT_EQ(frame()->getView(0), &main());
-    EXPECT_EQ(frame()->getView(1), editor->views().presetMenu);
-    EXPECT_EQ(editor->views().presetMenu->getTag(), 65546);
-    EXPECT_EQ(editor->views().presetMenu->getViewSize(), CRect(380, 68, 380, 68));
+    EXPECT_EQ(frame()->getView(1), editor->presetBar().menu());
+    EXPECT_EQ(editor->presetBar().menu()->getTag(), 65546);
+    EXPECT_EQ(editor->presetBar().menu()->getViewSize(), CRect(380, 68, 380, 68));
     EXPECT_EQ(frame()->getViewSize(), CRect(0, 0, 932, 576));
 
     struct Part {

@@ -202,7 +202,7 @@ TEST(NksEditorBindingTest, PresetFilesAreLoadedThroughTheEffect) {
     OpenEditor e;
     ASSERT_TRUE(e.opened);
     StdoutCapture trace;
-    EXPECT_TRUE(e.editor->loadPresetFile(path));
+    EXPECT_TRUE(e.editor->presetBar().loadPresetFile(path));
     EXPECT_EQ(trace.text().rfind("header ID = VST3 \n", 0), 0u);
     EXPECT_EQ(e.getParameter(kVolume1), 0.25f);
     EXPECT_EQ(e.editor->masterPage().views().presetDisplay->getPresetPath(), path);
@@ -210,7 +210,7 @@ TEST(NksEditorBindingTest, PresetFilesAreLoadedThroughTheEffect) {
     EXPECT_EQ(e.control(kVolume1), 0.25f);
     EXPECT_EQ(e.editor->masterPage().views().presetDisplay->getPresetName(), "Dusty Kit");
 
-    EXPECT_FALSE(e.editor->loadPresetFile(dir.file("missing.vstpreset")));
+    EXPECT_FALSE(e.editor->presetBar().loadPresetFile(dir.file("missing.vstpreset")));
     EXPECT_EQ(e.editor->masterPage().views().presetDisplay->getPresetPath(), path) << "a failed load changes nothing";
 }
 

@@ -124,7 +124,7 @@ TEST_F(PresetBehaviourTest, AFailedSaveKeepsTheOldPresetAndSaysSo) {
     saveAs(files.file("no such folder/New"));
     EXPECT_FALSE(fs::exists(files.file("no such folder")));
     EXPECT_EQ(shownMessage(), "ERROR CAN'T SAVE PRESET");
-    EXPECT_FALSE(editor->savePresetFile(""));
+    EXPECT_FALSE(editor->presetBar().savePresetFile(""));
 }
 
 // The settings view's start-up preset: made with its folders; the factory reset deletes it and
@@ -134,11 +134,11 @@ TEST_F(PresetBehaviourTest, TheStartUpPresetAndTheFactoryReset) {
     answerAsTheProcessor();
     const std::string startUp = presets() + "/Default/userpreset.vstpreset";
     ASSERT_FALSE(fs::exists(presets()));
-    editor->saveAsDefaultPreset();
+    editor->presetBar().saveAsDefaultPreset();
     EXPECT_EQ(readBytes(startUp), presetFileOf(state));
 
     link->calls.clear();
-    editor->resetToFactorySettings();
+    editor->presetBar().resetToFactorySettings();
     EXPECT_FALSE(fs::exists(startUp));
     Commands expected;
     for (int32_t s = 0; s < 16; ++s)
@@ -155,7 +155,7 @@ TEST_F(PresetBehaviourTest, OnlyAWholePresetFileIsLoaded) {
     link->calls.clear();
     const std::string good = files.file("Good.vstpreset");
     writeBytes(good, presetFileOf(state));
-    EXPECT_TRUE(editor->loadPresetFile(good));
+    EXPECT_TRUE(editor->presetBar().loadPresetFile(good));
     EXPECT_EQ(link->commands(), loads(good));
     EXPECT_EQ(editor->masterPage().views().presetDisplay->getPresetPath(), good);
 
@@ -185,18 +185,18 @@ TEST_F(PresetBehaviourTest, OnlyAWholePresetFileIsLoaded) {
         const std::string path = files.file("bad.vstpreset");
         writeBytes(path, c.bytes);
         link->calls.clear();
-        EXPECT_FALSE(editor->loadPresetFile(path)) << c.what;
+        EXPECT_FALSE(editor->presetBar().loadPresetFile(path)) << c.what;
         EXPECT_TRUE(link->commands().empty()) << c.what;
     }
     ASSERT_EQ(::mkfifo(files.file("pipe.vstpreset").c_str(), 0644), 0);
     for (const std::string& path : {files.file("pipe.vstpreset"), files.path(), files.file("gone.vstpreset")}) {
         link->calls.clear();
-        EXPECT_FALSE(editor->loadPresetFile(path)) << path;
+        EXPECT_FALSE(editor->presetBar().loadPresetFile(path)) << path;
         EXPECT_TRUE(link->commands().empty()) << path;
     }
     link->answers["LoadVST3Preset"] = false;
     link->calls.clear();
-    EXPECT_FALSE(editor->loadPresetFile(good)) << "the processor refused the state";
+    EXPECT_FALSE(editor->presetBar().loadPresetFile(good)) << "the processor refused the state";
     EXPECT_EQ(link->commands(), (Commands{binaryCommand("LoadVST3Preset", state)}));
 }
 
@@ -212,7 +212,7 @@ TEST_F(PresetBehaviourTest, TruncationsAndByteFlipsAreRefusedOrLoadedWhole) {
     for (size_t length = 0; length < whole.size(); ++length) {
         writeBytes(path, Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
         link->calls.clear();
-        EXPECT_FALSE(editor->loadPresetFile(path)) << length;
+        EXPECT_FALSE(editor->presetBar().loadPresetFile(path)) << length;
         EXPECT_TRUE(link->commands().empty()) << length;
     }
     const auto le64 = [](const Bytes& b, size_t at) {
@@ -232,7 +232,7 @@ TEST_F(PresetBehaviourTest, TruncationsAndByteFlipsAreRefusedOrLoadedWhole) {
             flipped[at] ^= mask;
             writeBytes(path, flipped);
             link->calls.clear();
-            if (!editor->loadPresetFile(path)) {
+            if (!editor->presetBar().loadPresetFile(path)) {
                 EXPECT_TRUE(link->commands().empty()) << at;
                 continue;
             }
@@ -268,7 +268,7 @@ protected:
         link->calls.clear();
     }
     std::string preset(const std::string& name) const { return presets() + "/" + name; }
-    VSTGUI::COptionMenu& menu() const { return *editor->views().presetMenu; }
+    VSTGUI::COptionMenu& menu() const { return *editor->presetBar().menu(); }
     // Every checked entry of the menu tree, by title.
     static void checked(const VSTGUI::COptionMenu& m, std::vector<std::string>& out) {
         for (VSTGUI::CMenuItem* item : m.getItems()) {
@@ -293,7 +293,7 @@ protected:
 };
 
 TEST_F(PresetMenuTest, TheTreeIsListedFoldersFirstWithoutTheStartUpPresets) {
-    EXPECT_EQ(editor->presetFiles(), (std::vector<std::string>{preset("default/x.vstpreset"), preset("F/K.vstpreset"),
+    EXPECT_EQ(editor->presetBar().presetFiles(), (std::vector<std::string>{preset("default/x.vstpreset"), preset("F/K.vstpreset"),
                                                                preset("A.vstpreset"), preset("Z.vstpreset")}));
     using Titles = std::vector<std::string>;
     EXPECT_EQ(titles(menu()), (Titles{"default/", "F/", "A", "Z"}));
@@ -312,7 +312,7 @@ TEST_F(PresetMenuTest, APresetPickedInTheMenuLoadsAndIsChecked) {
     key(VSTGUI::VKEY_RETURN);
     EXPECT_EQ(link->commands(), loads(preset("F/K.vstpreset")));
     EXPECT_EQ(checkedTitles(), (std::vector<std::string>{"K"}));
-    EXPECT_EQ(editor->currentPresetIndex(), 1);
+    EXPECT_EQ(editor->presetBar().currentPresetIndex(), 1);
     EXPECT_FLOAT_EQ(editor->masterPage().views().presetMenuArrow->getValue(), 0.f);
 
     openMenu();
@@ -320,7 +320,7 @@ TEST_F(PresetMenuTest, APresetPickedInTheMenuLoadsAndIsChecked) {
     clickMenuEntry(CPoint(380, 68), 3);  // Z
     EXPECT_EQ(link->commands(), loads(preset("Z.vstpreset")));
     EXPECT_EQ(checkedTitles(), (std::vector<std::string>{"Z"}));
-    EXPECT_EQ(editor->currentPresetIndex(), 3);
+    EXPECT_EQ(editor->presetBar().currentPresetIndex(), 3);
 }
 
 TEST_F(PresetMenuTest, TheArrowsStepThroughTheListWithWrapAround) {
@@ -341,7 +341,7 @@ TEST_F(PresetMenuTest, TheArrowsStepThroughTheListWithWrapAround) {
         link->calls.clear();
         click(step.where);
         EXPECT_EQ(link->commands(), loads(preset(step.loaded))) << step.arrow;
-        EXPECT_EQ(editor->currentPresetIndex(), step.index) << step.arrow;
+        EXPECT_EQ(editor->presetBar().currentPresetIndex(), step.index) << step.arrow;
         EXPECT_EQ(checkedTitles(), (std::vector<std::string>{fs::path(step.loaded).stem().string()})) << step.arrow;
     }
     // An index the list no longer has (it was saved by a window of a longer list).
@@ -356,13 +356,13 @@ TEST_F(PresetMenuTest, TheArrowsStepThroughTheListWithWrapAround) {
 TEST_F(PresetMenuTest, TheIndexOutlivesTheWindow) {
     click(CPoint(62, 50));
     click(CPoint(62, 50));
-    ASSERT_EQ(editor->currentPresetIndex(), 2);
+    ASSERT_EQ(editor->presetBar().currentPresetIndex(), 2);
     link->calls.clear();
     editor->close();
     EXPECT_EQ(link->log("int"), (std::vector<std::string>{"savecurrentpresetindex 2"}));
     editor->setCurrentPresetIndex(0);
     ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
-    EXPECT_EQ(editor->currentPresetIndex(), 2);
+    EXPECT_EQ(editor->presetBar().currentPresetIndex(), 2);
     EXPECT_TRUE(checkedTitles().empty());
     link->calls.clear();
     click(CPoint(62, 50));
@@ -378,13 +378,13 @@ TEST(PresetMenuWithoutPresets, AnEmptyTreeGivesAnEmptyMenuAndIdleArrows) {
         RecordingLink* link = recording.get();
         auto editor = std::make_unique<SkinthunderEditor>(std::move(recording));
         ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
-        EXPECT_EQ(editor->views().presetMenu->getNbEntries(), 0);
+        EXPECT_EQ(editor->presetBar().menu()->getNbEntries(), 0);
         link->calls.clear();
-        editor->nextPreset();
-        editor->previousPreset();
-        editor->showPresetMenu();
+        editor->presetBar().nextPreset();
+        editor->presetBar().previousPreset();
+        editor->presetBar().showPresetMenu();
         EXPECT_TRUE(link->calls.empty());
-        EXPECT_FALSE(editor->views().presetMenu->isPopupOpen());
+        EXPECT_FALSE(editor->presetBar().menu()->isPopupOpen());
         editor->close();
     }
     VSTGUI::RunLoop::setCurrent(nullptr);
