@@ -10,7 +10,7 @@ class CViewContainer;
 
 // The views of the editor's window that the editor itself keeps, apart from those of the
 // window's parts (MasterPage, StripPage, MixerStrips, SampleRows): the main container, the
-// value tooltip, the settings view, the sample browser, and the menus, overlays and modal
+// value tooltip, the settings view, and the menus, overlays and modal
 // edits the editor makes when first needed. The window's view tree owns them; these are plain
 // pointers into it, valid from `open` to `close`.
 namespace skinthunder {
@@ -20,8 +20,6 @@ class ControlValueDisplay;
 class MessageView;
 class MidiAssignator2;
 class SettingsView2;
-class TreeView;
-class VScrollBar;
 class WaitView;
 
 // A view the editor shows as the frame's modal view, and the session that shows it.
@@ -35,10 +33,6 @@ struct EditorViews {
     VSTGUI::CViewContainer* mainContainer = nullptr;
     ControlValueDisplay* valueTooltip = nullptr;
     SettingsView2* settingsView = nullptr;
-
-    // The sample browser on the left panel's SAMPLES page.
-    VScrollBar* browserScrollBar = nullptr;
-    TreeView* sampleBrowser = nullptr;
 
     // The settings view's note grid.
     MidiAssignator2* noteGrid = nullptr;

@@ -55,6 +55,7 @@ SkinthunderEditor::SkinthunderEditor(std::unique_ptr<EditorToPlugin> link, Edito
       presetBar_(PresetBar::Links{*link_, *this, master_, this, this, this,
                                   [this](const std::string& text) { showMessage(text); },
                                   [this] { pasteColorToAll(defaultStripColour_); }}),
+      browser_(SampleBrowserPanel::Links{*this, *this, this, [this]() -> const std::string& { return samplePath_; }}),
       block_(std::make_unique<SampleDisplayBlock>()) {
     stripColours_.fill(kWhiteCColor);
     noteTable_.fill(-1);
@@ -89,7 +90,7 @@ void SkinthunderEditor::bindActions() {
     actions_.allStripsToGate = [this] { setAllTriggerModes(0); };
     actions_.resetToFactorySettings = [this] { presetBar_.resetToFactorySettings(); };
     actions_.resetUiColor = [this] { pasteColorToAll(defaultStripColour_); };
-    actions_.openManual = [this] { openManual(); };
+    actions_.openManual = [this] { browser_.openManual(); };
 }
 
 //--- Open --------------------------------------------------------------------------------
@@ -162,7 +163,7 @@ void SkinthunderEditor::buildWindow(const EditorSettings& settings) {
                       loadIcon_.get(),
                       saveIcon_.get(),
                       selectedStrip(),
-                      [this](CViewContainer& page) { buildSampleBrowser(page); }};
+                      [this](CViewContainer& page) { browser_.build(page); }};
 
     auto* burger = new BurgerButton(CRect(900, 4, 926, 30), this);
     burger->setClickAction(actions_.showSettingsView);
@@ -201,10 +202,10 @@ void SkinthunderEditor::close() {
     if (!open_)
         return;
     open_ = false;
-    stopSampleScan();
+    browser_.stopScan();
     edits_.endAll();
     presetBar_.saveCurrentIndex();
-    saveBrowserSettings();
+    browser_.saveSettings();
 
     saveUiSettings(settingsFilePath(), zoom_, mixer_.randomFlagValues(), sampleRows_.shown());
 
@@ -218,7 +219,7 @@ void SkinthunderEditor::close() {
 void SkinthunderEditor::releaseWindow() {
     dropSelector(randomFolderSelector_);
     dropSelector(sampleSelector_);
-    dropSelector(browserFolderSelector_);
+    browser_.release();
     presetBar_.release();
     if (CFrame* current = getFrame()) {
         current->unregisterMouseObserver(this);
@@ -254,7 +255,7 @@ CMessageResult SkinthunderEditor::notify(CBaseObject* sender, const char* messag
 
 void SkinthunderEditor::tick() {
     link_->idle();
-    onBrowserTick();
+    browser_.tick();
 }
 
 void SkinthunderEditor::onFileSelected(CNewFileSelector* selector) {
@@ -270,11 +271,7 @@ void SkinthunderEditor::onFileSelected(CNewFileSelector* selector) {
         dropSelector(sampleSelector_);
         if (single)
             importSample(path, sampleStrip_, readParam(param::kSetFolderOnImport) >= 0.5);
-    } else if (selector == browserFolderSelector_) {
-        dropSelector(browserFolderSelector_);
-        if (single)
-            addSampleFolder(path);
-    } else {
+    } else if (!browser_.fileSelected(selector, single, path)) {
         presetBar_.fileSelected(selector, single, path);
     }
 }

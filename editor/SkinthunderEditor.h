@@ -30,9 +30,10 @@
 //   SkinthunderEditorMouse.cpp   clicks the editor takes before the views, renames, keys
 //   SkinthunderEditorDrops.cpp   drops of files, folders, presets and XML text
 //   SkinthunderEditorMenus.cpp   the strip and global menus, colour editors and clipboard
-//   SkinthunderEditorBrowser.cpp the sample browser's operations, the file manager, the manual
 //   PresetBar                    the preset bar's behaviour: preset files, the preset menu,
 //                                the arrows, Load, Save As and the rename of the preset
+//   SampleBrowserPanel           the sample browser, its folders, scan and keys, the file
+//                                manager and the manual
 //   MasterPage, StripPage (with StripPageRefresh.cpp), MixerStrips, SampleRows, SettingsView2:
 //                                the window's parts, each owning its views, built into the
 //                                main container and showing what the editor hands it; the
@@ -53,6 +54,7 @@
 #include "editor/MyBitmap.h"
 #include "editor/ParameterEdits.h"
 #include "editor/PresetBar.h"
+#include "editor/SampleBrowserPanel.h"
 #include "editor/SampleRows.h"
 #include "editor/StripPage.h"
 #include "editor/WindowBuild.h"
@@ -158,6 +160,12 @@ public:
     }
     const PresetBar& presetBar() const {
         return presetBar_;
+    }
+    SampleBrowserPanel& sampleBrowserPanel() {
+        return browser_;
+    }
+    const SampleBrowserPanel& sampleBrowserPanel() const {
+        return browser_;
     }
     const ParameterEdits& parameterEdits() const {
         return edits_;
@@ -281,17 +289,6 @@ public:
         return midiLearn_;
     }
 
-    //--- The sample browser, the manual and the desktop (SkinthunderEditorBrowser.cpp)
-    void saveBrowserSettings();
-    // Whether the window has the sample browser (its tree view).
-    bool hasSampleBrowser() const;
-    // A key pressed while the browser has the keyboard (the keyboard hook forwards it):
-    // 1 when the browser took it, -1 when not (also without a browser).
-    int32_t sampleBrowserKeyDown(const VSTGUI::VstKeyCode& key);
-    // A drag has ended (dropped anywhere, or gone from the window): clears the browser's mark
-    // of a drag it started itself and answers whether it was set.
-    bool endSampleBrowserDrag();
-
 private:
     // The behaviour behind the window: reached through the window's actions, the controls' and
     // the mouse observer's calls, and the file selectors.
@@ -329,22 +326,6 @@ private:
     int32_t midiLearnStrip() const {
         return learnStrip_;
     }
-    void openManual();
-    // Adds a folder to the sample browser and scans it; nothing for a path that is no folder
-    // or while a scan runs.
-    void addSampleFolder(const std::string& path);
-    void buildSampleBrowser(VSTGUI::CViewContainer& page);
-    // The browser's "Add Folder": a folder selector whose choice `addSampleFolder` takes.
-    void chooseSampleFolderToAdd();
-    // Stops a running folder scan of the sample browser and waits for it (before anything of
-    // the window goes); writes the browser's open folders to the settings file.
-    void stopSampleScan();
-    // The timer's part of the browser: what a running scan found joins the tree.
-    void onBrowserTick();
-    // Shows a file or folder in the file manager (an empty path: the selected strip's
-    // sample); nothing for a path that does not exist.
-    void showInExplorer(const std::string& path);
-
 private:
     // Steps of `open` and `close`.
     void readSettingsAtConstruction();
@@ -352,7 +333,6 @@ private:
     void buildWindow(const EditorSettings& settings);
     void releaseWindow();
     bool isSettingsViewShown() const;
-    bool browserTakesKeys() const;
     double readParam(int32_t id) const;
     int32_t selectedStrip() const;
 
@@ -387,6 +367,7 @@ private:
     MixerStrips mixer_;
     SampleRows sampleRows_;
     PresetBar presetBar_;
+    SampleBrowserPanel browser_;
     EditorFonts fonts_;
     WindowActions actions_;
     VSTGUI::SharedPointer<MyBitmap> background_;
@@ -406,13 +387,10 @@ private:
     NoteTable noteTable_;
     bool midiLearn_ = false;
     int32_t learnStrip_ = -1;
-    // Keys go to the sample browser: set by a left click on its page, cleared by any click.
-    bool browserKeys_ = false;
 
     // The file selectors that are running or whose result is awaited; each holds a reference.
     VSTGUI::CNewFileSelector* randomFolderSelector_ = nullptr;
     VSTGUI::CNewFileSelector* sampleSelector_ = nullptr;
-    VSTGUI::CNewFileSelector* browserFolderSelector_ = nullptr;
     int32_t randomFolderStrip_ = 0;
     int32_t sampleStrip_ = 0;
 

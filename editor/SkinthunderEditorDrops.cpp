@@ -55,20 +55,14 @@ void SkinthunderEditor::highlightStripsUnder(const CPoint& where) {
 }
 
 void SkinthunderEditor::onDragLeave(const DragEventData& /*data*/) {
-    endSampleBrowserDrag();
+    browser_.endOwnDrag();
 }
 
 bool SkinthunderEditor::onDrop(const DragEventData& data) {
-    const bool browserDrag = endSampleBrowserDrag();
+    const bool browserDrag = browser_.endOwnDrag();
     const CPoint& where = data.pos;
     if (master_.shownTab(readParam(param::kLeftTab)) == 1 && master_.hits(where)) {
-        // The browser's own rows dropped back on it: nothing to add.
-        if (browserDrag)
-            return false;
-        for (const std::string& path : droppedPaths(data.data))
-            if (os::fileStatus(path).kind == os::FileKind::directory)
-                addSampleFolder(path);
-        return true;
+        return browser_.dropPaths(droppedPaths(data.data), browserDrag);
     }
 
     const bool setFolder = (readParam(param::kSetFolderOnImport) >= 0.5) != data.modifiers.has(kControl);

@@ -75,7 +75,7 @@ void SkinthunderEditor::valueChanged(CControl* control) {
         auto* menu = dynamic_cast<COptionMenu*>(control);
         const CMenuItem* item = menu ? menu->getCurrent() : nullptr;
         if (item && (item->getTitle() == "Show in explorer" || item->getTitle() == "Show in Finder"))
-            showInExplorer("");
+            browser_.showInExplorer("");
     } else {
         presetBar_.valueChanged(control);
     }

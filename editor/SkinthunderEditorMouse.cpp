@@ -65,7 +65,7 @@ CMouseEventResult SkinthunderEditor::onMouseDown(CFrame* /*frame*/, const CPoint
     const bool left = buttons.isLeftButton();
     const bool right = buttons.isRightButton();
     const int32_t leftTab = master_.shownTab(readParam(param::kLeftTab));
-    browserKeys_ = left && hasSampleBrowser() && master_.hits(where) && leftTab == 1;
+    browser_.setKeyFocus(left && browser_.hasBrowser() && master_.hits(where) && leftTab == 1);
 
     // Solo: the strip alone (or none), unless Ctrl asks for this one's toggle only.
     if (const int32_t s = mixer_.soloAt(where); s >= 0) {
@@ -169,17 +169,12 @@ void SkinthunderEditor::onTextEditPlatformControlLostFocus(CTextEdit* edit) {
 
 //--- Keys ------------------------------------------------------------------------------------
 
-// Keys go to the sample browser only while the window shows it.
-bool SkinthunderEditor::browserTakesKeys() const {
-    return browserKeys_ && views_.sampleBrowser && views_.sampleBrowser->isShown() && !isSettingsViewShown();
-}
-
 int32_t SkinthunderEditor::onKeyDown(const VSTGUI::VstKeyCode& code, CFrame* /*frame*/) {
-    return browserTakesKeys() ? sampleBrowserKeyDown(code) : -1;
+    return browser_.takesKeys(isSettingsViewShown()) ? browser_.keyDown(code) : -1;
 }
 
 int32_t SkinthunderEditor::onKeyUp(const VSTGUI::VstKeyCode& /*code*/, CFrame* /*frame*/) {
-    return browserTakesKeys() ? 1 : -1;
+    return browser_.takesKeys(isSettingsViewShown()) ? 1 : -1;
 }
 
 }  // namespace skinthunder

@@ -90,7 +90,7 @@ struct BrowserSession {
         }
         VSTGUI::RunLoop::setCurrent(&runLoop);
         editor = std::make_unique<SkinthunderEditor>(std::make_unique<SamplesPageLink>());
-        ready = editor->open(nullptr, VSTGUI::PlatformType::kOffscreen) && editor->views().sampleBrowser;
+        ready = editor->open(nullptr, VSTGUI::PlatformType::kOffscreen) && editor->sampleBrowserPanel().tree();
         if (ready)
             finishScan();
     }
@@ -99,7 +99,7 @@ struct BrowserSession {
         editor = nullptr;
         VSTGUI::RunLoop::setCurrent(nullptr);
     }
-    TreeView& tree() { return *editor->views().sampleBrowser; }
+    TreeView& tree() { return *editor->sampleBrowserPanel().tree(); }
     VSTGUI::OffscreenPlatformFrame& window() { return *editor->getFrame()->getOffscreen(); }
     void tick() { editor->notify(nullptr, VSTGUI::CVSTGUITimer::kMsgTimer); }
     void finishScan() {
@@ -120,7 +120,7 @@ struct BrowserSession {
     }
     // Moves the tree by its scroll bar: 0 its top, 1 its end.
     void scrollTo(float position) {
-        VScrollBar* bar = editor->views().browserScrollBar;
+        VScrollBar* bar = editor->sampleBrowserPanel().scrollBar();
         bar->setValue(position);
         tree().valueChanged(bar);
     }

@@ -221,7 +221,7 @@ TEST_F(SampleBrowserTest, KeysMoveSelectOpenRemoveAndRescan) {
     for (const Case& c : cases) {
         link->values[param::kAutoPlayPreview] = c.autoplay;
         link->calls.clear();
-        EXPECT_EQ(editor->sampleBrowserKeyDown(c.key), c.answer) << int(c.key.virt) << " " << c.key.character;
+        EXPECT_EQ(editor->sampleBrowserPanel().keyDown(c.key), c.answer) << int(c.key.virt) << " " << c.key.character;
         ASSERT_NE(tree().getSelection(), nullptr);
         EXPECT_EQ(tree().getSelection()->name, c.selected) << int(c.key.virt);
         Names previews;
@@ -233,24 +233,24 @@ TEST_F(SampleBrowserTest, KeysMoveSelectOpenRemoveAndRescan) {
     link->values[param::kAutoPlayPreview] = 0;
 
     // Left and Right on the selected folder; on a file they do nothing.
-    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_LEFT)), 1);
+    EXPECT_EQ(editor->sampleBrowserPanel().keyDown(key(VSTGUI::VKEY_LEFT)), 1);
     EXPECT_EQ(rowNames().size(), 10u);
     click(rowPoint(rowOf("Snares"), 100));
-    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_LEFT)), 1);
+    EXPECT_EQ(editor->sampleBrowserPanel().keyDown(key(VSTGUI::VKEY_LEFT)), 1);
     EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Deep", "kick1", "kick2", "Snares", "top"}));
-    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_RIGHT)), 1);
+    EXPECT_EQ(editor->sampleBrowserPanel().keyDown(key(VSTGUI::VKEY_RIGHT)), 1);
     EXPECT_EQ(rowOf("snare"), 8);
 
     // "r" on a file does nothing; on a folder it rescans that folder.
     click(rowPoint(rowOf("kick2"), 100));
-    EXPECT_EQ(editor->sampleBrowserKeyDown(key(0, 0, 'r')), -1);
+    EXPECT_EQ(editor->sampleBrowserPanel().keyDown(key(0, 0, 'r')), -1);
     EXPECT_FALSE(tree().model().busy());
     click(rowPoint(rowOf("Snares"), 100));
     makeFile(samples + "/Snares/new.wav");
-    EXPECT_EQ(editor->sampleBrowserKeyDown(key(0, 0, 'r')), -1);
+    EXPECT_EQ(editor->sampleBrowserPanel().keyDown(key(0, 0, 'r')), -1);
     EXPECT_TRUE(tree().model().busy());
     // While its scan runs, the folder is not removed: the scan still fills it.
-    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_DELETE)), -1);
+    EXPECT_EQ(editor->sampleBrowserPanel().keyDown(key(VSTGUI::VKEY_DELETE)), -1);
     EXPECT_EQ(rowOf("Snares"), 5);
     EXPECT_EQ(tree().getSelection()->name, "Snares");
     finishScan();
@@ -260,7 +260,7 @@ TEST_F(SampleBrowserTest, KeysMoveSelectOpenRemoveAndRescan) {
 
     // Delete removes the selection (a file as well) and writes the cache.
     click(rowPoint(rowOf("top"), 100));
-    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_DELETE)), -1);
+    EXPECT_EQ(editor->sampleBrowserPanel().keyDown(key(VSTGUI::VKEY_DELETE)), -1);
     EXPECT_EQ(rowNames(),
               (Names{"SAMPLE BROWSER", "Kicks", "Deep", "kick1", "kick2", "Snares", "edge", "new", "snare"}));
     EXPECT_EQ(tree().getSelection(), nullptr);
@@ -268,10 +268,10 @@ TEST_F(SampleBrowserTest, KeysMoveSelectOpenRemoveAndRescan) {
     serializeTreeItem(tree().model().root(), expected);
     EXPECT_EQ(fileBytes(cacheFile()), expected);
     click(rowPoint(rowOf("Kicks"), 100));
-    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_DELETE)), -1);
+    EXPECT_EQ(editor->sampleBrowserPanel().keyDown(key(VSTGUI::VKEY_DELETE)), -1);
     EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Snares", "edge", "new", "snare"}));
     // Nothing is selected now: Delete does nothing.
-    EXPECT_EQ(editor->sampleBrowserKeyDown(key(VSTGUI::VKEY_DELETE)), -1);
+    EXPECT_EQ(editor->sampleBrowserPanel().keyDown(key(VSTGUI::VKEY_DELETE)), -1);
     EXPECT_EQ(rowNames().size(), 5u);
 }
 
@@ -306,7 +306,7 @@ TEST_F(SampleBrowserTest, TheWheelAndTheScrollBarStopExactlyAtBothEnds) {
     // 41 rows and one more: 672 pixels in an area of 200; the end is reached at top -472.
     EXPECT_EQ(tree().getViewSize().getHeight(), 672);
     EXPECT_EQ(tree().getViewSize().top, 0);
-    VScrollBar& bar = *editor->views().browserScrollBar;
+    VScrollBar& bar = *editor->sampleBrowserPanel().scrollBar();
     // The thumb: trunc(200 / (41 x 16) x 200) = 60 pixels.
     EXPECT_EQ(bar.getThumbRect().getHeight(), 60);
 
@@ -354,16 +354,16 @@ TEST_F(SampleBrowserTest, TheWheelAndTheScrollBarStopExactlyAtBothEnds) {
     VSTGUI::VstKeyCode pageDown;
     pageDown.virt = VSTGUI::VKEY_PAGEDOWN;
     for (int i = 0; i < 3; ++i)
-        editor->sampleBrowserKeyDown(pageDown);
+        editor->sampleBrowserPanel().keyDown(pageDown);
     EXPECT_EQ(tree().getSelection()->name, "s112");
     // Row 13 ends at 14 x 16 = 224, below the area's 200: four notches of 20.
     EXPECT_EQ(tree().getViewSize().top, -80);
     VSTGUI::VstKeyCode pageUp;
     pageUp.virt = VSTGUI::VKEY_PAGEUP;
-    editor->sampleBrowserKeyDown(pageUp);
+    editor->sampleBrowserPanel().keyDown(pageUp);
     EXPECT_EQ(tree().getSelection()->name, "s108");
     EXPECT_EQ(tree().getViewSize().top, -80) << "row 9 starts at 144 - 80 = 64, on the page";
-    editor->sampleBrowserKeyDown(pageUp);
+    editor->sampleBrowserPanel().keyDown(pageUp);
     EXPECT_EQ(tree().getSelection()->name, "s104");
     // Row 5 starts at 80 - 80 = 0, above the page's edge at 16: four notches back to the top.
     EXPECT_EQ(tree().getViewSize().top, 0);
@@ -555,7 +555,7 @@ TEST_F(SampleBrowserTest, ADragOutOfTheBrowserCarriesThePath) {
         // The drag left the editor's drop area for another target: the editor ended the mark.
         EXPECT_FALSE(tree().isOwnDragActive());
     }
-    EXPECT_TRUE(editor->hasSampleBrowser());
+    EXPECT_TRUE(editor->sampleBrowserPanel().hasBrowser());
     const CPoint start = rowPoint(rowOf("kick1"), 100);
     VSTGUI::DataPackage same;
     same.addFilePath(samples + "/Kicks/kick1.wav");
@@ -571,9 +571,9 @@ TEST_F(SampleBrowserTest, ADragOutOfTheBrowserCarriesThePath) {
     window().mouseDown(start, VSTGUI::kLButton);
     window().mouseMoved(CPoint(start.x, start.y + 20), VSTGUI::kLButton);
     ASSERT_TRUE(tree().isOwnDragActive());
-    EXPECT_TRUE(editor->endSampleBrowserDrag());
+    EXPECT_TRUE(editor->sampleBrowserPanel().endOwnDrag());
     EXPECT_FALSE(tree().isOwnDragActive());
-    EXPECT_FALSE(editor->endSampleBrowserDrag());
+    EXPECT_FALSE(editor->sampleBrowserPanel().endOwnDrag());
     window().mouseUp(CPoint(start.x, start.y + 20), VSTGUI::kLButton);
     // A desktop drag of the same path is not the browser's.
     EXPECT_FALSE(tree().takeOwnDrag(&same));
@@ -591,7 +591,7 @@ TEST_F(SampleBrowserTest, WithoutACachesFolderTheBrowserWorksWithoutACache) {
     click(rowPoint(rowOf("top"), 100));
     VSTGUI::VstKeyCode remove;
     remove.virt = VSTGUI::VKEY_DELETE;
-    EXPECT_EQ(editor->sampleBrowserKeyDown(remove), -1);
+    EXPECT_EQ(editor->sampleBrowserPanel().keyDown(remove), -1);
     EXPECT_EQ(rowNames(), (Names{"SAMPLE BROWSER", "Kicks", "Snares"}));
     editor->close();
     EXPECT_EQ(fileBytes(caches).size(), 3u);

@@ -237,7 +237,7 @@ TEST(NksEditorBindingTest, TheHostsIdleCallsBringTheSampleBrowsersScanIn) {
     e.dispatch(effEditClose);
     e.setParameter(param::kLeftTab, 1.0f);
     ASSERT_TRUE(e.view->open(nullptr, VSTGUI::PlatformType::kOffscreen));
-    TreeView* tree = e.editor->views().sampleBrowser;
+    TreeView* tree = e.editor->sampleBrowserPanel().tree();
     ASSERT_NE(tree, nullptr);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -139,7 +139,7 @@ TEST_F(SampleRowsPageTest, KeysReachTheSampleBrowserOnlyWhileItShows) {
 
     link->values[434] = 0.0;
     editor->parameterChanged(434, 0.f);
-    EXPECT_FALSE(editor->views().sampleBrowser->isShown());
+    EXPECT_FALSE(editor->sampleBrowserPanel().tree()->isShown());
     EXPECT_EQ(editor->onKeyDown(down, frame()), -1);
     EXPECT_EQ(editor->onKeyUp(down, frame()), -1);
 }

@@ -28,7 +28,7 @@ void SampleBrowserFixture::openOnSamplesPage() {
     create();
     link->values[param::kLeftTab] = 1.0;
     ASSERT_TRUE(editor->open(nullptr, VSTGUI::PlatformType::kOffscreen));
-    ASSERT_NE(editor->views().sampleBrowser, nullptr);
+    ASSERT_NE(editor->sampleBrowserPanel().tree(), nullptr);
 }
 
 void SampleBrowserFixture::finishScan() {

@@ -27,7 +27,7 @@ protected:
 
     // Makes the editor with the left tab on SAMPLES and opens it.
     void openOnSamplesPage();
-    TreeView& tree() const { return *editor->views().sampleBrowser; }
+    TreeView& tree() const { return *editor->sampleBrowserPanel().tree(); }
     // The editor's timer tick.
     void tick() { editor->notify(nullptr, VSTGUI::CVSTGUITimer::kMsgTimer); }
     // Ticks like the editor's timer until the running scan has ended.
