@@ -112,6 +112,9 @@ public:
     void setPlayHeadPosition(double position);
 
 private:
+    // The strip colour on the waveform, its scroll thumb and status bar, and the strip's
+    // setting menus; only the menus are redrawn.
+    void tintWithStripColour(const VSTGUI::CColor& colour);
     Views views_;
 };
 

@@ -126,21 +126,7 @@ void StripPage::showStripSettings(int32_t s, const CColor& colour, const ReadPar
         menu->setValueNormalized(static_cast<float>(readParam(tag)));
         menu->invalid();
     }
-    if (views_.waveform)
-        views_.waveform->setWaveColor(colour);
-    if (views_.scrollBar)
-        views_.scrollBar->setThumbColor(colour.withAlpha(192));
-    if (views_.statusBar) {
-        views_.statusBar->setFillColor(colour.withAlpha(64));
-        views_.statusBar->setLineColor(colour.withAlpha(48));
-    }
-    for (COptionMenu* menu : views_.stripSettingMenus) {
-        if (!menu)
-            continue;
-        menu->setFrameColor(colour.withAlpha(255));
-        menu->setBackColor(colour.withAlpha(64));
-        menu->invalid();
-    }
+    tintWithStripColour(colour);
 
     // Looping and tempo stretch belong to the last four strips.
     const bool breakStrip = s >= 12;
@@ -160,18 +146,21 @@ void StripPage::showStripSettings(int32_t s, const CColor& colour, const ReadPar
 }
 
 void StripPage::setStripColour(const CColor& colour) {
-    if (views_.waveform) {
+    tintWithStripColour(colour);
+    for (CView* view : {static_cast<CView*>(views_.waveform), static_cast<CView*>(views_.scrollBar),
+                        static_cast<CView*>(views_.statusBar)})
+        if (view)
+            view->invalid();
+}
+
+void StripPage::tintWithStripColour(const CColor& colour) {
+    if (views_.waveform)
         views_.waveform->setWaveColor(colour);
-        views_.waveform->invalid();
-    }
-    if (views_.scrollBar) {
+    if (views_.scrollBar)
         views_.scrollBar->setThumbColor(colour.withAlpha(192));
-        views_.scrollBar->invalid();
-    }
     if (views_.statusBar) {
         views_.statusBar->setFillColor(colour.withAlpha(64));
         views_.statusBar->setLineColor(colour.withAlpha(48));
-        views_.statusBar->invalid();
     }
     for (COptionMenu* menu : views_.stripSettingMenus) {
         if (!menu)
