@@ -71,13 +71,15 @@ public:
         return view;
     }
 
-    // The state once a background task (random kit, undo, redo) has changed something. The
-    // task ends however slowly the machine runs; a task that never changes anything leaves
-    // the test to the test runner's time limit.
-    StateView stateAfterTask(const StateView& before) {
+    // The state once a background task (random kit, undo, redo) has made the changes it is
+    // expected to make: a task publishes a strip's sample before it has scanned the strip's
+    // folder, so the first change seen may be only part of them. A task that makes other
+    // changes, or none, returns what it made after a minute, for the caller to compare.
+    StateView stateAfterTask(const StateView& before, const std::vector<std::string>& expected) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             StateView now = state();
-            if (!stateChanges(before, now).empty())
+            if (stateChanges(before, now) == expected || std::chrono::steady_clock::now() > deadline)
                 return now;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -232,7 +234,7 @@ const std::vector<Case>& cases() {
              w.host.sendInt(command::kRandomSample, 2);
              const StateView picked = w.state();
              w.host.sendInt(command::kUndoRandom, 1);
-             w.stateAfterTask(picked);
+             w.stateAfterTask(picked, {"audio 2", "path 2", "folder 2"});
          },
          [](WiringHost& w) { return w.host.sendInt(command::kRedoRandom, 1); },
          kResultFalse,
@@ -322,7 +324,7 @@ TEST(CommandWiringTest, EachCommandChangesExactlyItsFieldsOfItsStrip) {
         c.setup(w);
         const StateView before = w.state();
         EXPECT_EQ(c.send(w), c.answer);
-        const StateView after = c.background ? w.stateAfterTask(before) : w.state();
+        const StateView after = c.background ? w.stateAfterTask(before, c.changes) : w.state();
         EXPECT_EQ(stateChanges(before, after), c.changes);
         if (c.check)
             c.check(w, after);
