@@ -204,43 +204,26 @@ void PresetBar::loadPresetAt(int32_t index) {
 //--- The selectors -------------------------------------------------------------------------
 
 void PresetBar::choosePresetFile() {
-    CFrame* current = frame();
-    if (!current)
-        return;
-    CNewFileSelector* selector = CNewFileSelector::create(current, CNewFileSelector::kSelectFile);
+    CNewFileSelector* selector = replaceSelector(loadSelector_, frame(), CNewFileSelector::kSelectFile);
     if (!selector)
         return;
-    dropSelector(loadSelector_);
-    loadSelector_ = selector;
     selector->setTitle("Load Preset");
     selector->addFileExtension({"VST3 Preset", "vstpreset"});
     selector->setInitialDirectory(presetRootFolder(getSettingsFolder()));
-    if (!selector->run(links_.selectorDelegate))
-        dropSelector(loadSelector_);
+    runOrDrop(loadSelector_, links_.selectorDelegate);
 }
 
 void PresetBar::savePresetAs() {
-    CFrame* current = frame();
-    if (!current)
-        return;
-    CNewFileSelector* selector = CNewFileSelector::create(current, CNewFileSelector::kSelectSaveFile);
+    CNewFileSelector* selector = replaceSelector(saveSelector_, frame(), CNewFileSelector::kSelectSaveFile);
     if (!selector)
         return;
-    if (saveSelector_) {
-        saveSelector_->cancel();
-        saveSelector_->forget();
-    }
-    saveSelector_ = selector;
     selector->setTitle("Save Preset As");
     selector->addFileExtension({"VST3 Preset", "vstpreset"});
     const PresetDisplay* display = links_.master.views().presetDisplay;
     const std::string name = display ? display->getPresetName() : std::string();
     selector->setDefaultSaveName(name + ".vstpreset");
     selector->setInitialDirectory(presetRootFolder(getSettingsFolder()));
-    if (!selector->run(links_.selectorDelegate)) {
-        saveSelector_->forget();
-        saveSelector_ = nullptr;
-    }
+    runOrDrop(saveSelector_, links_.selectorDelegate);
 }
 
 bool PresetBar::fileSelected(CNewFileSelector* selector, bool single, const std::string& path) {

@@ -103,23 +103,13 @@ void SampleBrowserPanel::addSampleFolder(const std::string& path) {
 }
 
 void SampleBrowserPanel::chooseFolderToAdd() {
-    CFrame* current = links_.window.getFrame();
-    if (!current)
-        return;
-    CNewFileSelector* selector = CNewFileSelector::create(current, CNewFileSelector::kSelectDirectory);
+    CNewFileSelector* selector =
+        replaceSelector(folderSelector_, links_.window.getFrame(), CNewFileSelector::kSelectDirectory);
     if (!selector)
         return;
-    if (folderSelector_) {
-        folderSelector_->cancel();
-        folderSelector_->forget();
-    }
-    folderSelector_ = selector;
     selector->setTitle("Select SAMPLES Folder to ADD");
     selector->setAllowMultiFileSelection(false);
-    if (!selector->run(links_.selectorDelegate)) {
-        selector->forget();
-        folderSelector_ = nullptr;
-    }
+    runOrDrop(folderSelector_, links_.selectorDelegate);
 }
 
 bool SampleBrowserPanel::fileSelected(CNewFileSelector* selector, bool single, const std::string& path) {

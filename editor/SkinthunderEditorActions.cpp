@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "controls/MessageView.h"
+#include "editor/FileSelectorRef.h"
 #include "editor/SkinthunderEditor.h"
 #include "engine/ParameterIds.h"
 #include "plugin/core/EditorToPlugin.h"
@@ -22,29 +23,6 @@ constexpr std::int64_t kLargestSample = 8388608;  // 8 MB
 constexpr CRect kMessageRect(356, 238, 576, 338);
 constexpr const char* kSampleTooLarge = "SAMPLE TOO LARGE (8 MB MAX)";
 constexpr const char* kCannotLoadSample = "ERROR CAN'T LOAD SAMPLE";
-
-// A new selector for the editor's frame in place of `slot`'s (a dialog still running there
-// is abandoned); null when the platform has no file dialog.
-CNewFileSelector* replaceSelector(CNewFileSelector*& slot, CFrame* frame, CNewFileSelector::Style style) {
-    if (!frame)
-        return nullptr;
-    CNewFileSelector* selector = CNewFileSelector::create(frame, style);
-    if (!selector)
-        return nullptr;
-    if (slot) {
-        slot->cancel();
-        slot->forget();
-    }
-    slot = selector;
-    return selector;
-}
-
-void runOrDrop(CNewFileSelector*& slot, CBaseObject* delegate) {
-    if (slot && !slot->run(delegate)) {
-        slot->forget();
-        slot = nullptr;
-    }
-}
 
 }  // namespace
 
