@@ -64,6 +64,10 @@ inline float finiteOr(float state, float target) {
     return std::isfinite(state) ? state : target;
 }
 
+// The strip gain smoother's coefficient (the mute gate's), in the float the mix computes
+// in; set when the module loads, so the audio thread never initialises it.
+const float kGainSmoothing = static_cast<float>(gateCoefficient());
+
 // Calls f(strip) for every strip of the mask, in strip order.
 template <typename F>
 void forEachStrip(uint32_t mask, F f) {
@@ -192,7 +196,9 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
     forEachStrip(sounding, [&](int32_t s) { stripDirtyFrames[s] = std::max(stripDirtyFrames[s], count); });
 
     bool busSounds = (sounding & onBus) != 0;
-    if (previewPlaying.load(std::memory_order_relaxed)) {
+    // The same reading of the preview as the fused midpoint's above: a preview that starts
+    // now plays from the next block.
+    if (previewFollows) {
         denormals.engage();
         zeroBus();
         busSounds = renderPreview(out0, out1, count, bus) || busSounds;
@@ -375,7 +381,7 @@ float SkinthunderSynth::gainTarget(int32_t strip) const {
 // A silent strip is at rest when its smoothers have settled and no fade is due or running:
 // rendering it then changes nothing.
 bool SkinthunderSynth::stripAtRest(int32_t strip) {
-    static const float a = static_cast<float>(gateCoefficient());
+    const float a = kGainSmoothing;
     const float gain = gainState[strip];
     if (!std::isfinite(gain) || a * gain + (1.0f - a) * gainTarget(strip) != gain)
         return false;
@@ -408,7 +414,7 @@ bool SkinthunderSynth::panAndMixSteady(int32_t strip, float* out0, float* out1, 
         if (c * pan[channel] + (1.0f - c) * targets[channel] != pan[channel])
             return false;
     }
-    static const float a = static_cast<float>(gateCoefficient());
+    const float a = kGainSmoothing;
     const float target = gainTarget(strip);
     const float gain = finiteOr(gainState[strip], target);
     if (a * gain + (1.0f - a) * target != gain)
@@ -448,7 +454,7 @@ void SkinthunderSynth::panStrip(int32_t strip, int32_t count, bool sounding) {
 }
 
 void SkinthunderSynth::mixStrip(int32_t strip, float* out0, float* out1, int32_t count, bool sounding) {
-    static const float a = static_cast<float>(gateCoefficient());
+    const float a = kGainSmoothing;
     const float target = gainTarget(strip);
     const float* left = stripBuffers[strip][0].get();
     const float* right = stripBuffers[strip][1].get();
