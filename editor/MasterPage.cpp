@@ -31,18 +31,18 @@ constexpr CColor kTabFrame(95, 95, 95, 255);
 constexpr CColor kTabText(164, 164, 164, 255);
 constexpr CColor kTitleColour(192, 196, 193, 255);
 
-struct LabelSpec {
+struct LabelPlacement {
     const char* text;
     CRect rect;
 };
 
 // The master knobs' captions, centred under them, and the random kit box's captions.
-constexpr LabelSpec kKnobLabels[] = {
+constexpr LabelPlacement kKnobLabels[] = {
     {"Volume", {18, 72, 58, 92}}, {"Tune", {58, 72, 98, 92}}, {"Vel.S", {98, 72, 138, 92}}};
-constexpr LabelSpec kRandomBoxLabels[] = {{"Undo", {128, 23, 168, 43}}, {"Redo", {160, 23, 200, 43}}};
+constexpr LabelPlacement kRandomBoxLabels[] = {{"Undo", {128, 23, 168, 43}}, {"Redo", {160, 23, 200, 43}}};
 
-CTextLabel* addLabel(CViewContainer& parent, const LabelSpec& spec, CFontDesc* font, CHoriTxtAlign align) {
-    auto* label = new CTextLabel(spec.rect, spec.text);
+CTextLabel* addLabel(CViewContainer& parent, const LabelPlacement& place, CFontDesc* font, CHoriTxtAlign align) {
+    auto* label = new CTextLabel(place.rect, place.text);
     label->setTransparency(true);
     label->setFont(font);
     label->setFontColor(colours::kLabelGrey);
@@ -119,7 +119,7 @@ void buildRandomKitBox(WindowBuild& build, CViewContainer& page) {
     redo->setClickAction(build.actions.requestRedoRandom);
     box->addView(redo);
 
-    for (const LabelSpec& label : kRandomBoxLabels)
+    for (const LabelPlacement& label : kRandomBoxLabels)
         addLabel(*box, label, build.fonts.masterLabel.get(), kCenterText);
     page.addView(box);
 }
@@ -130,7 +130,7 @@ void buildMasterPage(WindowBuild& build, MasterPage::Views& views, CViewContaine
     views.masterVolume = addMasterKnob(build, page, CRect(20, 42, 56, 78), param::kMasterVolume);
     views.masterTune = addMasterKnob(build, page, CRect(60, 42, 96, 78), param::kTune);
     views.velocitySensitivity = addMasterKnob(build, page, CRect(100, 42, 136, 78), param::kVeloSens);
-    for (const LabelSpec& label : kKnobLabels)
+    for (const LabelPlacement& label : kKnobLabels)
         addLabel(page, label, build.fonts.masterLabel.get(), kCenterText);
 
     views.leftMeter = new Vumeter(CRect(10, 94, 420, 104));

@@ -22,7 +22,7 @@ using namespace VSTGUI;
 
 namespace skinthunder {
 
-const StripSettingMenuSpec kStripSettingMenus[6] = {
+const StripSettingMenuLayout kStripSettingMenus[6] = {
     {4, 8, 52, 28, param::kResampleMode, {"OLDSKL", "NORMAL"}, 2, true},
     {4, 36, 52, 56, param::kPlayMode, {"GATE", "TRIGGER", "ONESHOT"}, 3, true},
     {4, 64, 52, 84, param::kStripMode, {"DRUM", "BREAK"}, 2, false},
@@ -78,17 +78,17 @@ void buildSampleEditPage(WindowBuild& build, StripPage::Views& views, CViewConta
     views.playHead = playHead;
 
     for (int32_t m = 0; m < kStripSettingMenuCount; ++m) {
-        const StripSettingMenuSpec& spec = kStripSettingMenus[m];
-        const int32_t tag = spec.parameterBase + build.selectedStrip;
-        auto* menu = new COptionMenu(CRect(spec.left, spec.top, spec.right, spec.bottom), build.listener, tag);
+        const StripSettingMenuLayout& layout = kStripSettingMenus[m];
+        const int32_t tag = layout.parameterBase + build.selectedStrip;
+        auto* menu = new COptionMenu(CRect(layout.left, layout.top, layout.right, layout.bottom), build.listener, tag);
         menu->setFrameColor(colours::kStripMenuFrame);
         menu->setBackColor(colours::kStripMenuBack);
         menu->setFrameWidth(1);
         menu->setFont(build.fonts.stripMenu.get());
-        for (int32_t e = 0; e < spec.entryCount; ++e)
-            menu->addEntry(spec.entries[e]);
+        for (int32_t e = 0; e < layout.entryCount; ++e)
+            menu->addEntry(layout.entries[e]);
         menu->setValueNormalized(static_cast<float>(build.readParam(tag)));
-        menu->setVisible(spec.shownAtBuild);
+        menu->setVisible(layout.shownAtBuild);
         page.addView(menu);
         views.stripSettingMenus[m] = menu;
     }

@@ -119,7 +119,7 @@ private:
 };
 
 // A strip-setting menu of the SAMPLE EDIT page: its parameter block and its entries.
-struct StripSettingMenuSpec {
+struct StripSettingMenuLayout {
     double left, top, right, bottom;
     int32_t parameterBase;  // the menu's tag is base + selected strip
     const char* entries[4];
@@ -129,6 +129,6 @@ struct StripSettingMenuSpec {
 
 // The six menus in the order they are built (resample mode, play mode, strip mode, loop,
 // stretch mode, bar length).
-extern const StripSettingMenuSpec kStripSettingMenus[6];
+extern const StripSettingMenuLayout kStripSettingMenus[6];
 
 }  // namespace skinthunder

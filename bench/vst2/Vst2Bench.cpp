@@ -68,7 +68,7 @@ void BM_Vst2Entry_KitPlaying(benchmark::State& state) {
     Plugin& plugin = *loaded.plugin;
     for (int s = 0; s < 16; ++s)
         plugin.setParameter(7 + 11 * s, static_cast<float>(s) / 15.0f);  // "Out index s+1"
-    std::vector<MidiEventSpec> notes;
+    std::vector<HostMidiEvent> notes;
     for (uint8_t note = 36; note <= 51; ++note)
         notes.push_back({static_cast<VstInt32>(note - 36) * 4, {0x90, note, 100}});
     int64_t block = 0;
@@ -86,7 +86,7 @@ BENCHMARK(BM_Vst2Entry_KitPlaying)->Unit(benchmark::kMicrosecond);
 void BM_Vst2Wrapper_Overhead(benchmark::State& state) {
     Loaded loaded(SKINTHUNDER_WRAP_PLUGIN);
     Plugin& plugin = *loaded.plugin;
-    const std::vector<MidiEventSpec> notes{{10, {0x90, 60, 100}}, {200, {0x80, 60, 0}}};
+    const std::vector<HostMidiEvent> notes{{10, {0x90, 60, 100}}, {200, {0x80, 60, 0}}};
     float value = 0.0f;
     for (auto _ : state) {
         plugin.setParameter(0, value);

@@ -55,10 +55,10 @@ void reportFrames(benchmark::State& state, VstInt32 frames) {
 }
 
 // The 15 kit sounds (strip 16 has none), each strip on its own output bus.
-std::vector<MidiEventSpec> routeKit(Plugin& plugin) {
+std::vector<HostMidiEvent> routeKit(Plugin& plugin) {
     for (int s = 0; s < 16; ++s)
         plugin.setParameter(kOutIndex + s, static_cast<float>(s) / 15.0f);
-    std::vector<MidiEventSpec> notes;
+    std::vector<HostMidiEvent> notes;
     for (uint8_t note = 36; note <= 51; ++note)
         notes.push_back({static_cast<VstInt32>(note - 36) * 4, {0x90, note, 100}});
     return notes;
@@ -78,7 +78,7 @@ BENCHMARK(BM_Nks_Idle)->Unit(benchmark::kMicrosecond);
 void BM_Nks_KitPlaying(benchmark::State& state) {
     Loaded loaded;
     Plugin& plugin = *loaded.plugin;
-    const std::vector<MidiEventSpec> notes = routeKit(plugin);
+    const std::vector<HostMidiEvent> notes = routeKit(plugin);
     int64_t block = 0;
     for (auto _ : state) {
         if (block++ % 12 == 0)
@@ -95,7 +95,7 @@ void BM_Nks_LongHostBlock(benchmark::State& state) {
     constexpr VstInt32 kHostBlock = 1024;
     Loaded loaded(kHostBlock);
     Plugin& plugin = *loaded.plugin;
-    std::vector<MidiEventSpec> notes = routeKit(plugin);
+    std::vector<HostMidiEvent> notes = routeKit(plugin);
     for (size_t i = 0; i < notes.size(); ++i)
         notes[i].deltaFrames = static_cast<VstInt32>(i) * 60;
     int64_t block = 0;

@@ -88,7 +88,7 @@ inline int runHostThreadsTogether(vst2host::Plugin& plugin, int parameterCount) 
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
     std::thread audio([&] {
-        const std::vector<vst2host::MidiEventSpec> notes{{0, {0x90, 36, 100}}, {128, {0x90, 45, 80}}};
+        const std::vector<vst2host::HostMidiEvent> notes{{0, {0x90, 36, 100}}, {128, {0x90, 45, 80}}};
         while (!stop.load()) {
             plugin.sendEvents(notes);
             plugin.process(256);

@@ -411,7 +411,7 @@ TEST(NksAudioTest, ProcessReplacingAndEventsAllocateNothing) {
     plugin.prepare(48000.0, 512);
     plugin.resume();
     loaded.host.time.flags |= kVstTransportPlaying | kVstTransportChanged;
-    const std::vector<MidiEventSpec> notes{
+    const std::vector<HostMidiEvent> notes{
         {0, {0x90, 36, 100}}, {100, {0x90, 40, 90}}, {300, {0x80, 36, 0}}, {400, {0xE0, 0, 64}}};
     for (int warm = 0; warm < 8; ++warm)
         plugin.process(512);

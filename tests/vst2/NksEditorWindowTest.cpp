@@ -188,7 +188,7 @@ TEST(NksEditorWindowTest, TheOpenEditorRunsAlongsideAudioAndAutomation) {
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
     std::thread audio([&] {
-        const std::vector<MidiEventSpec> notes{{0, {0x90, 36, 100}}, {128, {0x90, 40, 80}}, {200, {0x80, 36, 0}}};
+        const std::vector<HostMidiEvent> notes{{0, {0x90, 36, 100}}, {128, {0x90, 40, 80}}, {200, {0x80, 36, 0}}};
         while (!stop.load()) {
             plugin.sendEvents(notes);
             plugin.process(256);

@@ -103,11 +103,11 @@ void Plugin::close() {
     closing->dispatcher(closing, effClose, 0, 0, nullptr, 0.0f);
 }
 
-VstIntPtr Plugin::sendEvents(const std::vector<MidiEventSpec>& events) {
+VstIntPtr Plugin::sendEvents(const std::vector<HostMidiEvent>& events) {
     return sendEvents(events.data(), events.size());
 }
 
-VstIntPtr Plugin::sendEvents(const MidiEventSpec* events, size_t count) {
+VstIntPtr Plugin::sendEvents(const HostMidiEvent* events, size_t count) {
     count = std::min(count, midiStorage.size());
     auto* list = reinterpret_cast<VstEvents*>(eventListStorage.data());
     if (!list)

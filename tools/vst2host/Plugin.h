@@ -19,7 +19,7 @@
 namespace skinthunder::vst2host {
 
 // A MIDI channel message at a frame of the coming block.
-struct MidiEventSpec {
+struct HostMidiEvent {
     VstInt32 deltaFrames = 0;
     uint8_t bytes[3] = {0, 0, 0};
 };
@@ -87,8 +87,8 @@ public:
 
     //--- audio (audio thread)
     // effProcessEvents with the given messages (at most the prepared count).
-    VstIntPtr sendEvents(const std::vector<MidiEventSpec>& events);
-    VstIntPtr sendEvents(const MidiEventSpec* events, size_t count);
+    VstIntPtr sendEvents(const std::vector<HostMidiEvent>& events);
+    VstIntPtr sendEvents(const HostMidiEvent* events, size_t count);
     // processReplacing into the host's channels; channels listed in `nullChannels` are handed
     // over as null pointers. `frames` at most the prepared size.
     void process(VstInt32 frames);

@@ -30,7 +30,7 @@ bool render(Plugin& plugin, const std::vector<TimedMidi>& events, const RenderOp
     for (auto& channel : result.channels)
         channel.reserve(static_cast<size_t>(options.frames));
 
-    std::vector<MidiEventSpec> blockEvents;
+    std::vector<HostMidiEvent> blockEvents;
     blockEvents.reserve(events.size());
     size_t nextEvent = 0;
     bool wasPlaying = false;
@@ -58,10 +58,10 @@ bool render(Plugin& plugin, const std::vector<TimedMidi>& events, const RenderOp
         // A block of 0 frames takes no events; they wait for the next real block.
         while (n > 0 && nextEvent < events.size() && events[nextEvent].frame < position + n) {
             const TimedMidi& event = events[nextEvent++];
-            MidiEventSpec spec;
-            spec.deltaFrames = static_cast<VstInt32>(std::max<int64_t>(0, event.frame - position));
-            std::copy(std::begin(event.bytes), std::end(event.bytes), spec.bytes);
-            blockEvents.push_back(spec);
+            HostMidiEvent midi;
+            midi.deltaFrames = static_cast<VstInt32>(std::max<int64_t>(0, event.frame - position));
+            std::copy(std::begin(event.bytes), std::end(event.bytes), midi.bytes);
+            blockEvents.push_back(midi);
         }
         if (!blockEvents.empty())
             plugin.sendEvents(blockEvents);

@@ -410,7 +410,7 @@ TEST(Vst2EffectTest, ProcessingAndEventsAllocateNothing) {
     plugin.prepare(44100.0, 256);
     plugin.dispatch(effSetBlockSize, 0, 64);
     plugin.resume();
-    const std::vector<MidiEventSpec> events{{3, {0x90, 60, 100}}, {200, {0x80, 60, 0}}};
+    const std::vector<HostMidiEvent> events{{3, {0x90, 60, 100}}, {200, {0x80, 60, 0}}};
     const std::vector<int> nullChannels{0, 3};
     test::AllocationCounter counter;
     for (int block = 0; block < 20; ++block) {

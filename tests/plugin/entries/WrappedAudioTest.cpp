@@ -211,7 +211,7 @@ TEST_P(WrappedAudioTest, ProcessReplacingAndEventsAllocateNothing) {
     plugin.prepare(48000.0, 512);
     plugin.resume();
     const int volume = loaded.indexOf("Volume");
-    const std::vector<MidiEventSpec> notes{{0, {0x90, 36, 100}}, {100, {0x90, 40, 90}}, {300, {0x80, 36, 0}}};
+    const std::vector<HostMidiEvent> notes{{0, {0x90, 36, 100}}, {100, {0x90, 40, 90}}, {300, {0x80, 36, 0}}};
     for (int warm = 0; warm < 8; ++warm)
         plugin.process(512);
     test::AllocationCounter counter;

@@ -459,7 +459,7 @@ TEST(Vst2WrapperTest, ProcessingAllocatesNothing) {
     plugin.dispatch(effMainsChanged, 0, 0);
     plugin.dispatch(effSetBlockSize, 0, 32);
     plugin.resume();
-    const std::vector<MidiEventSpec> events{{3, {0x90, 60, 100}}, {50, {0x80, 60, 0}}, {60, {0xA0, 60, 10}}};
+    const std::vector<HostMidiEvent> events{{3, {0x90, 60, 100}}, {50, {0x80, 60, 0}}, {60, {0xA0, 60, 10}}};
     const std::vector<int> nullChannels{1, 4};
     test::AllocationCounter counter;
     for (int block = 0; block < 50; ++block) {
