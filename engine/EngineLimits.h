@@ -36,11 +36,12 @@ constexpr long long kMaxSampleFileBytes = 8 * kMaxSampleValues + (16LL << 20);
 constexpr int kMaxStateTextBytes = 1 << 17;
 
 // The largest valid state chunk: header, parameters, 16 strips of the most audio a
-// sample holds, 66 texts of the longest length, random flags and note table. Nothing
-// larger is read as a state (huge files are skipped before they are read).
+// sample holds, 66 texts of the longest length, random flags, note table and the step
+// patterns (a step count and 128 steps per strip). Nothing larger is read as a state (huge
+// files are skipped before they are read).
 constexpr long long kMaxStateChunkSize = 16 + 8LL * kParameterIdCount + kStripCount * (12 + 4 * kMaxSampleValues) +
                                          (2 + 4LL * kStripCount) * (4 + kMaxStateTextBytes) + 4LL * kStripCount +
-                                         4LL * kNoteCount;
+                                         4LL * kNoteCount + kStripCount * (4 + 128);
 static_assert(kMaxStateChunkSize < 2147483647, "every valid chunk fits the int32 sizes of the state calls");
 
 }  // namespace skinthunder

@@ -64,8 +64,11 @@ SkinthunderSynth::SkinthunderSynth() {
         strip = std::make_unique<StripEffects>();
     for (auto& fade : crossfades)
         fade = std::make_unique<FadeTable>();
-    for (int32_t s = 0; s < kStripCount; ++s)
+    for (int32_t s = 0; s < kStripCount; ++s) {
         players[s] = std::make_unique<PatternPlayer>(s);
+        stepPatterns[s].strip = s;
+        stepPatterns[s].stepCount = 16;
+    }
     for (auto& voice : voices)
         voice = std::make_unique<Voice>(rspl::InterpPack::shared());
     sampleView = std::make_unique<SampleDisplayBlock>();
@@ -207,6 +210,39 @@ bool SkinthunderSynth::applyParameter(int32_t id, double value) {
     params.set(id, value);
     actOnParameter(id, value);
     return true;
+}
+
+bool SkinthunderSynth::applyParameterOnMainThread(int32_t id, double value) {
+    if (!param::isValid(id) || !std::isfinite(value) || params[id] == value)
+        return false;
+    storeOnMainThread(id, &value, 1);
+    return true;
+}
+
+void SkinthunderSynth::storeOnMainThread(int32_t first, const double* values, int32_t count) {
+    if (!processing.load(std::memory_order_acquire)) {
+        // No audio runs: what an earlier change handed to a block that never came is done
+        // first, so these changes start from it.
+        takeHandedOverParameters();
+        for (int32_t k = 0; k < count; ++k)
+            applyParameter(first + k, values[k]);
+        return;
+    }
+    // Audio runs: every value is stored now; the audio thread does the side effects that are
+    // its own at its next block.
+    ParameterHandover::Writer writer(handover);
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t id = first + k;
+        const double previous = params[id];
+        const double value = values[k];
+        if (!std::isfinite(value) || value == previous)
+            continue;
+        params.set(id, value);
+        if (actsOnAudioThread(id))
+            writer.mark(id, previous);
+        else
+            actOnParameter(id, value);
+    }
 }
 
 bool SkinthunderSynth::actsOnAudioThread(int32_t id) {
@@ -422,13 +458,25 @@ void SkinthunderSynth::playPatternNotes(PatternPlayer& player) {
     }
 }
 
-void SkinthunderSynth::setStepPattern(const StepPattern& pattern) {
+bool SkinthunderSynth::setStepPattern(const StepPattern& pattern) {
     if (pattern.strip < 0 || pattern.strip >= kStripCount)
-        return;
+        return false;
     const int32_t note = firstNoteOfStrip(pattern.strip);
     if (note < 0)
-        return;  // no note plays this strip: the current pattern keeps playing
-    players[pattern.strip]->setPattern(note, pattern.stepCount, pattern.steps);
+        return false;  // no note plays this strip: the current pattern keeps playing
+    StepPattern& kept = stepPatterns[pattern.strip];
+    kept.strip = pattern.strip;
+    kept.stepCount = std::clamp(pattern.stepCount, 0, PatternPlayer::kMaxSteps);
+    for (int32_t j = 0; j < PatternPlayer::kMaxSteps; ++j)
+        kept.steps[j] = j < kept.stepCount && pattern.steps[j] != 0 ? 1 : 0;
+    players[pattern.strip]->setPattern(note, kept.stepCount, kept.steps);
+    return true;
+}
+
+StepPattern SkinthunderSynth::stepPattern(int32_t strip) const {
+    if (strip < 0 || strip >= kStripCount)
+        return StepPattern{strip, 0, {}};
+    return stepPatterns[strip];
 }
 
 Sample* SkinthunderSynth::stripSample(int32_t strip) const {

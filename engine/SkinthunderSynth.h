@@ -91,6 +91,8 @@ struct TimerFlags {
     std::atomic<bool> sequencerStopped{false};
     std::atomic<bool> paramsRestored{false};
     std::atomic<bool> noteTableRestored{false};
+    // A restored state brought the strips' step patterns (`stepPattern`).
+    std::atomic<bool> stepPatternsRestored{false};
 };
 
 // Whether a main-thread reader waits for the strip lock or gives up while another thread
@@ -117,6 +119,10 @@ public:
     // Stores a parameter value and acts on it. False for an id outside 0..1183, a value
     // that is not finite, or a value equal to the stored one.
     bool applyParameter(int32_t id, double value);
+    // Main thread: a value set outside the audio block (the editor's edit of a parameter the
+    // host may not pass on to the audio thread). Stored at once, its side effects done as a
+    // restored state's are (see the contract above); false as for applyParameter.
+    bool applyParameterOnMainThread(int32_t id, double value);
     double parameter(int32_t id) const { return params[id]; }
     void setTransport(const TransportState& context);
     const TransportState& transport() const { return transportState; }
@@ -165,7 +171,13 @@ public:
     void startSequencer(double hostBeats);
     void stopSequencer();
     void processPatterns(int32_t count);
-    void setStepPattern(const StepPattern& pattern);
+    // Main thread: the strip's sequencer takes the pattern for the lowest note that plays the
+    // strip, and the engine keeps it as the strip's pattern (saved with the state). False, and
+    // nothing changes, for a strip outside 0..15 or one that no note plays.
+    bool setStepPattern(const StepPattern& pattern);
+    // Main thread: the pattern the strip's sequencer last took (its strip, its step count
+    // clamped to 0..128, its steps as 0 or 1 and 0 beyond the count); 16 empty steps at first.
+    StepPattern stepPattern(int32_t strip) const;
     const PatternPlayer& patternPlayer(int32_t strip) const { return *players[strip]; }
 
     // ---- display snapshots ------------------------------------------------------------
@@ -317,6 +329,9 @@ private:
 
     // State helpers.
     void applyStoredParameters(const double* values, int32_t count);
+    // Stores the values of ids first .. first + count - 1 on the main thread: with audio
+    // running, the side effects that belong to the audio thread wait for its next block.
+    void storeOnMainThread(int32_t first, const double* values, int32_t count);
 
     // ---- members ------------------------------------------------------------------------
     std::string preset = "Default";
@@ -412,6 +427,7 @@ private:
     double sequencerTempo = 120.0;
     bool wasPlaying = false;
     std::array<std::unique_ptr<PatternPlayer>, kStripCount> players;
+    std::array<StepPattern, kStripCount> stepPatterns{};  // main thread only
 
     // Whether audio runs, and a restored state's side effects waiting for its next block.
     std::atomic<bool> processing{false};

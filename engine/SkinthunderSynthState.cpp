@@ -18,8 +18,13 @@ namespace skinthunder {
 
 namespace {
 
-constexpr int64_t kChunkVersion = 7;
+// Version 6 ends with the left colour, 7 adds the note table, 8 the strips' step patterns
+// after it: per strip an int32 step count (0..128) and 128 bytes of steps (1 on, 0 off).
+// Readers of an older version ignore the bytes after the fields they know, so they still
+// take a newer chunk, without its patterns.
+constexpr int64_t kChunkVersion = 8;
 constexpr int64_t kOldestReadableVersion = 6;
+constexpr int64_t kFirstVersionWithPatterns = 8;
 
 // One strip's audio inside a chunk, pointing into the chunk's bytes.
 struct StripAudio {
@@ -43,6 +48,8 @@ struct ParsedChunk {
     std::string leftColor;
     bool hasNoteTable = false;
     std::array<int32_t, SkinthunderSynth::kNoteCount> noteTable{};
+    bool hasStepPatterns = false;
+    std::array<StepPattern, SkinthunderSynth::kStripCount> stepPatterns{};
 };
 
 // False for a chunk that is short, truncated or invalid anywhere; nothing is read
@@ -112,6 +119,16 @@ bool parseChunk(const uint8_t* bytes, int32_t size, ParsedChunk& out) {
                 entry = -1;
         }
         out.hasNoteTable = true;
+    }
+    if (out.version >= kFirstVersionWithPatterns) {
+        for (int32_t s = 0; s < SkinthunderSynth::kStripCount; ++s) {
+            StepPattern& pattern = out.stepPatterns[s];
+            pattern.strip = s;
+            if (!reader.getInt32(pattern.stepCount) || pattern.stepCount < 0 ||
+                pattern.stepCount > PatternPlayer::kMaxSteps || !reader.getBytes(pattern.steps, sizeof pattern.steps))
+                return false;
+        }
+        out.hasStepPatterns = true;
     }
     return reader.ok();
 }
@@ -194,6 +211,10 @@ std::vector<uint8_t> SkinthunderSynth::getStateChunk() {
     writer.putText(leftPanelColor);
     for (const auto& entry : noteTable)
         writer.putInt32(entry.load(std::memory_order_relaxed));
+    for (const StepPattern& pattern : stepPatterns) {
+        writer.putInt32(pattern.stepCount);
+        writer.putBytes(pattern.steps, sizeof pattern.steps);
+    }
     return writer.take();
 }
 
@@ -267,6 +288,12 @@ bool SkinthunderSynth::setStateChunk(const uint8_t* bytes, int32_t size) {
                 noteTable[note].store(chunk.noteTable[note], std::memory_order_relaxed);
             flags.noteTableRestored = true;
         }
+        // The patterns after the note table, so that each plays the strip's note of this state.
+        if (chunk.hasStepPatterns) {
+            for (const StepPattern& pattern : chunk.stepPatterns)
+                setStepPattern(pattern);
+            flags.stepPatternsRestored = true;
+        }
     }
     for (int32_t s = 0; s < kStripCount; ++s)
         if (listFolder[s])
@@ -279,29 +306,7 @@ bool SkinthunderSynth::setStateChunk(const uint8_t* bytes, int32_t size) {
 }
 
 void SkinthunderSynth::applyStoredParameters(const double* values, int32_t count) {
-    count = std::clamp(count, 0, static_cast<int32_t>(param::kCount));
-    if (!processing.load(std::memory_order_acquire)) {
-        // No audio runs: what an earlier state handed to a block that never came is done
-        // first, so this state's changes start from it.
-        takeHandedOverParameters();
-        for (int32_t id = 0; id < count; ++id)
-            applyParameter(id, values[id]);
-    } else {
-        // Audio runs: every value is stored now; the audio thread does the side effects
-        // that are its own at its next block.
-        ParameterHandover::Writer writer(handover);
-        for (int32_t id = 0; id < count; ++id) {
-            const double previous = params[id];
-            const double value = values[id];
-            if (!std::isfinite(value) || value == previous)
-                continue;
-            params.set(id, value);
-            if (actsOnAudioThread(id))
-                writer.mark(id, previous);
-            else
-                actOnParameter(id, value);
-        }
-    }
+    storeOnMainThread(0, values, std::clamp(count, 0, static_cast<int32_t>(param::kCount)));
     // Whoever restored the state learns that every parameter may have moved, so the
     // controller and the host can be brought in line.
     flags.paramsRestored = true;

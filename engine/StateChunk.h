@@ -17,13 +17,13 @@ public:
     void putDouble(double value);
     void putFloats(const float* values, int32_t count);
     void putText(const std::string& text);
+    void putBytes(const void* data, size_t size);
     // Room for this many bytes in all, so that a chunk of known size is written without
     // growing (and copying) its buffer again and again.
     void reserve(size_t size) { bytes.reserve(size); }
     std::vector<uint8_t> take() { return std::move(bytes); }
 
 private:
-    void putBytes(const void* data, size_t size);
     std::vector<uint8_t> bytes;
 };
 
@@ -39,6 +39,7 @@ public:
     // Points at count floats in place (the chunk need not be aligned: copy them out).
     bool getFloats(int32_t count, const uint8_t*& values);
     bool getText(std::string& text);
+    bool getBytes(void* out, size_t count) { return take(out, count); }
     bool ok() const { return good; }
     size_t remaining() const { return size - position; }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin/core/DisplayMessages.h"
+#include "plugin/core/ParameterTable.h"
 
 namespace skinthunder {
 
@@ -14,12 +15,7 @@ CommandHandler::CommandHandler(SkinthunderSynth& synth, MomentaryPresses& moment
       presses(momentary),
       replies(sink),
       dialect(kind),
-      peakRequest(std::make_unique<SampleDisplayBlock>()) {
-    for (int32_t strip = 0; strip < kStripCount; ++strip) {
-        stepPatterns[static_cast<size_t>(strip)].strip = strip;
-        stepPatterns[static_cast<size_t>(strip)].stepCount = 16;
-    }
-}
+      peakRequest(std::make_unique<SampleDisplayBlock>()) {}
 
 void CommandHandler::setPresetFileReader(std::function<bool(const std::string&)> reader) {
     presetFileReader = std::move(reader);
@@ -130,8 +126,20 @@ CommandHandler::Answer CommandHandler::handleBinary(const IncomingMessage& messa
         if (!payload.readExact(pattern) || !isStrip(pattern.strip) || pattern.stepCount < 1 ||
             pattern.stepCount > PatternPlayer::kMaxSteps)
             return Answer::Refused;
+        // A strip that no note plays keeps its pattern; the answer is the same.
         engine.setStepPattern(pattern);
-        stepPatterns[static_cast<size_t>(pattern.strip)] = pattern;
+        return Answer::Ok;
+    }
+    if (has(command::kParameterEdit)) {
+        ParameterEditRecord edit{};
+        if (!payload.readExact(edit) || !(edit.value >= 0.0 && edit.value <= 1.0))
+            return Answer::Refused;
+        // Only the parameters a host may leave out of its own edits come this way; the others
+        // reach the engine through the host alone, so its automation stays in charge of them.
+        const ParameterEntry* entry = ParameterTable::get().find(edit.id);
+        if (!entry || (entry->flags & paramflags::kAutomatable))
+            return Answer::Refused;
+        engine.applyParameterOnMainThread(edit.id, edit.value);
         return Answer::Ok;
     }
     return Answer::Unhandled;
@@ -196,7 +204,7 @@ CommandHandler::Answer CommandHandler::handleInt(const IncomingMessage& message)
         for (int32_t strip = 0; strip < kStripCount; ++strip)
             engine.setStripName(std::to_string(strip + 1), strip);
     if (has(command::kGetStepPatterns)) {
-        replies.sendBinary(command::kSetStepPatterns, stepPatterns.data(), payload::kStepPatternsSize);
+        sendStepPatterns(engine, replies);
         handedOver();
     }
     if (has(command::kSaveCurrentPresetIndex))

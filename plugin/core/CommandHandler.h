@@ -19,7 +19,6 @@
 // Main thread only. The pads' and momentary parameters' presses are the one thing the
 // audio thread takes from here (plugin/MomentaryPresses.h).
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,9 +63,6 @@ private:
     int32_t currentPresetIndex = 0;
     std::function<bool(const std::string&)> presetFileReader;
     std::unique_ptr<SampleDisplayBlock> peakRequest;  // scratch for the peak requests
-    // The patterns the strips' sequencers were last given ("updatenotes"), for an editor that
-    // opens later ("getstepnotes"): the engine keeps them only as the notes it plays.
-    std::array<StepPattern, kStripCount> stepPatterns{};
 };
 
 }  // namespace skinthunder

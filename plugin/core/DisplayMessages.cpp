@@ -1,5 +1,6 @@
 #include "plugin/core/DisplayMessages.h"
 
+#include <array>
 #include <string>
 
 namespace skinthunder {
@@ -24,6 +25,13 @@ bool sendSampleDisplay(SkinthunderSynth& engine, MessageSink& sink, const char* 
         return false;
     sink.sendBinary(command, &engine.sampleDisplayBlock(), payload::kSampleDisplayBlockSize);
     return true;
+}
+
+void sendStepPatterns(const SkinthunderSynth& engine, MessageSink& sink) {
+    std::array<StepPattern, kStripCount> patterns;
+    for (int32_t strip = 0; strip < kStripCount; ++strip)
+        patterns[static_cast<size_t>(strip)] = engine.stepPattern(strip);
+    sink.sendBinary(command::kSetStepPatterns, patterns.data(), payload::kStepPatternsSize);
 }
 
 }  // namespace skinthunder

@@ -15,5 +15,7 @@ bool sendSampleInfo(SkinthunderSynth& engine, MessageSink& sink, LockPolicy poli
 bool sendDisplayRecord(SkinthunderSynth& engine, MessageSink& sink, LockPolicy policy);
 // "setsampledata" or "updateSampleDisplay": the selected strip's waveform block.
 bool sendSampleDisplay(SkinthunderSynth& engine, MessageSink& sink, const char* command, LockPolicy policy);
+// "setstepnotes": the 16 strips' step patterns, strip 0 first (main-thread data: no lock).
+void sendStepPatterns(const SkinthunderSynth& engine, MessageSink& sink);
 
 }  // namespace skinthunder

@@ -63,6 +63,9 @@ inline constexpr char kSetPresetNameFromPath[] = "setpresetnamefrompath";
 inline constexpr char kChangePresetName[] = "changepresetname";
 inline constexpr char kAssignNote[] = "assignatormidi";
 inline constexpr char kUpdateNotes[] = "updatenotes";
+// A value the editor set for a parameter hosts cannot automate, sent beside the host's edit:
+// hosts may drop edits of parameters they do not list (`ParameterEditRecord`).
+inline constexpr char kParameterEdit[] = "paramedit";
 
 // Editor and controls to the processor, int.
 inline constexpr char kPlaySound[] = "PlaySound";
@@ -153,6 +156,15 @@ struct RandomFlagRecord {
     int32_t on;
 };
 static_assert(sizeof(RandomFlagRecord) == 8, "RandomFlagRecord layout");
+
+// "paramedit": a parameter id that cannot be automated (0..1183) and its value (0..1).
+struct ParameterEditRecord {
+    int32_t id;
+    int32_t reserved;  // 0
+    double value;
+};
+static_assert(sizeof(ParameterEditRecord) == 16, "ParameterEditRecord layout");
+static_assert(offsetof(ParameterEditRecord, value) == 8, "ParameterEditRecord layout");
 
 // "ScopeData": one strip's scope samples since the last tick; bytes after the valid
 // ones are zero.

@@ -30,6 +30,8 @@ void TimerReports::tick() {
             parameterArray[static_cast<size_t>(id)] = engine.parameter(id);
         sink.sendBinary(command::kSyncParam, parameterArray.data(), payload::kParameterArraySize);
     }
+    if (flags.stepPatternsRestored.exchange(false))
+        sendStepPatterns(engine, sink);
     if (flags.displayDirty.exchange(false)) {
         if (!sendSampleInfo(engine, sink, LockPolicy::SkipIfBusy) ||
             !sendDisplayRecord(engine, sink, LockPolicy::SkipIfBusy))

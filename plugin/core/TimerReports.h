@@ -1,11 +1,12 @@
 #pragma once
 
 // One tick of the plug-in's reports to the editor side: the engine's pending main-thread
-// work, then the flagged messages (note events, restored parameters, display record, waveform
-// block, sequencer stop, host play state), then the every-tick ones (master and strip
-// scopes, master meter, play head, and the sequencer play bar while the host plays). The
-// VST3 processor runs it from its 10 ms timer into its peer connection; the native VST2
-// effect from its editor's idle call straight into the editor (`EditorReports`).
+// work, then the flagged messages (note events, restored parameters and step patterns,
+// display record, waveform block, sequencer stop, host play state), then the every-tick ones
+// (master and strip scopes, master meter, play head, and the sequencer play bar while the
+// host plays). The VST3 processor runs it from its 10 ms timer into its peer connection;
+// the native VST2 effect from its editor's idle call straight into the editor
+// (`EditorReports`).
 //
 // The tick never waits for a strip task: the display snapshots are taken only when the
 // strip lock is free at once, and a flag whose snapshot could not be taken stays raised for

@@ -2,6 +2,7 @@
 
 #include "plugin/core/MessageProtocol.h"
 #include "plugin/core/MomentaryPresses.h"
+#include "plugin/core/ParameterTable.h"
 #include "plugin/vst3/SkinthunderController.h"
 #include "plugin/vst3/Vst3Messages.h"
 
@@ -41,6 +42,13 @@ bool ControllerEditorLink::performEdit(int32_t id, double value) {
         sendIntMessage(command::kPressMomentary, id);
     // The host gets the value the parameter took (clamped to 0..1), never a stray one.
     controller->performEdit(tag, taken);
+    // Hosts may drop the edits of parameters they cannot automate (some list only those they
+    // can, others skip hidden ones), so the processor hears of these from the editor too.
+    const ParameterEntry* entry = ParameterTable::get().find(id);
+    if (entry && !(entry->flags & paramflags::kAutomatable)) {
+        const ParameterEditRecord edit{id, 0, taken};
+        sendBinaryMessage(command::kParameterEdit, &edit, sizeof edit);
+    }
     return true;
 }
 

@@ -31,8 +31,15 @@ struct StripAudio {
     std::vector<float> data;  // channel 0, then channel 1
 };
 
+// A strip's step pattern as the chunk stores it: the step count and 128 steps.
+struct PatternModel {
+    int32_t stepCount = 16;
+    uint8_t steps[128] = {};
+};
+constexpr size_t kPatternBytes = 16 * (4 + 128);
+
 struct ChunkModel {
-    int64_t version = 7;
+    int64_t version = 8;
     std::vector<double> params;
     StripAudio audio[16];
     std::string preset;
@@ -44,7 +51,9 @@ struct ChunkModel {
     std::string left;
     bool hasTable = true;
     int32_t table[128] = {};
-    std::vector<uint8_t> trailer;  // bytes after the note table
+    bool hasPatterns = true;  // version 8 on
+    PatternModel patterns[16];
+    std::vector<uint8_t> trailer;  // bytes after the last field
 };
 
 class Bytes {
@@ -91,6 +100,11 @@ std::vector<uint8_t> serialize(const ChunkModel& m) {
     if (m.hasTable)
         for (int32_t e : m.table)
             b.put<int32_t>(e);
+    if (m.hasPatterns)
+        for (const PatternModel& p : m.patterns) {
+            b.put<int32_t>(p.stepCount);
+            b.out.insert(b.out.end(), p.steps, p.steps + 128);
+        }
     b.out.insert(b.out.end(), m.trailer.begin(), m.trailer.end());
     return b.out;
 }
@@ -161,6 +175,13 @@ std::optional<ChunkModel> parse(const std::vector<uint8_t>& bytes) {
     if (m.hasTable)
         for (auto& e : m.table)
             e = r.get<int32_t>();
+    m.hasPatterns = m.version > 7;
+    if (m.hasPatterns)
+        for (PatternModel& p : m.patterns) {
+            p.stepCount = r.get<int32_t>();
+            for (uint8_t& step : p.steps)
+                step = r.get<uint8_t>();
+        }
     if (r.failed || r.at != bytes.size())
         return std::nullopt;
     return m;
@@ -259,7 +280,7 @@ TEST_F(StateChunk, FreshEngineChunkLayout) {
     const std::vector<uint8_t> bytes = engine->getStateChunk();
     const auto m = parse(bytes);
     ASSERT_TRUE(m.has_value());
-    EXPECT_EQ(m->version, 7);
+    EXPECT_EQ(m->version, 8);
     ASSERT_EQ(m->params.size(), 1184u);
     for (int id = 0; id < 1184; ++id)
         EXPECT_EQ(m->params[id], id == param::kRandomKit ? 0.0 : engine->parameter(id)) << id;
@@ -288,6 +309,10 @@ TEST_F(StateChunk, FreshEngineChunkLayout) {
     EXPECT_EQ(m->left, "");
     for (int n = 0; n < 128; ++n)
         EXPECT_EQ(m->table[n], n >= 36 && n <= 51 ? n - 36 : -1) << n;
+    for (int s = 0; s < 16; ++s) {
+        EXPECT_EQ(m->patterns[s].stepCount, 16) << "every strip starts with 16 empty steps";
+        EXPECT_EQ(std::count(m->patterns[s].steps, m->patterns[s].steps + 128, 0), 128) << s;
+    }
 }
 
 TEST_F(StateChunk, WriterStoresStereoAudioChannelAfterChannelAndTheStripTexts) {
@@ -386,6 +411,7 @@ TEST_F(StateChunk, Version6KeepsTheNoteTableAndLaterVersionsMayCarryMore) {
     ChunkModel old = *m;
     old.version = 6;
     old.hasTable = false;
+    old.hasPatterns = false;
     std::vector<uint8_t> bytes = serialize(old);
     target.flags.noteTableRestored = false;
     ASSERT_TRUE(target.setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
@@ -398,7 +424,7 @@ TEST_F(StateChunk, Version6KeepsTheNoteTableAndLaterVersionsMayCarryMore) {
     EXPECT_EQ(target.parameter(param::kVolume + 1), 0.3);
     EXPECT_EQ(target.stripSample(2)->channels, 2);
 
-    // Version 9 with bytes after the note table: the table is read, the rest ignored.
+    // Version 9 with bytes after the step patterns: the table is read, the rest ignored.
     ChunkModel newer = *m;
     newer.version = 9;
     newer.table[100] = 4;
@@ -518,7 +544,7 @@ TEST_F(StateChunk, InvalidChunksAreRefusedWithoutAnyChange) {
         {"text length beyond the chunk",
          [&] {
              std::vector<uint8_t> b = serialize(*good);
-             const size_t field = b.size() - 512 - good->left.size() - 4;  // the left colour's length
+             const size_t field = b.size() - kPatternBytes - 512 - good->left.size() - 4;  // the left colour's length
              const int32_t huge = 0x10000;
              std::memcpy(&b[field], &huge, 4);
              return b;
@@ -526,13 +552,17 @@ TEST_F(StateChunk, InvalidChunksAreRefusedWithoutAnyChange) {
         {"negative text length",
          [&] {
              std::vector<uint8_t> b = serialize(*good);
-             const size_t field = b.size() - 512 - good->left.size() - 4;
+             const size_t field = b.size() - kPatternBytes - 512 - good->left.size() - 4;
              const int32_t negative = -9;
              std::memcpy(&b[field], &negative, 4);
              return b;
          }},
-        {"no note table", cut(512)},
-        {"last table entry short", cut(1)},
+        {"no note table", cut(kPatternBytes + 512)},
+        {"last table entry short", cut(kPatternBytes + 1)},
+        {"no step patterns", cut(kPatternBytes)},
+        {"last step short", cut(1)},
+        {"129 steps", with([](ChunkModel& m) { m.patterns[3].stepCount = 129; })},
+        {"negative step count", with([](ChunkModel& m) { m.patterns[15].stepCount = -1; })},
         {"header only",
          [] {
              Bytes b;

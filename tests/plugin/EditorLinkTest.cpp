@@ -149,7 +149,7 @@ TEST(EditorLinkTest, CommandsReachTheProcessorAndTheirRepliesArriveBeforeTheSend
     int64_t count = 0;
     std::memcpy(&version, editor.componentState.data(), 8);
     std::memcpy(&count, editor.componentState.data() + 8, 8);
-    EXPECT_EQ(version, 7);
+    EXPECT_EQ(version, 8);
     EXPECT_EQ(count, 1184);
 
     EXPECT_FALSE(link.sendIntMessage(command::kGetMidiAssign, 1));

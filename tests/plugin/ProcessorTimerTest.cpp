@@ -148,16 +148,23 @@ TEST(ProcessorTimerTest, FlaggedMessagesComeInTheirOrderAndOnlyOnce) {
 
     host.spy.clear();
     host.tick();
-    // The restored parameters come before the display record, so the editor shows the record
-    // with the parameters it was made from (the selected strip, the pages).
-    std::vector<std::string> expected = {
-        command::kMidiNote,          command::kSyncParam,           command::kSetSampleInfoData,
-        command::kUpdateDisplay,     command::kSetSampleInfoData,   command::kUpdateSampleDisplay,
-        command::kStopSeqPlayBar,    command::kHostPlaying,         command::kAudioData};
+    // The restored parameters and step patterns come before the display record, so the editor
+    // shows the record with the parameters it was made from (the selected strip, the pages).
+    std::vector<std::string> expected = {command::kMidiNote,
+                                         command::kSyncParam,
+                                         command::kSetStepPatterns,
+                                         command::kSetSampleInfoData,
+                                         command::kUpdateDisplay,
+                                         command::kSetSampleInfoData,
+                                         command::kUpdateSampleDisplay,
+                                         command::kStopSeqPlayBar,
+                                         command::kHostPlaying,
+                                         command::kAudioData};
     expected.insert(expected.end(), 16, command::kScopeData);
     expected.insert(expected.end(), {command::kMasterVuMeter, command::kPlayHead, command::kUpdateSeqPlayBar});
     EXPECT_EQ(host.spy.commands(), expected);
     EXPECT_EQ(host.spy.last(command::kHostPlaying)->intValue, 1);
+    EXPECT_EQ(host.spy.last(command::kSetStepPatterns)->bytes.size(), 16u * 136u);
     EXPECT_EQ(host.spy.last(command::kUpdateSampleDisplay)->bytes.size(), 131136u);
     EXPECT_EQ(host.spy.last(command::kUpdateDisplay)->bytes.size(), 1128u);
     EXPECT_EQ(host.spy.last(command::kSetSampleInfoData)->bytes.back(), 0);
