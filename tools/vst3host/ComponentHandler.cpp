@@ -2,6 +2,8 @@
 
 #include "tools/vst3host/FUnknownHelpers.h"
 
+#include <algorithm>
+
 namespace skinthunder::vst3host {
 
 using namespace Steinberg;
@@ -21,6 +23,11 @@ tresult PLUGIN_API ComponentHandler::beginEdit (Vst::ParamID id)
 tresult PLUGIN_API ComponentHandler::performEdit (Vst::ParamID id, Vst::ParamValue value)
 {
 	editLog.push_back ({Edit::Kind::Perform, id, value});
+	if (std::find (dropped.begin (), dropped.end (), id) != dropped.end ())
+	{
+		++droppedCount;
+		return kResultOk;
+	}
 	if (performSink)
 		performSink (id, value);
 	return kResultOk;

@@ -90,6 +90,20 @@ void PluginInstance::routeEdits (ComponentHandler::PerformSink sink)
 	});
 }
 
+void PluginInstance::dropUnautomatableEdits ()
+{
+	std::vector<Vst::ParamID> ids;
+	const int32 count = controllerPtr ? controllerPtr->getParameterCount () : 0;
+	for (int32 i = 0; i < count; ++i)
+	{
+		Vst::ParameterInfo info {};
+		if (controllerPtr->getParameterInfo (i, info) == kResultOk &&
+		    !(info.flags & Vst::ParameterInfo::kCanAutomate))
+			ids.push_back (info.id);
+	}
+	handler.dropEditsOf (std::move (ids));
+}
+
 std::unique_ptr<PluginInstance> PluginInstance::create (Module& module, HostContext& context, const char* cid,
                                                         std::string& error)
 {

@@ -73,6 +73,9 @@ public:
 	/** Where the controller's performed edits go: into the next block's parameter changes on the
 	 *  calling thread (a null sink, the default), or to `sink` (an audio thread's queue). */
 	void routeEdits (ComponentHandler::PerformSink sink);
+	/** Plays a host that lists only the parameters that can be automated and drops the
+	 *  controller's edits of every other one, as some Linux hosts do. */
+	void dropUnautomatableEdits ();
 	bool isSingleComponent () const { return singleComponent; }
 
 	//--- Processing

@@ -54,6 +54,7 @@ struct Arguments
 	bool editor = false;
 	bool live = false;
 	bool audio = true;
+	bool dropUnautomatableEdits = false;
 	EditorWindow::Options editorOptions;
 	std::vector<EditorAction> editorActions;
 };
@@ -142,6 +143,10 @@ bool parseArguments (int argc, char** argv, Arguments& args, std::string& error)
 		else if (arg == "--no-frame-runloop")
 		{
 			args.editorOptions.offerRunLoop = false;
+		}
+		else if (arg == "--drop-unautomatable-edits")
+		{
+			args.dropUnautomatableEdits = true;
 		}
 		else if (arg == "--display")
 		{
@@ -265,6 +270,8 @@ int main (int argc, char** argv)
 		auto instance = PluginInstance::create (*module, context, audioClass->cid.data (), error);
 		if (!instance)
 			return fail (error);
+		if (args.dropUnautomatableEdits)
+			instance->dropUnautomatableEdits ();
 		ProcessConfig config;
 		config.sampleRate = args.rate;
 		config.maxBlockSize = args.block;

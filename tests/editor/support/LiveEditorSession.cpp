@@ -32,6 +32,8 @@ LiveEditorSession::LiveEditorSession(const Options& options)
     instance_ = PluginInstance::create(*module_, context_, audioClass->cid.data(), error_);
     if (!instance_)
         return;
+    if (options.dropUnautomatableEdits)
+        instance_->dropUnautomatableEdits();
     ProcessConfig config;
     config.sampleRate = options.sampleRate;
     config.maxBlockSize = options.blockSize;

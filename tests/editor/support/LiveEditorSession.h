@@ -34,6 +34,8 @@ public:
         // Sees every block the audio thread processed (vst3host::LiveAudio::BlockObserver).
         vst3host::LiveAudio::BlockObserver blockObserver;
         bool openEditor = true;
+        // The host drops the editor's edits of parameters that cannot be automated.
+        bool dropUnautomatableEdits = false;
         // Real time after opening for the first reports to arrive and the window to settle.
         double settleMs = 1500;
     };

@@ -94,12 +94,13 @@ public:
     Log log;
     Steinberg::Vst::IConnectionPoint* forward = nullptr;
 
-    // The log without what the window sends after each display record of the processor: the
-    // colour texts sent back and the waveform's requests for peaks (they follow the processor's
-    // timer, not the gesture).
+    // The log without what the window sends after each display record of the processor (the
+    // colour texts sent back and the waveform's requests for peaks: they follow the processor's
+    // timer, not the gesture) and without the copies of the edits of parameters hosts cannot
+    // automate (a click on a strip selects it; the host gets the edit, the processor its copy).
     Log gestures() const {
         static const std::string followers[] = {"binary changestripcolor", "binary changeleftcolor",
-                                                "binary processpeak", "binary processpeak2"};
+                                                "binary processpeak", "binary processpeak2", "binary paramedit"};
         Log out;
         for (const Sent& sent : log)
             if (std::find(std::begin(followers), std::end(followers), sent.text) == std::end(followers))
@@ -113,7 +114,8 @@ public:
             command::kChangeStripName,       command::kChangeStripColor, command::kChangeLeftColor,
             command::kSetIsRandom,           command::kSamplePreview,    command::kLoadPreset,
             command::kSetPresetNameFromPath, command::kChangePresetName, command::kAssignNote,
-            command::kUpdateNotes,           command::kProcessPeak,      command::kProcessPeak2};
+            command::kUpdateNotes,           command::kProcessPeak,      command::kProcessPeak2,
+            command::kParameterEdit};
         static const char* const ints[] = {command::kPlaySound,
                                            command::kStopSound,
                                            command::kPressMomentary,
@@ -468,7 +470,10 @@ TEST_F(EditorGesturesTest, MidiLearnEndsWithTheFirstNoteThroughTheProcessor) {
 // it away and sends nothing.
 TEST_F(EditorGesturesTest, ARightClickOpensTheStripMenu) {
     const auto where = inStrip(6, 27, 20);
+    // The right click selects the strip too; the window is compared with strip 7 selected.
+    click(where);
     const Screenshot before = shot("editor-before-strip-menu.png");
+    recorder.log.clear();
     click(where, 3);
     const Screenshot open = shot("editor-strip-menu.png");
     // The menu covers 15 rows (13 entries of 18 pixels and two separators) right and below the
