@@ -47,34 +47,59 @@ inline void renderAtOddBlockSizes(vst2host::Plugin& plugin, const std::vector<vs
     }
 }
 
-// A host that announces blocks of 131072 frames, twice the largest block the engine is made
-// for, and hands blocks of that size: notes of the kit at frame 1000 and at frame 70000 (past
-// the first 65536 frames of the host's block) sound from their frames, and every output holds
-// exactly the samples a host of 512-frame blocks gets. `large` and `small` are fresh instances.
-inline void expectHugeHostBlocksToSoundAsSmallOnes(vst2host::Plugin& large, vst2host::Plugin& small) {
-    constexpr VstInt32 kHugeBlock = 131072;
-    const std::vector<vst2host::TimedMidi> notes{{1000, {0x90, 36, 127}}, {70000, {0x90, 37, 127}}};
+// A host that announces blocks of `announced` frames and hands blocks of `block` frames, more
+// than the engine's largest block (65536) or than it announced: the plug-in renders each in
+// pieces of a size the engine takes, the last piece whatever is left. The kick hits at frame
+// 1000 and again at `lateHit`, in the last piece.
+struct HugeHostBlocks {
+    const char* what;
+    VstInt32 announced;
+    VstInt32 block;
+    std::int64_t lateHit;
+};
+
+inline const HugeHostBlocks kHugeHostBlocks[] = {
+    {"pieces of 65536 and 65536", 131072, 131072, 70000},
+    {"pieces of 65536 and a short last one of 34464", 131072, 100000, 90000},
+    {"longer than announced: 24 pieces of 4096 and a short last one of 1696", 4096, 100000, 99000},
+};
+
+// One host block of `blocks` and part of the next: both kick hits sound from their frames (the
+// late one as far after its frame as the early one, which has ended long before), and every
+// output holds exactly the samples a host of 512-frame blocks gets. `large` and `small` are
+// fresh instances.
+inline void expectHugeHostBlocksToSoundAsSmallOnes(const HugeHostBlocks& blocks, vst2host::Plugin& large,
+                                                   vst2host::Plugin& small) {
+    const std::vector<vst2host::TimedMidi> notes{{1000, {0x90, 36, 127}}, {blocks.lateHit, {0x90, 36, 127}}};
     vst2host::RenderOptions options;
-    options.frames = kHugeBlock + 4410;  // one whole host block and part of the next
+    options.frames = blocks.block + 4410;
     std::string error;
     vst2host::RenderResult huge, plain;
-    options.blockSizes = {kHugeBlock};
+    options.blockSizes = {blocks.block};
+    options.announcedBlockSize = blocks.announced;
     ASSERT_TRUE(vst2host::render(large, notes, options, huge, error)) << error;
     options.blockSizes = {512};
     ASSERT_TRUE(vst2host::render(small, notes, options, plain, error)) << error;
 
     ASSERT_EQ(huge.channels.size(), plain.channels.size());
     const std::vector<float>& left = huge.channels[0];
-    const auto loudest = [&](int64_t from, int64_t to) {
+    const auto firstSoundFrom = [&](std::int64_t from) {
+        const auto found = std::find_if(left.begin() + from, left.end(), [](float x) { return x != 0.0f; });
+        return found == left.end() ? std::int64_t{-1} : static_cast<std::int64_t>(found - left.begin());
+    };
+    const auto loudest = [&](std::int64_t from, std::int64_t to) {
         float peak = 0.0f;
-        for (int64_t k = from; k < to; ++k)
+        for (std::int64_t k = from; k < to; ++k)
             peak = std::max(peak, std::fabs(left[static_cast<size_t>(k)]));
         return peak;
     };
-    EXPECT_EQ(loudest(0, 1000), 0.0f) << "nothing before the first note";
-    EXPECT_GT(loudest(1000, 1010), 0.01f) << "the first note sounds from its frame";
-    EXPECT_EQ(loudest(60000, 70000), 0.0f) << "the first note has ended";
-    EXPECT_GT(loudest(70000, 70010), 0.01f) << "the second note sounds from its frame, in the second piece";
+    const std::int64_t early = firstSoundFrom(0);
+    EXPECT_GE(early, 1000) << "nothing before the first hit";
+    EXPECT_LT(early, 1010) << "the first hit sounds from its frame";
+    EXPECT_EQ(firstSoundFrom(60000), blocks.lateHit + (early - 1000))
+        << "the first hit has ended; the late one sounds at its frame, in the last piece";
+    EXPECT_GT(loudest(1000, 1010), 0.01f);
+    EXPECT_GT(loudest(blocks.lateHit, blocks.lateHit + 10), 0.01f);
     for (size_t c = 0; c < huge.channels.size(); ++c)
         EXPECT_EQ(huge.channels[c], plain.channels[c]) << "output " << c + 1;
 }

@@ -148,10 +148,13 @@ TEST(NksAudioTest, NotesStartAtTheirFramesWhateverTheBlocksAndInsideLongHostBloc
 
 // A host's blocks larger than the engine takes are rendered in pieces of a size it takes.
 TEST(NksAudioTest, HugeHostBlocksSoundAsSmallOnes) {
-    Loaded large;
-    Loaded small;
-    ASSERT_TRUE(large.ok() && small.ok()) << large.error << small.error;
-    test::expectHugeHostBlocksToSoundAsSmallOnes(*large.plugin, *small.plugin);
+    for (const test::HugeHostBlocks& blocks : test::kHugeHostBlocks) {
+        SCOPED_TRACE(blocks.what);
+        Loaded large;
+        Loaded small;
+        ASSERT_TRUE(large.ok() && small.ok()) << large.error << small.error;
+        test::expectHugeHostBlocksToSoundAsSmallOnes(blocks, *large.plugin, *small.plugin);
+    }
 }
 
 #if defined(SKINTHUNDER_VST3_BINARY)

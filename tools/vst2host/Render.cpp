@@ -15,8 +15,8 @@ bool render(Plugin& plugin, const std::vector<TimedMidi>& events, const RenderOp
         return error = "no block size above 0", false;
     if (std::any_of(options.blockSizes.begin(), options.blockSizes.end(), [](VstInt32 n) { return n < 0; }))
         return error = "negative block size", false;
-    if (!(options.sampleRate > 0.0) || options.frames < 0 || !(options.tempo > 0.0))
-        return error = "bad rate, length or tempo", false;
+    if (!(options.sampleRate > 0.0) || options.frames < 0 || !(options.tempo > 0.0) || options.announcedBlockSize < 0)
+        return error = "bad rate, length, tempo or announced block size", false;
     if (!std::is_sorted(events.begin(), events.end(),
                         [](const TimedMidi& a, const TimedMidi& b) { return a.frame < b.frame; }))
         return error = "events out of order", false;
@@ -24,6 +24,8 @@ bool render(Plugin& plugin, const std::vector<TimedMidi>& events, const RenderOp
     Host& host = plugin.host();
     host.audioThread = std::this_thread::get_id();
     plugin.prepare(options.sampleRate, *largest, std::max<size_t>(events.size(), 1));
+    if (options.announcedBlockSize > 0)
+        plugin.dispatch(effSetBlockSize, 0, options.announcedBlockSize);
     plugin.resume();
 
     result.channels.assign(static_cast<size_t>(plugin.outputCount()), std::vector<float>());

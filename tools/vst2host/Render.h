@@ -25,6 +25,9 @@ struct RenderOptions {
     int64_t frames = 44100;
     // Block sizes used in turn (at least one above 0); the largest is the prepared size.
     std::vector<VstInt32> blockSizes{512};
+    // The block size the host announces (effSetBlockSize); 0 announces the largest of
+    // blockSizes. A host that announces less then hands longer blocks than it announced.
+    VstInt32 announcedBlockSize = 0;
     double tempo = 120.0;
     bool playing = false;
 };

@@ -107,7 +107,7 @@ TEST(RepaintPlanTest, FarApartRectanglesPaintAsThemselvesNearlyFullBoxesAsTheBox
     }
 }
 
-TEST(RepaintPlanTest, TheIssuesScopesAndMetersNeverRepaintTheKnobsBetweenThem) {
+TEST(RepaintPlanTest, ScopesAndMetersRepaintWithoutTheKnobsBetweenThem) {
     // The 16 strip scopes along the mixer, the master scope and the two master meters: the box
     // around them is 852 x 376 and holds every knob of the window.
     const Rects dirty =

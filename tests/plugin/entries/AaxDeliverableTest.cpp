@@ -236,31 +236,78 @@ TEST(AaxDeliverableTest, EffectsPlayThroughTheProcessorAndKeepTheControllersValu
     EXPECT_EQ(aax.canUnloadNow(nullptr), ACF_OK);
 }
 
-// A host that prepares for 131072 frames, twice the largest block the processor takes, gets an
-// effect that plays: the block is rendered in pieces, and a note past the first 65536 frames
-// sounds from its frame on the main output.
+// Every output of the stereo variant over `frames` frames, rendered as a host does: prepared
+// for `prepared` frames, then host blocks of `block` frames (the last one what is left), note 36
+// at each frame of `notes`, handed with the block that holds it. The host's buffers hold 7.0
+// before each block, so a frame the effect leaves unwritten shows.
+std::vector<std::vector<float>> renderStereo(AaxModule& aax, int prepared, int block, int frames,
+                                             const std::vector<int>& notes) {
+    constexpr int kChannels = 32;
+    std::vector<std::vector<float>> buffers(kChannels, std::vector<float>(static_cast<size_t>(frames), 7.0f));
+    IAaxEffect* effect = aax.makeEffect(1);  // stereo
+    EXPECT_NE(effect, nullptr);
+    if (!effect)
+        return buffers;
+    EXPECT_EQ(effect->Prepare(44100.0, prepared), ACF_OK);
+    std::vector<float*> outputs(kChannels);
+    for (int offset = 0; offset < frames; offset += block) {
+        const int n = std::min(block, frames - offset);
+        for (int note : notes) {
+            if (note >= offset && note < offset + n) {
+                EXPECT_EQ(effect->AddMidi(note - offset, 0x90, 36, 127), ACF_OK);
+            }
+        }
+        for (int c = 0; c < kChannels; ++c)
+            outputs[static_cast<size_t>(c)] = buffers[static_cast<size_t>(c)].data() + offset;
+        EXPECT_EQ(effect->Render(outputs.data(), kChannels, n), ACF_OK);
+    }
+    effect->Release();
+    return buffers;
+}
+
+// The first frame from `from` on whose sample is not 0; -1 for silence.
+int firstSoundFrom(const std::vector<float>& channel, int from) {
+    const auto found = std::find_if(channel.begin() + from, channel.end(), [](float x) { return x != 0.0f; });
+    return found == channel.end() ? -1 : static_cast<int>(found - channel.begin());
+}
+
+// A host that prepares for more frames than the processor takes (65536) gets an effect that
+// renders each host block in pieces of the size the processor took, the last piece whatever is
+// left. Note 36 at frame 1000 and again late in the host's block, in the last piece: the late
+// hit sounds at its own frame (as far after it as the early hit after frame 1000; the kick has
+// ended long before), and every output holds exactly what a host of 512-frame blocks gets.
 TEST(AaxDeliverableTest, AHostsBlocksLargerThanTheProcessorTakesArePlayedInPieces) {
-    constexpr int kFrames = 131072;
+    const struct {
+        const char* what;
+        int prepared;
+        int block;  // the host's block, and the frames rendered
+        int lateNote;
+    } cases[] = {
+        {"pieces of 65536 and 65536", 131072, 131072, 70000},
+        {"pieces of 65536 and a short last one of 34464", 131072, 100000, 90000},
+        // 200000 and 100000 are refused: the processor takes 50000.
+        {"pieces of 50000, 50000 and a short last one of 20000", 200000, 120000, 110000},
+    };
     AaxModule aax;
     ASSERT_TRUE(aax.ok()) << dlerror();
     ASSERT_EQ(aax.startup(nullptr), ACF_OK);
-    IAaxEffect* effect = aax.makeEffect(1);  // stereo
-    ASSERT_NE(effect, nullptr);
-    constexpr int channels = 32;
-    std::vector<std::vector<float>> buffers(channels, std::vector<float>(kFrames, 7.0f));
-    std::vector<float*> outputs;
-    for (auto& b : buffers)
-        outputs.push_back(b.data());
-    ASSERT_EQ(effect->Prepare(44100.0, kFrames), ACF_OK);
-    ASSERT_EQ(effect->AddMidi(70000, 0x90, 36, 127), ACF_OK);
-    ASSERT_EQ(effect->Render(outputs.data(), channels, kFrames), ACF_OK);
-    for (int c = 0; c < 2; ++c) {
-        const std::vector<float>& out = buffers[static_cast<size_t>(c)];
-        const auto first = std::find_if(out.begin(), out.end(), [](float x) { return x != 0.0f; }) - out.begin();
-        EXPECT_GE(first, 70000) << "channel " << c;
-        EXPECT_LE(first, 70004) << "channel " << c;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int> notes{1000, c.lateNote};
+        const std::vector<std::vector<float>> pieces = renderStereo(aax, c.prepared, c.block, c.block, notes);
+        const std::vector<std::vector<float>> plain = renderStereo(aax, 512, 512, c.block, notes);
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side == 0 ? "left" : "right");
+            const std::vector<float>& out = pieces[static_cast<size_t>(side)];
+            const int early = firstSoundFrom(out, 0);
+            ASSERT_GE(early, 1000) << "nothing before the first hit";
+            ASSERT_LT(early, 1010);
+            ASSERT_EQ(firstSoundFrom(out, 60000), c.lateNote + (early - 1000))
+                << "the late hit sounds at its frame, in the last piece";
+        }
+        for (size_t channel = 0; channel < pieces.size(); ++channel)
+            EXPECT_EQ(pieces[channel], plain[channel]) << "output " << channel + 1;
     }
-    effect->Release();
     EXPECT_EQ(aax.shutdown(nullptr), ACF_OK);
 }
 

@@ -107,10 +107,13 @@ TEST_P(WrappedAudioTest, ANoteLaterByAFewFramesSoundsLaterByExactlyThoseFrames) 
 
 // A host's blocks larger than the processor takes are rendered in pieces of a size it takes.
 TEST_P(WrappedAudioTest, HugeHostBlocksSoundAsSmallOnes) {
-    Loaded large(GetParam());
-    Loaded small(GetParam());
-    ASSERT_TRUE(large.ok() && small.ok()) << large.error << small.error;
-    test::expectHugeHostBlocksToSoundAsSmallOnes(*large.plugin, *small.plugin);
+    for (const test::HugeHostBlocks& blocks : test::kHugeHostBlocks) {
+        SCOPED_TRACE(blocks.what);
+        Loaded large(GetParam());
+        Loaded small(GetParam());
+        ASSERT_TRUE(large.ok() && small.ok()) << large.error << small.error;
+        test::expectHugeHostBlocksToSoundAsSmallOnes(blocks, *large.plugin, *small.plugin);
+    }
 }
 
 TEST_P(WrappedAudioTest, EveryRateAndOddBlockSizesGiveCleanSound) {
