@@ -359,7 +359,7 @@ void SkinthunderSynth::processEffectSlot(int32_t count, int32_t slot, const std:
         block.channels = outputChannels;
         block.stripIdle = sample->voiceCount.load(std::memory_order_relaxed) == 0 || params[param::kMute + s] >= 0.5;
         block.tempo = transportState.tempo;
-        effects[s]->process(slotType[slot][s], block);
+        effects[s]->process(slot, block);
     }
 }
 
