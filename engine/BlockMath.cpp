@@ -178,6 +178,24 @@ void scalePlain(float* buffer, float gain, int32_t count) {
         buffer[k] *= gain;
 }
 
+// A check needs no wide form: the plain one reads a block faster than it is rendered.
+bool withinBoundPlain(const float* x, int32_t count, float bound) {
+    int32_t k = 0;
+#if defined(SKINTHUNDER_BLOCK_SSE)
+    const __m128 limit = _mm_set1_ps(bound);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 within = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (; k + 4 <= count; k += 4)  // an ordered comparison: false for NaN
+        within = _mm_and_ps(within, _mm_cmple_ps(_mm_and_ps(_mm_loadu_ps(x + k), magnitude), limit));
+    if (_mm_movemask_ps(within) != 0xF)
+        return false;
+#endif
+    for (; k < count; ++k)
+        if (!(std::fabs(x[k]) <= bound))
+            return false;
+    return true;
+}
+
 // The strip's pan and mix, and with Midpoint the bus's midpoint and peaks, per frame k.
 template <bool FreshBus, bool Midpoint, bool FreshMix>
 inline void panAndMixFrame(float* out0, float* out1, const float* left, const float* right, float pan0, float pan1,
@@ -408,6 +426,10 @@ void scale(float* buffer, float gain, int32_t count) {
         return scaleWide(buffer, gain, count);
 #endif
     scalePlain(buffer, gain, count);
+}
+
+bool withinBound(const float* left, const float* right, int32_t count, float bound) {
+    return withinBoundPlain(left, count, bound) && withinBoundPlain(right, count, bound);
 }
 
 namespace {

@@ -42,6 +42,10 @@ void addScaled(float* out, const float* src, float gain, int32_t count);
 // buffer[k] x= gain
 void scale(float* buffer, float gain, int32_t count);
 
+// Whether every |left[k]| and |right[k]| is at most bound: false when one lies beyond it
+// or is NaN.
+bool withinBound(const float* left, const float* right, int32_t count, float bound);
+
 // What the last strip of a bus can do in its pass besides: the bus's contribution to the
 // master mix, mix[k] += (out0[k] + out1[k]) x 0.5 (with `fresh`, mix[k] = 0 + that), and
 // the bus's largest |out0[k]| and |out1[k]| (NaN values passed over) into peaks.

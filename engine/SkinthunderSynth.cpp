@@ -278,7 +278,8 @@ void SkinthunderSynth::actOnParameter(int32_t id, double value) {
         const int32_t type = static_cast<int32_t>(std::lround(kEffectTypeSteps * value));
         if (type != slotType[slot][strip]) {
             slotType[slot][strip] = type;
-            applySlotChange(strip, type);
+            effects[strip]->assignSlot(slot, type);
+            crossfadeArmed[strip] = true;
         }
     } else if (inRange(id, param::kFxBypass, kSlotCount)) {
         const int32_t slot = (id - param::kFxBypass) / 16;
@@ -286,7 +287,8 @@ void SkinthunderSynth::actOnParameter(int32_t id, double value) {
         const bool on = value >= 0.5;
         if (on != slotBypassed[slot][strip]) {
             slotBypassed[slot][strip] = on;
-            applySlotChange(strip, slotType[slot][strip]);
+            effects[strip]->resetSlot(slot);
+            crossfadeArmed[strip] = true;
         }
     } else if (id == param::kMiddleC) {
         flags.displayDirty = true;
@@ -295,11 +297,6 @@ void SkinthunderSynth::actOnParameter(int32_t id, double value) {
         if (effects[strip]->applyParameter(id, value))
             crossfadeArmed[strip] = true;
     }
-}
-
-void SkinthunderSynth::applySlotChange(int32_t strip, int32_t type) {
-    effects[strip]->resetEffect(type);
-    crossfadeArmed[strip] = true;
 }
 
 void SkinthunderSynth::applyRegionPoint(int32_t id, double value) {

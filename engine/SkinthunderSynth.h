@@ -289,6 +289,7 @@ private:
     bool busAtRest(int32_t bus);
     bool slotsRun(int32_t strip) const;
     void processEffectSlot(int32_t count, int32_t slot, const std::array<bool, kStripCount>& onBus);
+    void boundStrip(int32_t strip, int32_t count);
     const std::array<float, 2>& panGains(int32_t strip);
     float gainTarget(int32_t strip) const;
     bool stripAtRest(int32_t strip);
@@ -302,7 +303,6 @@ private:
     void takeHandedOverParameters();
     // Plays the notes a step sequencer hands out (host notes: flags 0).
     void playPatternNotes(PatternPlayer& player);
-    void applySlotChange(int32_t strip, int32_t type);
 
     // Parameter side effects: what a stored value changes besides itself. Those of the ids
     // `actsOnAudioThread` names touch audio-thread state (effects, voices).
@@ -415,8 +415,9 @@ private:
 
     // Effects.
     std::array<std::unique_ptr<StripEffects>, kStripCount> effects;
-    // The effect type of each slot, round(11 x type parameter), kept here only: the
-    // dispatcher runs it and a bypass change resets it. slotBypassed is the bypass state
+    // The effect type of each slot, round(11 x type parameter), kept here only: a change
+    // hands the slot an instance of the type (StripEffects::assignSlot), which the
+    // dispatcher runs and a bypass change resets. slotBypassed is the bypass state
     // (value 0.5 or more) last acted on; the slot itself runs only at a value of exactly 0.
     std::array<std::array<int32_t, kStripCount>, kSlotCount> slotType{};
     std::array<std::array<bool, kStripCount>, kSlotCount> slotBypassed{};

@@ -64,6 +64,12 @@ inline float finiteOr(float state, float target) {
     return std::isfinite(state) ? state : target;
 }
 
+// The largest magnitude a strip hands the mix. Far above anything its voices and effects
+// make of real files (every chain of three effects at extreme settings stays below 1000
+// from full-scale input; 24 voices of it at most 24 times that), and low enough that
+// the 16 strips together stay far from the float limit on any bus.
+constexpr float kStripCeiling = 1.0e6f;
+
 // The strip gain smoother's coefficient (the mute gate's), in the float the mix computes
 // in; set when the module loads, so the audio thread never initialises it.
 const float kGainSmoothing = static_cast<float>(gateCoefficient());
@@ -149,6 +155,7 @@ bool SkinthunderSynth::renderBlock(float* const* channels, int32_t count, int32_
         for (int32_t slot = 0; slot < kSlotCount; ++slot)
             processEffectSlot(count, slot, strips);
     }
+    forEachStrip(sounding, [&](int32_t s) { boundStrip(s, count); });
 
     // Pan, fade and mix each strip in strip order. A strip that is silent and at rest
     // only records the bus's last frame (where a later fade of it would start from); a
@@ -359,8 +366,23 @@ void SkinthunderSynth::processEffectSlot(int32_t count, int32_t slot, const std:
         block.channels = outputChannels;
         block.stripIdle = sample->voiceCount.load(std::memory_order_relaxed) == 0 || params[param::kMute + s] >= 0.5;
         block.tempo = transportState.tempo;
-        effects[s]->process(slotType[slot][s], block);
+        effects[s]->process(slot, block);
     }
+}
+
+// A strip hands the mix only finite values within kStripCeiling: a block of it holding
+// anything else is silence. Sane files never come near the ceiling; a float file may hold
+// finite values near the float limit, which two voices add up to infinity, or absurd
+// ones, and they must not reach the host. The effects forget such values by themselves
+// (they recover from non-finite input, and their tails of huge ones fall below the
+// ceiling), so the strip sounds again with a sane file.
+void SkinthunderSynth::boundStrip(int32_t strip, int32_t count) {
+    float* left = stripBuffers[strip][0].get();
+    float* right = stripBuffers[strip][1].get();
+    if (block::withinBound(left, right, count, kStripCeiling))
+        return;
+    std::fill(left, left + count, 0.0f);
+    std::fill(right, right + count, 0.0f);
 }
 
 // The pan gains for the strip's Pan value (computed again only when it changes).

@@ -1,5 +1,7 @@
 #include "engine/StripEffects.h"
 
+#include <algorithm>
+
 #include "engine/ParameterValues.h"
 #include "engine/effects/ChorusEffect.h"
 #include "engine/effects/DelayEffect.h"
@@ -68,18 +70,22 @@ struct StripEffects::Instances {
     DelayEffect delay;
 };
 
-StripEffects::StripEffects() : fx(std::make_unique<Instances>()) {
-    place<kFilter>(byType, fx->filter);
-    place<kReverb>(byType, fx->reverb);
-    place<kSynthverb>(byType, fx->synthverb);
-    place<kOverdrive>(byType, fx->overdrive);
-    place<kFourBandFuzz>(byType, fx->fourBandFuzz);
-    place<kDistofuzz>(byType, fx->distofuzz);
-    place<kRageclip>(byType, fx->rageclip);
-    place<kChorus>(byType, fx->chorus);
-    place<kPhaser>(byType, fx->phaser);
-    place<kFlanger>(byType, fx->flanger);
-    place<kDelay>(byType, fx->delay);
+StripEffects::StripEffects() : fx(std::make_unique<Instances[]>(kSlotCount)) {
+    for (int32_t n = 0; n < kSlotCount; ++n) {
+        Instances& set = fx[n];
+        ByType& byType = sets[n];
+        place<kFilter>(byType, set.filter);
+        place<kReverb>(byType, set.reverb);
+        place<kSynthverb>(byType, set.synthverb);
+        place<kOverdrive>(byType, set.overdrive);
+        place<kFourBandFuzz>(byType, set.fourBandFuzz);
+        place<kDistofuzz>(byType, set.distofuzz);
+        place<kRageclip>(byType, set.rageclip);
+        place<kChorus>(byType, set.chorus);
+        place<kPhaser>(byType, set.phaser);
+        place<kFlanger>(byType, set.flanger);
+        place<kDelay>(byType, set.delay);
+    }
 }
 
 StripEffects::~StripEffects() = default;
@@ -89,43 +95,67 @@ bool StripEffects::isEffectParameter(int32_t id) {
 }
 
 void StripEffects::prepare(double sampleRate, int32_t maxBlockSize) {
-    for (Effect* effect : byType)
-        if (effect)
-            effect->prepare(sampleRate, maxBlockSize);
+    for (const ByType& byType : sets)
+        for (Effect* effect : byType)
+            if (effect)
+                effect->prepare(sampleRate, maxBlockSize);
 }
 
-Effect* StripEffects::effect(int32_t type) const {
-    return type > kNoFx && type < kEffectTypeCount ? byType[type] : nullptr;
+void StripEffects::assignSlot(int32_t slot, int32_t type) {
+    if (slot < 0 || slot >= kSlotCount)
+        return;
+    held[slot] = nullptr;
+    if (type <= kNoFx || type >= kEffectTypeCount)
+        return;
+    // The other two slots hold at most two of the three instances.
+    for (const ByType& byType : sets) {
+        Effect* candidate = byType[type];
+        if (std::find(held.begin(), held.end(), candidate) == held.end()) {
+            held[slot] = candidate;
+            candidate->reset();
+            return;
+        }
+    }
 }
 
-void StripEffects::resetEffect(int32_t type) {
-    if (Effect* target = effect(type))
+void StripEffects::resetSlot(int32_t slot) {
+    if (Effect* target = slotEffect(slot))
         target->reset();
+}
+
+Effect* StripEffects::slotEffect(int32_t slot) const {
+    return slot >= 0 && slot < kSlotCount ? held[slot] : nullptr;
 }
 
 bool StripEffects::applyParameter(int32_t id, double value) {
     for (const ParameterRange& range : kParameterRanges) {
         const int32_t offset = id - range.firstId;
-        if (offset >= 0 && offset < kStripCount * range.count)
-            return byType[range.type]->setParameter(offset / kStripCount, value);
+        if (offset >= 0 && offset < kStripCount * range.count) {
+            bool crossfade = false;
+            for (const ByType& byType : sets)
+                crossfade = byType[range.type]->setParameter(offset / kStripCount, value) || crossfade;
+            return crossfade;
+        }
     }
     return false;  // an id without a parameter
 }
 
 void StripEffects::syncParameters(const ParameterValues& params, int32_t strip) {
-    for (const ParameterRange& range : kParameterRanges)
-        for (int32_t index = 0; index < range.count; ++index)
-            byType[range.type]->setParameter(index, params[idOf(range.firstId, index) + strip]);
+    for (const ByType& byType : sets)
+        for (const ParameterRange& range : kParameterRanges)
+            for (int32_t index = 0; index < range.count; ++index)
+                byType[range.type]->setParameter(index, params[idOf(range.firstId, index) + strip]);
 }
 
 void StripEffects::populateUsedStorage() {
-    for (Effect* effect : byType)
-        if (effect)
-            effect->populateUsedStorage();
+    for (const ByType& byType : sets)
+        for (Effect* effect : byType)
+            if (effect)
+                effect->populateUsedStorage();
 }
 
-void StripEffects::process(int32_t type, const EffectBlock& block) {
-    if (Effect* target = effect(type))
+void StripEffects::process(int32_t slot, const EffectBlock& block) {
+    if (Effect* target = slotEffect(slot))
         target->process(block);
 }
 

@@ -18,9 +18,10 @@ struct EffectBlock {
     double tempo = 120.0;
 };
 
-// The shape the eleven slot effects share. A strip owns one instance of each, built with
-// the engine; its three slots dispatch to them through this interface, and the engine
-// hands every effect parameter to its effect through setParameter, once per change.
+// The shape the eleven slot effects share. A strip owns three instances of each (one for
+// every slot that may hold it), built with the engine; its three slots dispatch to them
+// through this interface, and the engine hands every effect parameter to every instance of
+// its effect through setParameter, once per change.
 //
 // Threads: prepare runs on the main thread while no audio runs and may allocate;
 // populateUsedStorage runs on the main thread at any time; the other calls run on the

@@ -21,12 +21,8 @@ const std::array<double, FadeTable::kPoints>& FadeTable::weights() {
 void FadeTable::start(float left, float right) {
     const float from[2] = {left, right};
     for (int c = 0; c < 2; ++c) {
-        const float decrement = from[c] / static_cast<float>(kPoints);
-        float value = from[c];
-        for (int i = 0; i < kPoints; ++i) {
-            ramp[c][i] = value;
-            value -= decrement;
-        }
+        ramp[c] = from[c];
+        decrement[c] = from[c] / static_cast<float>(kPoints);
     }
     position = 0;
 }

@@ -197,6 +197,148 @@ TEST_F(EffectSlots, EachTypeRunsItsOwnEffectOnItsOwnStrip) {
     }
 }
 
+// ---- the same effect in several slots of a strip --------------------------------------
+
+// Hands an effect the engine's starting values of its parameters (its parameter k is the
+// k-th block of 16 ids from its catalogue row's lowest id).
+void setStartingValues(Effect& fx, int type) {
+    const EffectDescription& row = *findEffect(type);
+    for (const EffectParameter& p : row.parameters)
+        fx.setParameter((p.baseId - row.firstId()) / kStripCount, p.engineDefault);
+}
+
+// Every effect type in two slots (the first and the last) and in all three slots of one
+// strip, at its starting values and at the clear settings of kSignatures, with notes
+// retriggered every second for five seconds. Each slot runs a state of its own, so the
+// strip must sound as separate instances of the effect applied one after the other
+// (run here directly on the strip's dry signal, which a twin engine without effects
+// plays): every frame finite, the chain's level bounded, and equal to those instances.
+// After three and a half seconds the first slot switches to NO FX: the other slots go on
+// with their own states, so the strip sounds as the chain without its first instance.
+// Slots sharing one state run it twice per block and ring up to infinity.
+struct RepeatCase {
+    int type;
+    std::vector<int> slots;
+    bool signatureSettings;
+};
+
+std::vector<RepeatCase> repeatCases() {
+    std::vector<RepeatCase> cases;
+    for (const SignatureCase& c : kSignatures) {
+        cases.push_back({c.type, {0, 2}, false});
+        cases.push_back({c.type, {0, 1, 2}, false});
+        cases.push_back({c.type, {0, 1, 2}, true});
+    }
+    return cases;
+}
+
+std::string describe(const RepeatCase& c) {
+    return std::string(kEffectNames[c.type]) + " in " + std::to_string(c.slots.size()) + " slots" +
+           (c.signatureSettings ? " (signature settings)" : " (starting values)");
+}
+
+// The strip's output against the separate instances': the instances' peak below
+// `runaway`, every frame of the strip finite and below it too, and equal to the instances'
+// output except within `fade` frames of each slot change (`changes`, where the strip's
+// de-click crossfade runs). Equal within a thousandth of the level: the twin's dry signal
+// carries the strip's settled pan and gain (a few millionths below 1), which the
+// instances here take in front of them and the engine's slots behind them, and three
+// distortions in a row magnify that difference at their steepest points (a slot that ran
+// another slot's state would be off by the order of the signal).
+::testing::AssertionResult soundsAsSeries(const std::vector<float>& got, const std::vector<float>& expected,
+                                          const std::vector<size_t>& changes, size_t fade, float runaway) {
+    const auto fading = [&](size_t frame) {
+        for (size_t change : changes)
+            if (frame >= change && frame < change + fade)
+                return true;
+        return false;
+    };
+    float peak = 0.0f;
+    for (float v : expected)
+        peak = std::max(peak, std::fabs(v));
+    if (!(peak < runaway))
+        return ::testing::AssertionFailure() << "the separate instances ring up to " << peak;
+    const double level = rms(expected, fade);
+    if (!(level > 0.01))
+        return ::testing::AssertionFailure() << "too quiet to compare: " << level;
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (!std::isfinite(got[i]) || !(std::fabs(got[i]) < runaway))
+            return ::testing::AssertionFailure() << "frame " << i << " is " << got[i];
+        if (!fading(i) && !(std::fabs(got[i] - expected[i]) <= 1e-3 * level))
+            return ::testing::AssertionFailure()
+                   << "frame " << i << " is " << got[i] << " where separate instances give " << expected[i];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(EffectSlots, TheSameEffectInSeveralSlotsSoundsAsSeparateInstancesInSeries) {
+    Noise noise(17);
+    // 1.5 s of a tone with noise, near full scale; retriggered every second, so voices
+    // overlap and the strip never falls idle.
+    const std::string sound = writeWav("repeat.wav", 66150, [&](int i) {
+        const float fall = 1.0f - static_cast<float>(i) / 66150.0f;
+        return fall * (0.6f * std::sin(i * 0.021f) + 0.3f * noise.next());
+    });
+    constexpr int kStrip = 5;
+    constexpr int kSettle = 16;
+    constexpr int kBlocks = 861;       // 5 s
+    constexpr int kRetrigger = 172;    // about 1 s
+    constexpr int kDrop = 603;         // 3.5 s: the first slot switches to NO FX
+    constexpr size_t kFadeOver = 512;  // a slot switch's 441-frame crossfade is over
+    // Above anything these chains can make of a full-scale input (the loudest, three
+    // phasers at feedback 0.9, raise a tone at their resonance at most
+    // 0.8 (1 + 1 / (1 - 0.9 x 0.94)) = 6 times per pass, 216 times in all), and far below
+    // where a shared state rings to.
+    constexpr float kRunaway = 256.0f;
+    for (const RepeatCase& c : repeatCases()) {
+        const SignatureCase& signature = kSignatures[c.type - 1];
+        Rig repeated, twin;
+        for (Rig* rig : {&repeated, &twin}) {
+            rig->load(kStrip, sound);
+            rig->engine->applyParameter(param::kPan + kStrip, 1.0);  // fully right: the right channel alone
+            rig->engine->noteOn(36 + kStrip, 127, 0, 0);
+            for (int b = 0; b < kSettle; ++b)
+                rig->render(1);
+        }
+        if (c.signatureSettings) {
+            for (size_t k = 0; k < signature.ids.size(); ++k)
+                repeated.engine->applyParameter(signature.ids[k] + kStrip, signature.values[k]);
+        }
+        for (int slot : c.slots)
+            repeated.engine->applyParameter(param::kFxType + 16 * slot + kStrip, c.type / 11.0);
+
+        std::vector<std::unique_ptr<Effect>> chain;
+        for (size_t n = 0; n < c.slots.size(); ++n) {
+            chain.push_back(makeEffect(c.type));
+            chain.back()->prepare(44100.0, 256);
+            setStartingValues(*chain.back(), c.type);
+            if (c.signatureSettings) {
+                for (size_t k = 0; k < signature.values.size(); ++k)
+                    chain.back()->setParameter(static_cast<int>(k), signature.values[k]);
+            }
+            chain.back()->reset();  // as a slot switched to it
+        }
+
+        std::vector<float> got, expected;
+        for (int b = 0; b < kBlocks; ++b) {
+            if (b > 0 && b % kRetrigger == 0)
+                for (Rig* rig : {&repeated, &twin})
+                    rig->engine->noteOn(36 + kStrip, 127, 0, 0);
+            if (b == kDrop) {
+                repeated.engine->applyParameter(param::kFxType + 16 * c.slots.front() + kStrip, 0.0);
+                chain.erase(chain.begin());
+            }
+            const Block out = repeated.render(1)[0];
+            std::vector<float> left = twin.render(1)[0].right, right = left;  // the dry strip, mono
+            for (const auto& fx : chain)
+                processBlock(*fx, left.data(), right.data(), 256);
+            got.insert(got.end(), out.right.begin(), out.right.end());
+            expected.insert(expected.end(), right.begin(), right.end());
+        }
+        EXPECT_TRUE(soundsAsSeries(got, expected, {0, kDrop * 256}, kFadeOver, kRunaway)) << describe(c);
+    }
+}
+
 // ---- resets and crossfades on slot changes -------------------------------------------
 
 // A burst through a reverb (or the chorus) leaves a tail. Switching the slot away and
@@ -250,6 +392,115 @@ TEST_F(EffectSlots, SlotSwitchAndBypassChangeStartTheEffectAfresh) {
         EXPECT_GT(tail, 1e-3) << c.name << ": no tail to remove";
         EXPECT_LT(rms(after.left, 0), 0.03 * tail) << c.name << ": the old tail came back";
         EXPECT_LT(rms(after.right, 0), 0.03 * tail) << c.name << ": the old tail came back";
+    }
+}
+
+// Switching a slot to an effect, or bypassing it and back, starts that slot's instance
+// afresh and leaves the strip's other slots alone. A burst rings in the effect of slot 1;
+// then slot 2 switches to the same effect (or, holding it bypassed from the start, is
+// switched on). Slot 1's tail must ring on, and once the crossfade is over the strip
+// must sound as that ringing signal through a fresh instance of the effect: two twin
+// engines with the effect in slot 1 alone give both channels of it (one panned fully left,
+// one fully right), and the fresh instance runs here on them. A reset of the whole strip's
+// effect would end slot 1's tail.
+TEST_F(EffectSlots, ASlotChangeStartsOnlyThatSlotsEffectAfresh) {
+    const ResetCase cases[] = {
+        {"REVERB switched", 2, {{467, 0.2}, {483, 1.0}, {499, 1.0}}, false},
+        {"REVERB bypassed", 2, {{467, 0.2}, {483, 1.0}, {499, 1.0}}, true},
+        {"SYNTHVERB switched", 3, {{547, 0.2}, {563, 1.0}, {579, 1.0}}, false},
+        {"SYNTHVERB bypassed", 3, {{547, 0.2}, {563, 1.0}, {579, 1.0}}, true},
+        {"ST CHORUS switched", 8, {{739, 1.0}, {755, 1.0}, {771, 0.0}}, false},
+        {"ST CHORUS bypassed", 8, {{739, 1.0}, {755, 1.0}, {771, 0.0}}, true},
+    };
+    Noise noise(12);
+    const std::string burst = writeWav("burst.wav", 4000, [&](int) { return 0.8f * noise.next(); });
+    constexpr int kStrip = 6;
+    constexpr int kSecond = 1;  // the slot that changes
+    for (const ResetCase& c : cases) {
+        Rig acted, twinLeft, twinRight;
+        for (Rig* rig : {&acted, &twinLeft, &twinRight}) {
+            rig->load(kStrip, burst);
+            for (const auto& setting : c.settings)
+                rig->engine->applyParameter(setting.first + kStrip, setting.second);
+            rig->engine->applyParameter(param::kFxType + kStrip, c.type / 11.0);
+            rig->engine->applyParameter(param::kPan + kStrip, rig == &twinLeft ? 0.0 : 1.0);
+        }
+        const int typeId = param::kFxType + 16 * kSecond + kStrip;
+        const int bypassId = param::kFxBypass + 16 * kSecond + kStrip;
+        if (c.viaBypass) {
+            acted.engine->applyParameter(bypassId, 1.0);
+            acted.engine->applyParameter(typeId, c.type / 11.0);
+        }
+        for (Rig* rig : {&acted, &twinLeft, &twinRight}) {
+            rig->engine->noteOn(36 + kStrip, 127, 0, 0);
+            for (int b = 0; b < 20; ++b)  // the burst and a little of its tail
+                rig->render(1);
+        }
+        acted.engine->applyParameter(c.viaBypass ? bypassId : typeId, c.viaBypass ? 0.0 : c.type / 11.0);
+
+        std::unique_ptr<Effect> fresh = makeEffect(c.type);
+        fresh->prepare(44100.0, 256);
+        setStartingValues(*fresh, c.type);
+        for (const auto& setting : c.settings) {
+            const EffectDescription& row = *findEffect(c.type);
+            fresh->setParameter((setting.first - row.firstId()) / kStripCount, setting.second);
+        }
+        fresh->reset();
+        std::vector<float> got, expected, slotOne;
+        for (int b = 0; b < 12; ++b) {
+            const Block out = acted.render(1)[0];
+            std::vector<float> left = twinLeft.render(1)[0].left;
+            std::vector<float> right = twinRight.render(1)[0].right;
+            slotOne.insert(slotOne.end(), right.begin(), right.end());
+            processBlock(*fresh, left.data(), right.data(), 256);
+            got.insert(got.end(), out.right.begin(), out.right.end());
+            expected.insert(expected.end(), right.begin(), right.end());
+        }
+        ASSERT_GT(rms(slotOne, 512), 1e-3) << c.name << ": slot 1 has no tail to keep";
+        const double level = rms(expected, 512);
+        ASSERT_GT(level, 1e-3) << c.name;
+        for (size_t i = 512; i < got.size(); ++i)
+            ASSERT_NEAR(got[i], expected[i], 1e-4 * level) << c.name << " frame " << i;
+    }
+}
+
+// An effect moved to another slot carries on with its state, as a bypass and back does:
+// each effect plays in slot 1 of one engine and of its twin; then the engine moves it to
+// slot 3 while the twin bypasses slot 1 and takes the bypass back in the same block.
+// Both start the effect again as its reset does and de-click the strip alike, so from
+// then on they must give the same frames.
+TEST_F(EffectSlots, AnEffectMovedToAnotherSlotCarriesOnAsABypassAndBackDoes) {
+    Noise noise(23);
+    const std::string sound = writeWav("moved.wav", 30000, [&](int i) {
+        return (i < 8000 ? 0.7f : 0.2f) * std::sin(i * 0.03f) + 0.2f * noise.next();
+    });
+    constexpr int kStrip = 9;
+    for (const SignatureCase& c : kSignatures) {
+        Rig moved, twin;
+        for (Rig* rig : {&moved, &twin}) {
+            rig->load(kStrip, sound);
+            for (size_t k = 0; k < c.ids.size(); ++k)
+                rig->engine->applyParameter(c.ids[k] + kStrip, c.values[k]);
+            rig->engine->applyParameter(param::kFxType + kStrip, c.type / 11.0);
+            rig->engine->noteOn(36 + kStrip, 127, 0, 0);
+            for (int b = 0; b < 40; ++b)
+                rig->render(1);
+        }
+        moved.engine->applyParameter(param::kFxType + kStrip, 0.0);
+        moved.engine->applyParameter(param::kFxType + 32 + kStrip, c.type / 11.0);
+        twin.engine->applyParameter(param::kFxBypass + kStrip, 1.0);
+        twin.engine->applyParameter(param::kFxBypass + kStrip, 0.0);
+        std::vector<float> got, expected;
+        for (int b = 0; b < 80; ++b) {
+            const Block a = moved.render(1)[0];
+            const Block t = twin.render(1)[0];
+            got.insert(got.end(), a.left.begin(), a.left.end());
+            got.insert(got.end(), a.right.begin(), a.right.end());
+            expected.insert(expected.end(), t.left.begin(), t.left.end());
+            expected.insert(expected.end(), t.right.begin(), t.right.end());
+        }
+        ASSERT_GT(rms(expected, 0), 0.01) << kEffectNames[c.type];
+        EXPECT_EQ(got, expected) << kEffectNames[c.type];
     }
 }
 

@@ -1,9 +1,14 @@
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
 
+#include "engine/EffectType.h"
 #include "engine/Voice.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/AllocationCounter.h"
@@ -303,6 +308,91 @@ TEST_F(Rendering, SmoothersRecoverFromValuesOutsideTheirRange) {
             const Block settled = render();
             EXPECT_NEAR(settled.left[100], 0.70710678f, 1e-4f) << c.name;
             EXPECT_NEAR(settled.right[100], 0.70710678f, 1e-4f) << c.name;
+        }
+    }
+}
+
+// A strip hands the mix only finite values, none beyond a ceiling far above any real
+// signal. A float file may hold finite values near the float limit, which two voices of
+// the strip add up to infinity (three resonant phasers do so for smaller ones), or values
+// so absurd that no output could carry them. A block of the strip holding such values
+// reaches the mix as silence, while the strip beside it on the same bus sounds on exactly
+// as it does alone; once the strip plays a sane file again it is heard again (at once,
+// or once its effects' tails of the absurd values have fallen below the ceiling).
+TEST_F(Rendering, AStripHandsTheMixOnlyFiniteBoundedValues) {
+    struct Case {
+        const char* name;
+        float value;
+        int phasers;  // slots holding a PHASER at full feedback and depth
+    };
+    const Case cases[] = {
+        {"near the float limit, two voices", 3.0e38f, 0},
+        {"absurd but finite", 1.0e30f, 0},
+        {"large, through three resonant phasers", 1.0e37f, 3},
+    };
+    constexpr float kCeiling = 1.0e6f;  // what a strip may hand on, at unit gains
+    for (const Case& c : cases) {
+        auto hostile = std::make_unique<SkinthunderSynth>();
+        auto alone = std::make_unique<SkinthunderSynth>();
+        const std::string absurd = home.dataHome() + "/absurd.wav";
+        const std::string sane = home.dataHome() + "/sane.wav";
+        const std::string beside = home.dataHome() + "/beside.wav";
+        ASSERT_TRUE(writeMonoWav(absurd, 44100, 30000, [&](int i) { return (i / 50) % 2 ? c.value : -c.value; }));
+        ASSERT_TRUE(writeMonoWav(sane, 44100, 30000, [](int i) { return 0.5f * std::sin(i * 0.05f); }));
+        ASSERT_TRUE(writeMonoWav(beside, 44100, 60000, [](int i) { return 0.3f * std::sin(i * 0.013f); }));
+        for (SkinthunderSynth* e : {hostile.get(), alone.get()}) {
+            e->prepare(44100.0, 256);
+            ASSERT_TRUE(e->loadSampleIntoStrip(beside, 2, false));
+            e->noteOn(38, 127, 0, 0);
+        }
+        ASSERT_TRUE(hostile->loadSampleIntoStrip(absurd, 1, false));
+        hostile->applyParameter(param::kPhaserFeedback + 1, 1.0);
+        hostile->applyParameter(param::kPhaserDepth + 1, 1.0);
+        for (int slot = 0; slot < c.phasers; ++slot)
+            hostile->applyParameter(param::kFxType + 16 * slot + 1, kPhaser / 11.0);
+        const auto block = [](SkinthunderSynth& e) {
+            Block out{std::vector<float>(256), std::vector<float>(256)};
+            float* outputs[2] = {out.left.data(), out.right.data()};
+            e.beginBlock();
+            e.setOutputChannels(2);
+            e.renderBlock(outputs, 256, 0);
+            e.endBlock(256);
+            return out;
+        };
+        for (int b = 0; b < 40; ++b) {
+            if (b % 4 == 0)
+                hostile->noteOn(37, 127, 0, 0);  // overlapping voices
+            const Block got = block(*hostile);
+            const Block expected = block(*alone);
+            for (int k = 0; k < 256; ++k) {
+                ASSERT_TRUE(std::isfinite(got.left[k]) && std::isfinite(got.right[k])) << c.name << " block " << b;
+                ASSERT_LE(std::fabs(got.left[k]), kCeiling) << c.name << " block " << b;
+                ASSERT_LE(std::fabs(got.right[k]), kCeiling) << c.name << " block " << b;
+            }
+            ASSERT_EQ(got.left, expected.left) << c.name << ": the strip beside it changed, block " << b;
+            ASSERT_EQ(got.right, expected.right) << c.name << ": the strip beside it changed, block " << b;
+        }
+        // A sane file: heard again at once, or once the phasers' tails of the absurd values
+        // (at full feedback) have fallen below the ceiling, within seconds.
+        ASSERT_TRUE(hostile->loadSampleIntoStrip(sane, 1, false));
+        int heard = -1;
+        for (int b = 0; b < 1000 && heard < 0; ++b) {
+            if (b % 50 == 0)
+                hostile->noteOn(37, 127, 0, 0);
+            const Block got = block(*hostile);
+            const Block expected = block(*alone);
+            float added = 0.0f;
+            for (int k = 0; k < 256; ++k) {
+                ASSERT_TRUE(std::isfinite(got.left[k]) && std::isfinite(got.right[k])) << c.name << " block " << b;
+                ASSERT_LE(std::fabs(got.left[k]), kCeiling) << c.name << " block " << b;
+                added = std::max(added, std::fabs(got.left[k] - expected.left[k]));
+            }
+            if (added > 0.05f && added < 1.0f)
+                heard = b;
+        }
+        EXPECT_GE(heard, 0) << c.name << ": the strip stays silent with a sane file";
+        if (c.phasers == 0) {
+            EXPECT_LT(heard, 4) << c.name << ": the strip is silenced beyond the blocks that need it";
         }
     }
 }
