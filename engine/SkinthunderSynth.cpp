@@ -91,17 +91,8 @@ SkinthunderSynth::SkinthunderSynth() {
 
     buildBuiltInKit();
 
-    for (const DefaultBlock& block : kStripBlockDefaults)
-        for (int32_t s = 0; s < kStripCount; ++s)
-            params.set(block.base + s, block.value);
-    for (const EffectDescription& row : kEffectCatalogue)
-        for (const EffectParameter& parameter : row.parameters)
-            for (int32_t s = 0; s < kStripCount; ++s)
-                params.set(parameter.baseId + s, parameter.engineDefault);
-    for (const DefaultBlock& single : kGlobalDefaults)
-        params.set(single.base, single.value);
-    params.set(param::kLoop + kLastStrip, 1.0);
-    params.set(param::kStripMode + kLastStrip, 1.0);
+    for (int32_t id = 0; id < param::kCount; ++id)
+        params.set(id, startingValue(id));
     for (int32_t s = 0; s < kStripCount; ++s)
         effects[s]->syncParameters(params, s);
     for (int32_t s = 0; s < kStripCount; ++s)
@@ -210,6 +201,25 @@ bool SkinthunderSynth::applyParameter(int32_t id, double value) {
     params.set(id, value);
     actOnParameter(id, value);
     return true;
+}
+
+double SkinthunderSynth::startingValue(int32_t id) {
+    static const std::array<double, param::kCount> values = [] {
+        std::array<double, param::kCount> v{};
+        for (const DefaultBlock& block : kStripBlockDefaults)
+            for (int32_t s = 0; s < kStripCount; ++s)
+                v[block.base + s] = block.value;
+        for (const EffectDescription& row : kEffectCatalogue)
+            for (const EffectParameter& parameter : row.parameters)
+                for (int32_t s = 0; s < kStripCount; ++s)
+                    v[parameter.baseId + s] = parameter.engineDefault;
+        for (const DefaultBlock& single : kGlobalDefaults)
+            v[single.base] = single.value;
+        v[param::kLoop + kLastStrip] = 1.0;
+        v[param::kStripMode + kLastStrip] = 1.0;
+        return v;
+    }();
+    return param::isValid(id) ? values[id] : 0.0;
 }
 
 bool SkinthunderSynth::applyParameterOnMainThread(int32_t id, double value) {

@@ -114,6 +114,10 @@ public:
     SkinthunderSynth& operator=(const SkinthunderSynth&) = delete;
 
     // ---- host settings and parameters -------------------------------------------------
+    // The value a parameter holds in a new engine, before any host value, state or start-up
+    // preset (0 for an id outside 0..1183). The controller starts its parameters at these
+    // values too, so that a host reads from it what the engine plays.
+    static double startingValue(int32_t id);
     // Sample rate and largest block; runs on activation, never during rendering.
     void prepare(double sampleRate, int32_t maxBlockSize);
     // Stores a parameter value and acts on it. False for an id outside 0..1183, a value

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/SkinthunderSynth.h"
 #include "engine/effects/EffectCatalogue.h"
 
 namespace skinthunder {
@@ -126,7 +127,11 @@ ParameterEntry makeEntry(int id, std::string key, std::string title, int strip, 
     entry.title = std::move(title);
     entry.strip = strip;
     entry.defaultValue = defaultValue;
-    entry.initialValue = defaultValue;
+    // A parameter starts at the engine's own starting value, which differs from its published
+    // default for a few ids: a host reads from the controller what the engine plays, and never
+    // hands the engine the default in its place (as hosts that push their copies of the values
+    // back when they restore a session do).
+    entry.initialValue = SkinthunderSynth::startingValue(id);
     entry.flags = flags;
     entry.units = unitsOf(id);
     return entry;
@@ -142,11 +147,9 @@ ParameterEntry stripEntry(const StripBlock& b, int strip) {
 ParameterEntry singleEntry(const Single& s) {
     ParameterEntry entry = makeEntry(s.id, s.title, s.title, -1, s.defaultValue, s.flags);
     if (s.id == param::kAntiAlias) {
-        // The one list parameter: "OFF", "ON". It reports "ON" as its default but starts at
-        // 0 ("OFF") until a value is set.
+        // The one list parameter: "OFF", "ON", "ON" by default.
         entry.listEntries = {"OFF", "ON"};
         entry.stepCount = 1;
-        entry.initialValue = 0.0;
     }
     return entry;
 }

@@ -42,7 +42,7 @@ struct ParameterEntry {
     std::string title;          // the title hosts see ("Volume 1", "delaytime-16", "middleC")
     int32_t strip = -1;         // 0..15 for per-strip parameters, -1 for single ones
     double defaultValue = 0.0;  // the default the parameter reports
-    double initialValue = 0.0;  // the value it starts at (differs only for the list parameter)
+    double initialValue = 0.0;  // the value it starts at: the engine's starting value
     int32_t flags = paramflags::kAutomatable;
     std::string units;
     int32_t stepCount = 0;                 // 0 = continuous

@@ -147,8 +147,10 @@ tresult PLUGIN_API SkinthunderController::setComponentState(IBStream* /*state*/)
     return kResultFalse;
 }
 
-tresult PLUGIN_API SkinthunderController::setState(IBStream* /*state*/) {
-    return kResultFalse;
+// The controller's own state is written for hosts that expect one and never read back; taking
+// it back is no failure (hosts report one as a state they could not load).
+tresult PLUGIN_API SkinthunderController::setState(IBStream* state) {
+    return state ? kResultOk : kInvalidArgument;
 }
 
 tresult PLUGIN_API SkinthunderController::getState(IBStream* state) {
@@ -291,13 +293,20 @@ tresult PLUGIN_API SkinthunderController::notify(Vst::IMessage* message) {
 }
 
 void SkinthunderController::syncParameters(const double* values) {
+    bool changed = false;
     for (int32_t id = 0; id < param::kCount; ++id) {
         if (id == param::kRandomKit)
             continue;
         const auto tag = static_cast<Vst::ParamID>(id);
-        if (!(getParamNormalized(tag) == values[id]))
+        if (!(getParamNormalized(tag) == values[id])) {
             setParamNormalized(tag, values[id]);
+            changed = true;
+        }
     }
+    // The host reads the new values again: hosts that keep copies of the values (and push them
+    // back when they restore a session) would otherwise save the ones from before the restore.
+    if (changed && componentHandler)
+        componentHandler->restartComponent(Vst::kParamValuesChanged);
 }
 
 }  // namespace skinthunder

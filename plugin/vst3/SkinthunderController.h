@@ -74,8 +74,11 @@ public:
     Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
 
     //--- IEditController
-    // The host's state for the controller is never restored: kResultFalse, nothing read.
+    // The processor's state is not read here (the processor's "syncparam" brings its values):
+    // kResultFalse, nothing read.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) SMTG_OVERRIDE;
+    // The controller's own state is never restored: nothing read, kResultOk (a null stream:
+    // kInvalidArgument).
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) SMTG_OVERRIDE;
     // 32 bytes, little-endian: int64 3, then the three hidden values as float64.
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) SMTG_OVERRIDE;
@@ -128,7 +131,7 @@ public:
 
     //--- ParameterSync: the processor restored its parameters ("syncparam"). Every id whose
     //--- value differs (a NaN always does) is set, except "RANDOM!", so a restore never
-    //--- starts a random kit.
+    //--- starts a random kit; then the host is asked to read the values again.
     void syncParameters(const double* values) override;
 
     OBJ_METHODS(SkinthunderController, EditControllerEx1)

@@ -86,7 +86,7 @@ TEST(ControllerBundleTest, TheBundlesControllerHasNoValueCache) {
     EXPECT_EQ(controller->getParamNormalized(0), 0.0000001);
 }
 
-TEST(ControllerBundleTest, ControllerStateIsThirtyTwoBytesAndIsNotRestored) {
+TEST(ControllerBundleTest, ControllerStateIsThirtyTwoBytesAndIsTakenBackUnread) {
     PluginHost host;
     ASSERT_TRUE(host.ok()) << host.error;
     std::vector<char> state;
@@ -97,7 +97,10 @@ TEST(ControllerBundleTest, ControllerStateIsThirtyTwoBytesAndIsNotRestored) {
     EXPECT_EQ(count, 3);
     for (size_t i = 8; i < 32; ++i)
         EXPECT_EQ(state[i], 0) << i;
-    EXPECT_FALSE(host.instance->setControllerState(state));
+    EXPECT_TRUE(host.instance->setControllerState(state));
+    std::vector<char> again;
+    ASSERT_TRUE(host.instance->getControllerState(again));
+    EXPECT_EQ(again, state);
 }
 
 // A value reaches the processor through a block only (the controller never hears of it);
@@ -118,10 +121,13 @@ TEST(ControllerBundleTest, RestoredProcessorParametersReachTheController) {
     ASSERT_TRUE(host.instance->setComponentState(state));
     ASSERT_TRUE(host.process(64));  // while processing, the restore lands with the next block
     host.spy.clear();
+    host.instance->componentHandler().clear();
     host.tick(2);
     EXPECT_EQ(host.spy.count("syncparam"), 1u);
     EXPECT_EQ(controller->getParamNormalized(16), 0.125);
     EXPECT_EQ(controller->getParamNormalized(0), 1.0);
+    // The host is asked to read the values again, once.
+    EXPECT_EQ(host.instance->componentHandler().restartRequests(), std::vector<int32>{Vst::kParamValuesChanged});
 }
 
 }  // namespace

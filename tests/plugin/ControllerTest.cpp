@@ -115,16 +115,26 @@ TEST(ControllerTest, HostListsEveryParameterOfTheTableInOrderWithItsInfo) {
     EXPECT_EQ(host.controller->getParameterInfo(-1, info), kResultFalse);
 }
 
-TEST(ControllerTest, StartValuesFollowTheDefaultsExceptTheListParameter) {
+// The parameters start at the engine's starting values, which are their defaults except for
+// SYNTHVERB's dry and wet and OVERDRIVE's gain, whose published defaults stay 0.5, 0.2 and 0.
+TEST(ControllerTest, StartValuesAreTheEnginesStartingValues) {
     ControllerHost host;
     struct Case {
         Vst::ParamID id;
         double value;
+        double published;
     };
-    const Case cases[] = {{0, 1.0},   {16, 0.5},  {208, 1.0 / 3.0}, {224, 1.0},  {223, 0.0},
-                          {304, 1.0}, {181, 0.0}, {1155, 0.95},     {1183, 1.0}, {191, 0.0}};
-    for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(host.controller->getParamNormalized(c.id), c.value) << c.id;
+    const Case cases[] = {{0, 1.0, 1.0},       {16, 0.5, 0.5},   {208, 1.0 / 3.0, 1.0 / 3.0},
+                          {224, 1.0, 1.0},     {223, 0.0, 0.0},  {304, 1.0, 1.0},
+                          {181, 1.0, 1.0},     {1183, 1.0, 1.0}, {191, 0.0, 0.0},
+                          {547, 1.0, 0.5},     {563, 0.6, 0.2},  {883 + 7, 0.5, 0.0}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(host.controller->getParamNormalized(c.id), c.value, 1e-7) << c.id;
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(host.controller->getParameterInfo(ParameterTable::get().hostIndexOf(static_cast<int>(c.id)), info),
+                  kResultTrue);
+        EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, c.published) << c.id;
+    }
 }
 
 TEST(ControllerTest, HolesHaveNoParameterAndRefuseValues) {
@@ -302,7 +312,9 @@ TEST(ControllerTest, StateIsRefusedWhenAValueIsNotWrittenWhole) {
     EXPECT_EQ(host.controller->getState(&enough), kResultOk);
 }
 
-TEST(ControllerTest, StatesHandedBackAreRefusedWithoutBeingRead) {
+// The processor's state is refused (its values come as "syncparam"); the controller's own is taken
+// back without being read, so hosts do not count it as a state they failed to load.
+TEST(ControllerTest, StatesHandedBackAreNotRead) {
     ControllerHost host;
     MemoryStream stream;
     IBStreamer writer(&stream, kLittleEndian);
@@ -313,12 +325,12 @@ TEST(ControllerTest, StatesHandedBackAreRefusedWithoutBeingRead) {
         stream.seek(0, IBStream::kIBSeekSet, nullptr);
         const tresult result =
             component ? host.controller->setComponentState(&stream) : host.controller->setState(&stream);
-        EXPECT_EQ(result, kResultFalse);
+        EXPECT_EQ(result, component ? kResultFalse : kResultOk);
         int64 position = -1;
         stream.tell(&position);
         EXPECT_EQ(position, 0) << "nothing read";
     }
-    EXPECT_EQ(host.controller->setState(nullptr), kResultFalse);
+    EXPECT_EQ(host.controller->setState(nullptr), kInvalidArgument);
 
     MemoryStream out;
     ASSERT_EQ(host.controller->getState(&out), kResultOk);

@@ -2,7 +2,9 @@
 // host's list, and its default, flags, units and steps. The expected values are written out
 // here by id, independently of the table's own block constants.
 
+#include "engine/SkinthunderSynth.h"
 #include "plugin/core/ParameterTable.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -181,9 +183,27 @@ TEST(ParameterTableTest, OnlyTheVolumesHaveDecibelsOnlyKnobSpeedPercentAndOnlyAn
         EXPECT_TRUE(entry.flags == 1 || entry.flags == 16 || entry.flags == 18) << entry.flags;
         EXPECT_GE(entry.defaultValue, 0.0);
         EXPECT_LE(entry.defaultValue, 1.0);
-        if (!entry.isList()) {
-            EXPECT_EQ(entry.initialValue, entry.defaultValue);
-        }
+    }
+}
+
+// A parameter starts where a new engine starts, so a host that reads the controller's values
+// (and hands them back on a restore) reads what the engine plays. The published defaults stay
+// the table's: they differ for SYNTHVERB's dry and wet and OVERDRIVE's gain, and by rounding for
+// the effect values the engine keeps in single precision.
+TEST(ParameterTableTest, EveryParameterStartsWhereANewEngineStarts) {
+    skinthunder::test::ScopedDataHome home;
+    skinthunder::SkinthunderSynth engine;
+    for (const ParameterEntry& entry : table().hostOrder())
+        EXPECT_EQ(entry.initialValue, engine.parameter(entry.id)) << entry.id;
+    struct Case {
+        int id;
+        double start;
+        double published;
+    };
+    const Case cases[] = {{547 + 3, 1.0, 0.5}, {563 + 15, 0.6f, 0.2}, {883, 0.5, 0.0}, {181, 1.0, 1.0}, {0, 1.0, 1.0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(table().find(c.id)->initialValue, c.start) << c.id;
+        EXPECT_EQ(table().find(c.id)->defaultValue, c.published) << c.id;
     }
 }
 
@@ -197,13 +217,13 @@ TEST(ParameterTableTest, HiddenParametersAreExactlyTheEditorOnlyBlocks) {
     }
 }
 
-TEST(ParameterTableTest, AntiAliasIsAnOffOnListThatReportsOnAndStartsOff) {
+TEST(ParameterTableTest, AntiAliasIsAnOffOnListThatReportsOnAndStartsOn) {
     const ParameterEntry* antiAlias = table().find(181);
     ASSERT_NE(antiAlias, nullptr);
     EXPECT_EQ(antiAlias->listEntries, (std::vector<std::string>{"OFF", "ON"}));
     EXPECT_EQ(antiAlias->stepCount, 1);
     EXPECT_EQ(antiAlias->defaultValue, 1.0);
-    EXPECT_EQ(antiAlias->initialValue, 0.0);
+    EXPECT_EQ(antiAlias->initialValue, 1.0);
 }
 
 TEST(ParameterTableTest, KeysAreTheTitleFormatsAndStripsNumberFromOne) {
