@@ -453,16 +453,18 @@ TEST(AaxDeliverableTest, TheHostsTransportRunsTheStepSequencers) {
         {"playing at 90 from the top", {true, true, 90.0, 0.0}, true},
         {"playing at 120 from beat 2", {true, true, 120.0, 2.0}, true},
     };
+    const test::PaintedPattern offTheBeat{0, 16, {0, 6}};  // beats 0 and 1.5: its grid shows tempo and position
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         IAaxEffect* effect = aax.makeEffect(kStereo);
         ASSERT_NE(effect, nullptr);
         EXPECT_EQ(effect->SetTransport(nullptr), ACF_E_POINTER);
         ASSERT_EQ(effect->Prepare(44100.0, 256), ACF_OK);
-        ASSERT_EQ(setChunk(effect, test::withPatterns(chunkOf(effect), {kStripOne})), ACF_OK);
+        ASSERT_EQ(setChunk(effect, test::withPatterns(chunkOf(effect), {offTheBeat})), ACF_OK);
         const auto heard = renderWith(effect, c.plan, c.plan.blocks(2), {0});
         const std::vector<int64_t> grid =
-            c.plays ? test::stepFrames(kStripOne, 2, c.plan.samplesPerBeat(), c.plan.startBeat) : std::vector<int64_t>{};
+            c.plays ? test::stepFrames(offTheBeat, 2, c.plan.samplesPerBeat(), c.plan.startBeat)
+                    : std::vector<int64_t>{};
         EXPECT_TRUE(test::onGrid(test::onsets(heard[0]), grid));
         effect->Release();
     }
