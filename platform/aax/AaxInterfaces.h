@@ -57,6 +57,23 @@ struct AaxAuxOutputInfo {
 };
 static_assert(sizeof(AaxAuxOutputInfo) == 68, "AaxAuxOutputInfo");
 
+// The host's transport at the first frame of the coming Render call. Positions count quarter
+// notes (and samples) from the session's start; a field the host does not know is 0, and a
+// tempo or time signature of 0 leaves it out.
+struct AaxTransportInfo {
+    double tempo;                  // quarter notes per minute
+    double songPositionQuarters;   // the first frame's position
+    double barStartQuarters;       // where the bar that holds it began
+    acfSInt64 songPositionSamples;
+    acfSInt32 timeSigNumerator;
+    acfSInt32 timeSigDenominator;
+    acfSInt32 playing;   // 1 while the transport plays
+    acfSInt32 reserved;  // 0
+};
+static_assert(sizeof(AaxTransportInfo) == 48, "AaxTransportInfo");
+static_assert(offsetof(AaxTransportInfo, songPositionSamples) == 24, "AaxTransportInfo::songPositionSamples");
+static_assert(offsetof(AaxTransportInfo, playing) == 40, "AaxTransportInfo::playing");
+
 class IAaxPluginDefinition : public IACFUnknown {
 public:
     virtual ACFRESULT GetInfo(AaxPluginInfo* info) = 0;
@@ -79,8 +96,9 @@ protected:
 
 // One effect of a component. Parameters go by id; audio is rendered into the component's
 // outputs (the main output's channels, then each auxiliary output's), MIDI messages go in before
-// the block they play in. Render and AddMidi come on the host's audio thread (they neither
-// allocate nor lock); everything else comes on its main thread.
+// the block they play in, the transport before the block it describes. Render, AddMidi and
+// SetTransport come on the host's audio thread (they neither allocate nor lock); everything else
+// comes on its main thread.
 class IAaxEffect : public IACFUnknown {
 public:
     virtual ACFRESULT GetParameterCount(acfUInt32* count) = 0;
@@ -98,6 +116,10 @@ public:
     virtual ACFRESULT SetChunk(const void* data, acfUInt32 size) = 0;
     // The host's periodic main-thread call: timers and controller updates.
     virtual ACFRESULT Idle() = 0;
+    // The transport of the next Render call, its positions at the call's first frame. A Render
+    // without one before it is rendered without a transport: the effect goes on with the last
+    // one it had (its step sequencers run only while a transport plays).
+    virtual ACFRESULT SetTransport(const AaxTransportInfo* transport) = 0;
 
 protected:
     ~IAaxEffect() = default;

@@ -10,6 +10,7 @@
 using acfUInt32 = uint32_t;
 using acfSInt32 = int32_t;
 using acfUInt64 = uint64_t;
+using acfSInt64 = int64_t;
 using ACFRESULT = int32_t;
 
 struct acfUID {

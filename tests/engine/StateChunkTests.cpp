@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include "engine/Voice.h"
@@ -853,6 +854,264 @@ TEST_F(StateChunk, ValuesOutsideTheirRangeAreTakenAtTheNearestEndOrAsNoStrip) {
         for (int k = 0; k < 256; ++k)
             ASSERT_TRUE(std::isfinite(block.left[k]) && std::isfinite(block.right[k])) << b << " " << k;
     }
+}
+
+// ---- step patterns -------------------------------------------------------------------------
+
+StepPattern stepPatternOf(int strip, int stepCount, std::initializer_list<int> on) {
+    StepPattern p{};
+    p.strip = strip;
+    p.stepCount = stepCount;
+    for (int step : on)
+        p.steps[step] = 1;
+    return p;
+}
+
+// The steps that are on, in order.
+std::vector<int> stepsOn(const StepPattern& p) {
+    std::vector<int> on;
+    for (int j = 0; j < 128; ++j)
+        if (p.steps[j] != 0)
+            on.push_back(j);
+    return on;
+}
+
+// A host transport that plays from `fromBeat` at 120 BPM: 22050 frames a beat at 44100 Hz, a
+// step j of n at j * 4 / n beats into each bar of four.
+class PlayingHost {
+public:
+    explicit PlayingHost(double fromBeat = 0.0) {
+        host.playing = true;
+        host.tempoValid = true;
+        host.tempo = 120.0;
+        host.projectTimeMusicValid = true;
+        host.projectTimeMusic = fromBeat;
+    }
+
+    // Blocks of 256 frames as the processor plays them (transport, sequencers, render); the
+    // frames of the note-ons heard, counted from the host's first block, by note.
+    void play(SkinthunderSynth& e, int blocks) {
+        std::vector<float> left(256), right(256);
+        float* outputs[2] = {left.data(), right.data()};
+        for (int b = 0; b < blocks; ++b) {
+            e.setTransport(host);
+            e.followTransport(256);
+            e.beginBlock();
+            e.setOutputChannels(2);
+            e.renderBlock(outputs, 256, 0);
+            e.endBlock(256);
+            NoteEvent events[64];
+            const int n = e.takeNoteEvents(events);
+            for (int k = 0; k < n; ++k)
+                if (events[k].kind == kNoteOnEvent)
+                    noteOns[events[k].note].push_back(frame + events[k].offset);
+            frame += 256;
+            host.projectTimeMusic += 256.0 / 22050.0;
+        }
+    }
+
+    TransportState host;
+    int64_t frame = 0;
+    std::map<int, std::vector<int64_t>> noteOns;
+};
+
+// The frames of a pattern's steps over `bars` bars from the host's first frame, from `from` on.
+std::vector<int64_t> gridFrames(int stepCount, std::initializer_list<int> on, int bars, int64_t from = 0) {
+    std::vector<int64_t> frames;
+    for (int bar = 0; bar < bars; ++bar)
+        for (int step : on) {
+            const double frame = bar * 88200.0 + step * 4.0 / stepCount * 22050.0;
+            if (frame >= static_cast<double>(from))
+                frames.push_back(std::llround(std::ceil(frame)));
+        }
+    return frames;
+}
+
+void expectOnGrid(const std::vector<int64_t>& heard, const std::vector<int64_t>& grid, const std::string& what) {
+    ASSERT_EQ(heard.size(), grid.size()) << what;
+    for (size_t k = 0; k < grid.size(); ++k)
+        EXPECT_NEAR(static_cast<double>(heard[k]), static_cast<double>(grid[k]), 1.0) << what << " note " << k;
+}
+
+// The strips' patterns go into the chunk after the note table, each as its step count and 128
+// step bytes, and come out of it in a fresh engine, which plays them when the transport runs.
+// Restored while the transport already plays, they play from the next block on: the rest of
+// the bar, then every bar.
+TEST_F(StateChunk, StepPatternsRoundTripAndPlayAtOnce) {
+    const struct {
+        int strip;
+        int note;  // the default note table: strip k is note 36 + k
+        int stepCount;
+        std::initializer_list<int> on;
+    } painted[] = {
+        {0, 36, 16, {0, 4, 8, 12}},
+        {1, 37, 32, {2, 19}},
+        {6, 42, 7, {0, 6}},
+        {15, 51, 128, {1, 127}},
+    };
+    for (const auto& p : painted)
+        ASSERT_TRUE(engine->setStepPattern(stepPatternOf(p.strip, p.stepCount, p.on))) << p.strip;
+    StepPattern beyondItsCount = stepPatternOf(9, 3, {0, 2, 3, 100});  // steps past the count are off
+    ASSERT_TRUE(engine->setStepPattern(beyondItsCount));
+    const std::vector<uint8_t> bytes = engine->getStateChunk();
+
+    const auto m = parse(bytes);
+    ASSERT_TRUE(m.has_value());
+    ASSERT_EQ(m->version, 8);
+    for (int s = 0; s < 16; ++s) {
+        SCOPED_TRACE(s);
+        int stepCount = 16;
+        std::vector<int> on;
+        for (const auto& p : painted)
+            if (p.strip == s) {
+                stepCount = p.stepCount;
+                on = p.on;
+            }
+        if (s == 9) {
+            stepCount = 3;
+            on = {0, 2};
+        }
+        EXPECT_EQ(m->patterns[s].stepCount, stepCount);
+        std::vector<int> stored;
+        for (int j = 0; j < 128; ++j) {
+            ASSERT_LE(m->patterns[s].steps[j], 1) << "a step is stored as 1 or 0";
+            if (m->patterns[s].steps[j])
+                stored.push_back(j);
+        }
+        EXPECT_EQ(stored, on);
+    }
+
+    // Restored into a fresh engine before the transport starts.
+    SkinthunderSynth fresh;
+    fresh.prepare(44100.0, 256);
+    ASSERT_FALSE(fresh.flags.stepPatternsRestored.load());
+    ASSERT_TRUE(fresh.setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_TRUE(fresh.flags.stepPatternsRestored.load());
+    for (int s = 0; s < 16; ++s) {
+        const StepPattern want = engine->stepPattern(s);
+        const StepPattern got = fresh.stepPattern(s);
+        EXPECT_EQ(got.strip, s);
+        EXPECT_EQ(got.stepCount, want.stepCount) << s;
+        EXPECT_EQ(stepsOn(got), stepsOn(want)) << s;
+    }
+    EXPECT_EQ(fresh.getStateChunk(), bytes) << "the restored engine writes the same chunk";
+    PlayingHost fromTheTop;
+    fromTheTop.play(fresh, 689);  // two bars, up to the block of the third bar's first step
+    for (const auto& p : painted)
+        expectOnGrid(fromTheTop.noteOns[p.note], gridFrames(p.stepCount, p.on, 2), "strip " + std::to_string(p.strip));
+    expectOnGrid(fromTheTop.noteOns[45], gridFrames(3, {0, 2}, 2), "strip 9");
+    EXPECT_EQ(fromTheTop.noteOns.size(), 5u) << "no other strip plays";
+
+    // Restored into an engine whose transport already plays (with no steps so far): the
+    // sequencers take the patterns at the next block.
+    SkinthunderSynth running;
+    running.prepare(44100.0, 256);
+    running.setProcessing(true);
+    PlayingHost midBar;
+    midBar.play(running, 100);  // 25600 frames: past beat 1
+    ASSERT_TRUE(midBar.noteOns.empty());
+    ASSERT_TRUE(running.setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    midBar.play(running, 589);  // to the end of the second bar
+    for (const auto& p : painted)
+        expectOnGrid(midBar.noteOns[p.note], gridFrames(p.stepCount, p.on, 2, 25600),
+                     "strip " + std::to_string(p.strip) + " mid-bar");
+}
+
+// Which chunks carry patterns: from version 8 on (a newer version's bytes after them are
+// ignored). An older chunk is taken whole and leaves every strip's pattern as it was, playing,
+// and raises no report of restored patterns.
+TEST_F(StateChunk, OnlyChunksFromVersion8OnBringPatterns) {
+    ASSERT_TRUE(engine->setStepPattern(stepPatternOf(2, 16, {4})));
+    auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+    m->names[2] = "Saved";
+
+    const struct {
+        const char* what;
+        int64_t version;
+        bool hasTable;
+        bool hasPatterns;
+        std::vector<uint8_t> trailer;
+        bool takesPatterns;
+    } cases[] = {
+        {"version 6", 6, false, false, {}, false},
+        {"version 7", 7, true, false, {}, false},
+        {"version 8", 8, true, true, {}, true},
+        {"version 9 with more after the patterns", 9, true, true, {9, 9, 9, 9, 9}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SkinthunderSynth target;
+        target.prepare(44100.0, 256);
+        ASSERT_TRUE(target.setStepPattern(stepPatternOf(2, 8, {0, 4})));  // beats 0 and 2
+        ASSERT_TRUE(target.setStepPattern(stepPatternOf(3, 16, {12})));
+        ChunkModel chunk = *m;
+        chunk.version = c.version;
+        chunk.hasTable = c.hasTable;
+        chunk.hasPatterns = c.hasPatterns;
+        chunk.trailer = c.trailer;
+        const std::vector<uint8_t> bytes = serialize(chunk);
+        ASSERT_TRUE(target.setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+        EXPECT_EQ(target.stripName(2), "Saved") << "the chunk was taken";
+        EXPECT_EQ(target.flags.stepPatternsRestored.load(), c.takesPatterns);
+
+        const StepPattern two = target.stepPattern(2);
+        const StepPattern three = target.stepPattern(3);
+        PlayingHost host;
+        host.play(target, 344);  // one bar, up to the block of the next bar's first step
+        if (c.takesPatterns) {
+            EXPECT_EQ(two.stepCount, 16);
+            EXPECT_EQ(stepsOn(two), std::vector<int>{4});
+            EXPECT_EQ(three.stepCount, 16);
+            EXPECT_TRUE(stepsOn(three).empty());
+            expectOnGrid(host.noteOns[38], gridFrames(16, {4}, 1), "strip 2");
+            EXPECT_EQ(host.noteOns.count(39), 0u) << "strip 3 has the saved empty pattern";
+        } else {
+            EXPECT_EQ(two.stepCount, 8);
+            EXPECT_EQ(stepsOn(two), (std::vector<int>{0, 4}));
+            EXPECT_EQ(stepsOn(three), std::vector<int>{12});
+            expectOnGrid(host.noteOns[38], gridFrames(8, {0, 4}, 1), "strip 2");
+            expectOnGrid(host.noteOns[39], gridFrames(16, {12}, 1), "strip 3");
+        }
+    }
+}
+
+// A pattern is played by the lowest note of its strip in the restored note table. A strip
+// that no note plays in that table keeps the pattern it had; the others take theirs.
+TEST_F(StateChunk, APatternForAStripNoRestoredNotePlaysIsNotTaken) {
+    auto m = parse(engine->getStateChunk());
+    ASSERT_TRUE(m.has_value());
+    m->table[40] = -1;  // strip 4 loses its only note
+    m->table[60] = 3;   // strip 3 keeps 39, its lowest
+    m->table[30] = 5;   // strip 5's lowest note is now 30
+    for (int s : {3, 4, 5}) {
+        m->patterns[s].stepCount = 16;
+        std::fill(std::begin(m->patterns[s].steps), std::end(m->patterns[s].steps), 0);
+        m->patterns[s].steps[8] = 1;  // beat 2
+    }
+    const std::vector<uint8_t> bytes = serialize(*m);
+
+    SkinthunderSynth target;
+    target.prepare(44100.0, 256);
+    ASSERT_TRUE(target.setStepPattern(stepPatternOf(4, 4, {1})));
+    ASSERT_TRUE(target.setStepPattern(stepPatternOf(3, 4, {3})));
+    ASSERT_TRUE(target.setStateChunk(bytes.data(), static_cast<int32_t>(bytes.size())));
+    EXPECT_EQ(target.noteTableEntry(40), -1);
+    EXPECT_TRUE(target.flags.stepPatternsRestored.load()) << "the others were restored";
+
+    const StepPattern kept = target.stepPattern(4);
+    EXPECT_EQ(kept.stepCount, 4);
+    EXPECT_EQ(stepsOn(kept), std::vector<int>{1});
+    for (int s : {3, 5}) {
+        EXPECT_EQ(target.stepPattern(s).stepCount, 16) << s;
+        EXPECT_EQ(stepsOn(target.stepPattern(s)), std::vector<int>{8}) << s;
+    }
+    PlayingHost host;
+    host.play(target, 344);
+    expectOnGrid(host.noteOns[39], gridFrames(16, {8}, 1), "strip 3");
+    expectOnGrid(host.noteOns[30], gridFrames(16, {8}, 1), "strip 5 by its new lowest note");
+    EXPECT_EQ(host.noteOns.count(41), 0u);
+    EXPECT_EQ(host.noteOns.count(60), 0u);
 }
 
 // ---- preset files --------------------------------------------------------------------------

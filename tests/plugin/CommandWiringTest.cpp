@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -175,6 +176,25 @@ const std::vector<Case>& cases() {
          false,
          {"note 60"},
          [](WiringHost&, const StateView& s) { EXPECT_EQ(s.noteTable[60], 3); }},
+        {"updatenotes of strip 6",
+         noSetup,
+         [](WiringHost& w) {
+             StepPattern pattern{};
+             pattern.strip = 5;
+             pattern.stepCount = 24;
+             pattern.steps[3] = 1;
+             pattern.steps[23] = 7;
+             return w.host.sendRecord(command::kUpdateNotes, pattern);
+         },
+         kResultOk,
+         false,
+         {"pattern 5"},
+         [](WiringHost&, const StateView& s) {
+             EXPECT_EQ(s.patterns[5].stepCount, 24);
+             EXPECT_EQ(s.patterns[5].steps[3], 1);
+             EXPECT_EQ(s.patterns[5].steps[23], 1) << "a step is saved as on";
+             EXPECT_EQ(std::count(s.patterns[5].steps, s.patterns[5].steps + 128, 0), 126);
+         }},
         {"removesample of strip 3",
          noSetup,
          [](WiringHost& w) { return w.host.sendInt(command::kRemoveSample, 2); },
@@ -403,6 +423,50 @@ TEST(CommandWiringTest, StepPatternsPlayTheirOwnStrip) {
         for (int32_t step = 0; step < 16; ++step)
             EXPECT_EQ(got.steps[step] != 0, strip == 5 && step % 4 == 0) << strip << " " << step;
     }
+}
+
+// A pattern for a strip that no note plays is answered as any pattern is, yet the strip keeps
+// the pattern it had: an editor that asks later sees that one, beside the patterns other strips
+// took, and the state saves that one.
+TEST(CommandWiringTest, APatternForAStripNoNotePlaysIsNeitherTakenNorReported) {
+    WiringHost w;
+    ASSERT_TRUE(w.host.ok()) << w.host.error;
+    const auto stepPattern = [](int32_t strip, int32_t stepCount, std::initializer_list<int> on) {
+        StepPattern pattern{};
+        pattern.strip = strip;
+        pattern.stepCount = stepCount;
+        for (int step : on)
+            pattern.steps[step] = 1;
+        return pattern;
+    };
+    ASSERT_EQ(w.host.sendRecord(command::kUpdateNotes, stepPattern(5, 8, {1, 6})), kResultOk);
+    w.host.sendRecord(command::kAssignNote, NoteAssignment{41, -1});  // strip 6's only note
+    const StateView before = w.state();
+    ASSERT_EQ(before.noteTable[41], -1);
+
+    EXPECT_EQ(w.host.sendRecord(command::kUpdateNotes, stepPattern(5, 16, {0, 2})), kResultOk);
+    EXPECT_EQ(w.host.sendRecord(command::kUpdateNotes, stepPattern(9, 32, {31})), kResultOk);
+    const StateView after = w.state();
+    EXPECT_EQ(stateChanges(before, after), Changes{"pattern 9"}) << "strip 6 saves the pattern it had";
+    EXPECT_EQ(after.patterns[5].stepCount, 8);
+
+    w.host.spy.clear();
+    w.host.sendInt(command::kGetStepPatterns, 1);
+    const RecordedMessage* reply = w.host.spy.last(command::kSetStepPatterns);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->bytes.size(), 16 * sizeof(StepPattern));
+    const auto reported = [&](int32_t strip) {
+        StepPattern got{};
+        std::memcpy(&got, reply->bytes.data() + strip * sizeof(StepPattern), sizeof got);
+        std::vector<int> on;
+        for (int step = 0; step < 128; ++step)
+            if (got.steps[step] != 0)
+                on.push_back(step);
+        return std::make_pair(got.stepCount, on);
+    };
+    EXPECT_EQ(reported(5), std::make_pair(8, std::vector<int>{1, 6})) << "the pattern it had";
+    EXPECT_EQ(reported(9), std::make_pair(32, std::vector<int>{31})) << "a strip with a note takes its pattern";
+    EXPECT_EQ(reported(4), std::make_pair(16, std::vector<int>{}));
 }
 
 // "processpeak" cuts the selected strip's sample into columns from its zoom and position;

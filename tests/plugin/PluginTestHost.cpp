@@ -360,6 +360,11 @@ bool parseState(const std::vector<uint8_t>& bytes, StateView& out) {
     for (int32_t& entry : out.noteTable)
         if (!in.get(entry))
             return false;
+    out.hasPatterns = out.version >= 8;
+    if (out.hasPatterns)
+        for (StateView::Pattern& pattern : out.patterns)
+            if (!in.get(pattern.stepCount) || !in.get(pattern.steps))
+                return false;
     return true;
 }
 
@@ -389,6 +394,12 @@ std::vector<std::string> stateChanges(const StateView& before, const StateView& 
     note(before.leftColor != after.leftColor, "left colour");
     for (int n = 0; n < 128; ++n)
         note(before.noteTable[n] != after.noteTable[n], "note " + std::to_string(n));
+    for (int s = 0; s < 16; ++s) {
+        const StateView::Pattern& a = before.patterns[s];
+        const StateView::Pattern& b = after.patterns[s];
+        note(a.stepCount != b.stepCount || std::memcmp(a.steps, b.steps, sizeof a.steps) != 0,
+             "pattern " + std::to_string(s));
+    }
     return changes;
 }
 

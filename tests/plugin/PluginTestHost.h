@@ -141,7 +141,8 @@ struct DirectBlock {
 std::vector<NoteEvent> noteEventsOf(const MessageSpy& spy);
 
 // The engine's state chunk read field by field, as its layout is written down (version,
-// parameter values, each strip's audio, the texts, the random flags, the note table).
+// parameter values, each strip's audio, the texts, the random flags, the note table, and from
+// version 8 on each strip's step pattern).
 struct StateView {
     struct Audio {
         int32_t frames = 0;
@@ -160,12 +161,18 @@ struct StateView {
     std::string colors[16];
     std::string leftColor;
     int32_t noteTable[128] = {};
+    struct Pattern {
+        int32_t stepCount = 0;
+        uint8_t steps[128] = {};
+    };
+    bool hasPatterns = false;
+    Pattern patterns[16];
 };
 
 // False when the bytes are not a whole chunk.
 bool parseState(const std::vector<uint8_t>& bytes, StateView& out);
 // The fields that differ, named "path 5", "audio 5", "folder 5", "name 5", "color 5",
-// "random 5", "note 60", "parameter 257", "preset name", "left colour".
+// "random 5", "note 60", "pattern 5", "parameter 257", "preset name", "left colour".
 std::vector<std::string> stateChanges(const StateView& before, const StateView& after);
 
 }  // namespace skinthunder::plugintest

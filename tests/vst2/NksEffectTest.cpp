@@ -5,6 +5,7 @@
 #include "editor/PresetFileFormat.h"
 #include "plugin/core/MessageProtocol.h"
 #include "tests/support/SoundFiles.h"
+#include "tests/support/StepPatternChunks.h"
 #include "tests/support/TempDir.h"
 #include "tests/vst2/EditorRecorder.h"
 #include "tests/vst2/NksIds.h"
@@ -232,6 +233,45 @@ TEST(NksEffectTest, APadCommandPlaysItsStripAtTheNextBlock) {
             EXPECT_FALSE(e.sounds(c)) << c;
         }
     }
+}
+
+// Patterns painted in the editor (its "updatenotes" calls) are in the chunk the host saves: a
+// new effect given that chunk plays them on the grid from the first block the host's transport
+// plays, strip 1 on bus 1 and strip 2 on the bus it was routed to.
+TEST(NksEffectTest, PaintedPatternsAreSavedAndANewEffectPlaysThemOnTheGrid) {
+    const test::PaintedPattern painted[] = {{0, 16, {0, 4, 8, 12}}, {1, 32, {2, 19}}};
+    Effect painter;
+    painter.setParameter(kOutIndex1 + 1, 3.0f / 15.0f);  // strip 2 on bus 4
+    for (const test::PaintedPattern& p : painted) {
+        StepPattern pattern{};
+        pattern.strip = p.strip;
+        pattern.stepCount = p.stepCount;
+        for (int step : p.steps)
+            pattern.steps[step] = 1;
+        ASSERT_TRUE(painter.data(command::kUpdateNotes, &pattern, sizeof pattern));
+    }
+    std::vector<uint8_t> state = painter.chunk();
+
+    Effect player;
+    ASSERT_EQ(player.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(state.size()), state.data()), 1);
+    player.resume();
+    std::vector<float> busOne, busFour;
+    for (int block = 0; block < 689; ++block) {  // two bars, up to the block of the third's first step
+        VstTimeInfo& time = player.host.time;
+        time = VstTimeInfo{};
+        time.samplePos = block * 256.0;
+        time.sampleRate = 44100.0;
+        time.tempo = 120.0;
+        time.ppqPos = block * 256.0 / 22050.0;
+        time.timeSigNumerator = 4;
+        time.timeSigDenominator = 4;
+        time.flags = kVstTransportPlaying | kVstPpqPosValid | kVstTempoValid | kVstTimeSigValid;
+        player.process();
+        busOne.insert(busOne.end(), player.outputs[0].begin(), player.outputs[0].end());
+        busFour.insert(busFour.end(), player.outputs[6].begin(), player.outputs[6].end());
+    }
+    EXPECT_TRUE(test::onGrid(test::onsets(busOne), test::stepFrames(painted[0], 2, 22050.0))) << "strip 1";
+    EXPECT_TRUE(test::onGrid(test::onsets(busFour), test::stepFrames(painted[1], 2, 22050.0))) << "strip 2";
 }
 
 // A host that sets "RANDOM!" and returns it to 0 before the next block (the RANDOM KIT button

@@ -35,6 +35,38 @@ bool busesMatch(const WrappedPlugin& plugin, const AaxPluginVariant& variant)
     return bus == plugin.outputBusCount() && plugin.outputChannelCount() == variantOutputChannels(variant);
 }
 
+// The VST3 transport of an AAX one, at `sampleRate`: each field the host gave, with its flag.
+ProcessContext contextOf(const AaxTransportInfo& transport, double sampleRate)
+{
+    ProcessContext c{};
+    c.sampleRate = sampleRate;
+    if (transport.playing != 0)
+        c.state |= ProcessContext::kPlaying;
+    c.projectTimeSamples = transport.songPositionSamples;
+    if (std::isfinite(transport.songPositionQuarters))
+    {
+        c.projectTimeMusic = transport.songPositionQuarters;
+        c.state |= ProcessContext::kProjectTimeMusicValid;
+    }
+    if (std::isfinite(transport.barStartQuarters))
+    {
+        c.barPositionMusic = transport.barStartQuarters;
+        c.state |= ProcessContext::kBarPositionValid;
+    }
+    if (transport.tempo > 0.0 && std::isfinite(transport.tempo))
+    {
+        c.tempo = transport.tempo;
+        c.state |= ProcessContext::kTempoValid;
+    }
+    if (transport.timeSigNumerator > 0 && transport.timeSigDenominator > 0)
+    {
+        c.timeSigNumerator = transport.timeSigNumerator;
+        c.timeSigDenominator = transport.timeSigDenominator;
+        c.state |= ProcessContext::kTimeSigValid;
+    }
+    return c;
+}
+
 class AaxWrappedEffect final : public aax::AaxObject<IAaxEffect>
 {
 public:
@@ -92,7 +124,10 @@ public:
 
     ACFRESULT Prepare(double sampleRate, acfSInt32 maxFrames) override
     {
-        return plugin->activate(sampleRate, maxFrames) ? ACF_OK : ACF_E_INVALIDARG;
+        if (!plugin->activate(sampleRate, maxFrames))
+            return ACF_E_INVALIDARG;
+        preparedRate = sampleRate;
+        return ACF_OK;
     }
 
     ACFRESULT AddMidi(acfSInt32 frame, uint8_t status, uint8_t data1, uint8_t data2) override
@@ -102,9 +137,21 @@ public:
 
     ACFRESULT Render(float* const* outputs, acfSInt32 channels, acfSInt32 frames) override
     {
+        // A transport describes the one call that follows it.
+        const bool withTransport = hasHostTime;
+        hasHostTime = false;
         if (channels != plugin->outputChannelCount() || frames < 0)
             return ACF_E_INVALIDARG;
-        plugin->process(const_cast<float**>(outputs), frames, nullptr);
+        plugin->process(const_cast<float**>(outputs), frames, withTransport ? &hostTime : nullptr);
+        return ACF_OK;
+    }
+
+    ACFRESULT SetTransport(const AaxTransportInfo* transport) override
+    {
+        if (!transport)
+            return ACF_E_POINTER;
+        hostTime = contextOf(*transport, preparedRate);
+        hasHostTime = true;
         return ACF_OK;
     }
 
@@ -149,6 +196,10 @@ public:
 private:
     IPtr<IPluginFactory> factory;
     IPtr<WrappedPlugin> plugin;
+    double preparedRate = 44100.0;
+    // The host's transport for the next Render (audio thread).
+    ProcessContext hostTime{};
+    bool hasHostTime = false;
 };
 
 IAaxEffect* makeEffect(GetFactoryFunction getFactory, const AaxEffectDescription& description, acfUInt32 variant)

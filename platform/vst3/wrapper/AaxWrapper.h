@@ -10,6 +10,8 @@
 //   - parameters by the controller's ids; a value goes to the controller first, and only a value
 //     the controller takes reaches the processor (the controller's answer is the effect's);
 //   - MIDI as in the VST2 face; the chunk is the processor's state;
+//   - the host's transport (SetTransport) becomes the process context of the Render call after
+//     it, moved on for each piece of a long block; a Render without one gets no context;
 //   - the module's timers run on the host's Idle calls.
 
 #include "platform/aax/AaxEffectDescription.h"

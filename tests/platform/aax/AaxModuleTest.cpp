@@ -56,6 +56,7 @@ public:
     ACFRESULT GetChunk(void*, acfUInt32, acfUInt32*) override { return ACF_E_NOTIMPL; }
     ACFRESULT SetChunk(const void*, acfUInt32) override { return ACF_E_NOTIMPL; }
     ACFRESULT Idle() override { return ACF_E_NOTIMPL; }
+    ACFRESULT SetTransport(const AaxTransportInfo*) override { return ACF_E_NOTIMPL; }
 };
 
 const aax::ModuleHooks kHooks{[]() -> const AaxEffectDescription* {

@@ -3,6 +3,7 @@
 // Also: its controller keeps the AAX value cache, the VST3 deliverable's does not.
 
 #include "platform/aax/AaxEntryPoints.h"
+#include "tests/support/StepPatternChunks.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/HostContext.h"
 #include "tools/vst3host/Module.h"
@@ -337,6 +338,184 @@ TEST(AaxDeliverableTest, OnlyTheAaxModulesControllerHasTheValueCache) {
         EXPECT_EQ(controller->getParamNormalized(0), c.answer == kResultOk ? 0.0 : 1.0);
         controller->terminate();
     }
+}
+
+// ---- step patterns and the host's transport ---------------------------------------------------
+
+constexpr int kStereo = 1;             // the stereo variant: 16 outputs of two channels
+constexpr acfUInt32 kOutIndexTwo = 113;  // strip 2's output bus: round(15 x value)
+const test::PaintedPattern kStripOne{0, 16, {0, 4, 8, 12}};
+const test::PaintedPattern kStripTwo{1, 32, {2, 19}};
+constexpr int kStripTwoBus = 3;
+
+std::vector<uint8_t> chunkOf(IAaxEffect* effect) {
+    acfUInt32 size = 0;
+    EXPECT_EQ(effect->GetChunkSize(&size), ACF_OK);
+    std::vector<uint8_t> bytes(size);
+    EXPECT_EQ(effect->GetChunk(bytes.data(), size, &size), ACF_OK);
+    bytes.resize(size);
+    return bytes;
+}
+
+// Strip 2 routed to bus 4: the value reaches the processor with the next block.
+void routeStripTwo(IAaxEffect* effect) {
+    ASSERT_EQ(effect->SetParameterNormalized(kOutIndexTwo, kStripTwoBus / 15.0), ACF_OK);
+    std::vector<std::vector<float>> buffers(32, std::vector<float>(256));
+    std::vector<float*> outputs;
+    for (auto& b : buffers)
+        outputs.push_back(b.data());
+    ASSERT_EQ(effect->Prepare(44100.0, 256), ACF_OK);
+    ASSERT_EQ(effect->Render(outputs.data(), 32, 256), ACF_OK);
+}
+
+ACFRESULT setChunk(IAaxEffect* effect, const std::vector<uint8_t>& bytes) {
+    return effect->SetChunk(bytes.data(), static_cast<acfUInt32>(bytes.size()));
+}
+
+// What the host's transport does over a render: none at all, or playing (or not) at `tempo`
+// from `startBeat`.
+struct TransportPlan {
+    bool given = true;
+    bool playing = true;
+    double tempo = 120.0;
+    double startBeat = 0.0;
+
+    double samplesPerBeat() const { return 44100.0 * 60.0 / tempo; }
+    // The blocks of 256 frames of `bars` bars, up to the block of the next step past them.
+    int blocks(int bars) const { return static_cast<int>((bars * 4.0 * samplesPerBeat() - 1.0) / 256.0); }
+    AaxTransportInfo at(int64_t frame) const {
+        AaxTransportInfo info{};
+        info.tempo = tempo;
+        info.songPositionQuarters = startBeat + static_cast<double>(frame) / samplesPerBeat();
+        info.barStartQuarters = std::floor(info.songPositionQuarters / 4.0) * 4.0;
+        info.songPositionSamples = static_cast<acfSInt64>(std::llround(startBeat * samplesPerBeat())) + frame;
+        info.timeSigNumerator = 4;
+        info.timeSigDenominator = 4;
+        info.playing = playing ? 1 : 0;
+        return info;
+    }
+};
+
+// Renders `blocks` blocks of 256 frames of a stereo effect prepared for them, the transport of
+// each block given before it as the plan says; the left channel of each bus asked for.
+std::vector<std::vector<float>> renderWith(IAaxEffect* effect, const TransportPlan& plan, int blocks,
+                                           const std::vector<int>& buses) {
+    std::vector<std::vector<float>> buffers(32, std::vector<float>(256));
+    std::vector<float*> outputs;
+    for (auto& b : buffers)
+        outputs.push_back(b.data());
+    std::vector<std::vector<float>> heard(buses.size());
+    for (int block = 0; block < blocks; ++block) {
+        if (plan.given) {
+            const AaxTransportInfo info = plan.at(int64_t{block} * 256);
+            EXPECT_EQ(effect->SetTransport(&info), ACF_OK);
+        }
+        EXPECT_EQ(effect->Render(outputs.data(), 32, 256), ACF_OK);
+        for (size_t i = 0; i < buses.size(); ++i) {
+            const std::vector<float>& left = buffers[2 * static_cast<size_t>(buses[i])];
+            heard[i].insert(heard[i].end(), left.begin(), left.end());
+        }
+    }
+    return heard;
+}
+
+// An effect with strip 2 routed to bus 4 takes a chunk holding both strips' patterns and hands
+// them out again in its own chunk; a new effect given that chunk plays them on the grid while
+// the host's transport plays.
+TEST(AaxDeliverableTest, PatternsInTheChunkComeBackInANewEffectAndPlayOnTheGrid) {
+    AaxModule aax;
+    ASSERT_TRUE(aax.ok()) << dlerror();
+    ASSERT_EQ(aax.startup(nullptr), ACF_OK);
+    IAaxEffect* first = aax.makeEffect(kStereo);
+    ASSERT_NE(first, nullptr);
+    routeStripTwo(first);
+    ASSERT_EQ(setChunk(first, test::withPatterns(chunkOf(first), {kStripOne, kStripTwo})), ACF_OK);
+    const std::vector<uint8_t> saved = chunkOf(first);
+    first->Release();
+    for (const test::PaintedPattern& p : {kStripOne, kStripTwo}) {
+        const test::PaintedPattern stored = test::storedPattern(saved, p.strip);
+        EXPECT_EQ(stored.stepCount, p.stepCount) << "the effect hands out the patterns it took";
+        EXPECT_EQ(stored.steps, p.steps) << p.strip;
+    }
+
+    IAaxEffect* second = aax.makeEffect(kStereo);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->Prepare(44100.0, 256), ACF_OK);
+    ASSERT_EQ(setChunk(second, saved), ACF_OK);
+    const TransportPlan plan;
+    const auto heard = renderWith(second, plan, plan.blocks(2), {0, kStripTwoBus});
+    EXPECT_TRUE(test::onGrid(test::onsets(heard[0]), test::stepFrames(kStripOne, 2, plan.samplesPerBeat())))
+        << "strip 1 on bus 1";
+    EXPECT_TRUE(test::onGrid(test::onsets(heard[1]), test::stepFrames(kStripTwo, 2, plan.samplesPerBeat())))
+        << "strip 2 on bus 4";
+    second->Release();
+    EXPECT_EQ(aax.shutdown(nullptr), ACF_OK);
+}
+
+// A chunk from before the patterns were kept (version 7) is taken, strip 2's routing with it,
+// and the effect's own patterns go on playing.
+TEST(AaxDeliverableTest, AnOlderChunkLeavesTheEffectsPatternsAsTheyAre) {
+    AaxModule aax;
+    ASSERT_TRUE(aax.ok()) << dlerror();
+    ASSERT_EQ(aax.startup(nullptr), ACF_OK);
+    IAaxEffect* source = aax.makeEffect(kStereo);
+    ASSERT_NE(source, nullptr);
+    routeStripTwo(source);
+    const std::vector<uint8_t> old = test::asVersion7(test::withPatterns(chunkOf(source), {kStripOne, kStripTwo}));
+    source->Release();
+
+    IAaxEffect* keeper = aax.makeEffect(kStereo);
+    ASSERT_NE(keeper, nullptr);
+    ASSERT_EQ(keeper->Prepare(44100.0, 256), ACF_OK);
+    const test::PaintedPattern own{1, 8, {1, 6}};
+    ASSERT_EQ(setChunk(keeper, test::withPatterns(chunkOf(keeper), {own})), ACF_OK);
+    ASSERT_EQ(setChunk(keeper, old), ACF_OK);
+    double bus = 0.0;
+    ASSERT_EQ(keeper->GetParameterNormalized(kOutIndexTwo, &bus), ACF_OK);
+    EXPECT_EQ(bus, kStripTwoBus / 15.0) << "the older chunk was taken";
+
+    const TransportPlan plan;
+    const auto heard = renderWith(keeper, plan, plan.blocks(2), {0, kStripTwoBus});
+    EXPECT_TRUE(test::onsets(heard[0]).empty()) << "strip 1 keeps its empty pattern";
+    EXPECT_TRUE(test::onGrid(test::onsets(heard[1]), test::stepFrames(own, 2, plan.samplesPerBeat())))
+        << "strip 2's own pattern, on the bus of the older chunk";
+    keeper->Release();
+    EXPECT_EQ(aax.shutdown(nullptr), ACF_OK);
+}
+
+// The transport the host gives before each Render reaches the step sequencers: they play while
+// it plays, at its tempo, from its position. Without one (or with a stopped one) they stay still.
+TEST(AaxDeliverableTest, TheHostsTransportRunsTheStepSequencers) {
+    AaxModule aax;
+    ASSERT_TRUE(aax.ok()) << dlerror();
+    ASSERT_EQ(aax.startup(nullptr), ACF_OK);
+    const struct {
+        const char* what;
+        TransportPlan plan;
+        bool plays;
+    } cases[] = {
+        {"no transport", {false, true, 120.0, 0.0}, false},
+        {"stopped", {true, false, 120.0, 0.0}, false},
+        {"playing at 120 from the top", {true, true, 120.0, 0.0}, true},
+        {"playing at 90 from the top", {true, true, 90.0, 0.0}, true},
+        {"playing at 120 from beat 2", {true, true, 120.0, 2.0}, true},
+    };
+    const test::PaintedPattern offTheBeat{0, 16, {0, 6}};  // beats 0 and 1.5: its grid shows tempo and position
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IAaxEffect* effect = aax.makeEffect(kStereo);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->SetTransport(nullptr), ACF_E_POINTER);
+        ASSERT_EQ(effect->Prepare(44100.0, 256), ACF_OK);
+        ASSERT_EQ(setChunk(effect, test::withPatterns(chunkOf(effect), {offTheBeat})), ACF_OK);
+        const auto heard = renderWith(effect, c.plan, c.plan.blocks(2), {0});
+        const std::vector<int64_t> grid =
+            c.plays ? test::stepFrames(offTheBeat, 2, c.plan.samplesPerBeat(), c.plan.startBeat)
+                    : std::vector<int64_t>{};
+        EXPECT_TRUE(test::onGrid(test::onsets(heard[0]), grid));
+        effect->Release();
+    }
+    EXPECT_EQ(aax.shutdown(nullptr), ACF_OK);
 }
 
 }  // namespace
