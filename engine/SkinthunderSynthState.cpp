@@ -168,7 +168,6 @@ SkinthunderSynth::ResolvedPath resolve(const std::string& path, Exists exists) {
 }  // namespace
 
 std::vector<uint8_t> SkinthunderSynth::getStateChunk() {
-    params.set(param::kRandomKit, 0.0);
     std::lock_guard<std::mutex> lock(stripMutex);
     ChunkWriter writer;
     // The samples' audio is nearly all of the chunk; the texts and flags need a few KB.
@@ -179,8 +178,11 @@ std::vector<uint8_t> SkinthunderSynth::getStateChunk() {
     writer.reserve(sizeof(double) * param::kCount + audioBytes + 16 * 1024);
     writer.putInt64(kChunkVersion);
     writer.putInt64(param::kCount);
+    // RANDOM! is written as released, so that restoring a state never starts a random kit.
+    // The engine's own value is left alone: a press that the host or the click latch still
+    // holds stays held, so that their later values are not taken as a new press.
     for (int32_t id = 0; id < param::kCount; ++id)
-        writer.putDouble(params[id]);
+        writer.putDouble(id == param::kRandomKit ? 0.0 : params[id]);
 
     for (int32_t s = 0; s < kStripCount; ++s) {
         const Sample* sample = stripSample(s);

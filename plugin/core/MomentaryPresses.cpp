@@ -17,12 +17,6 @@ bool isStripIndex(int32_t strip) {
     return strip >= 0 && strip < kStripCount;
 }
 
-// Whether `a` counts more than `b` (counters that wrap).
-bool ahead(uint32_t a, uint32_t b) {
-    const uint32_t difference = a - b;
-    return difference != 0 && difference < 0x80000000u;
-}
-
 }  // namespace
 
 int32_t MomentaryPresses::slotOf(int32_t id) {
@@ -87,10 +81,14 @@ void MomentaryPresses::takeInto(SkinthunderSynth& engine, int32_t blockFrames) {
 }
 
 void MomentaryPresses::takeParameter(SkinthunderSynth& engine, int32_t id, Parameter& p, int32_t blockFrames) {
-    // A press the engine has had for a block ends once the host has caught up with it.
+    // A press the engine has had for a block ends once the host has caught up with it. The
+    // engine takes the host's release; while the host still presses, the engine keeps its
+    // value (this press, or what a state restored meanwhile set), so that the end of a press
+    // is never taken as another one.
     if (p.held && p.heldBlocks >= 1 && (p.hostCaughtUp || p.heldFrames >= kHostEchoSeconds * engine.sampleRate())) {
         p.held = false;
-        engine.applyParameter(id, p.hostLast);
+        if (!isPress(p.hostLast))
+            engine.applyParameter(id, p.hostLast);
     }
     if (p.latched.exchange(false, std::memory_order_acq_rel)) {
         if (!p.held) {
@@ -110,20 +108,31 @@ void MomentaryPresses::takeParameter(SkinthunderSynth& engine, int32_t id, Param
 }
 
 void MomentaryPresses::takePad(SkinthunderSynth& engine, int32_t strip, Pad& pad) {
+    // The counters only grow, so the differences are what is still to take.
     const uint32_t presses = pad.presses.load(std::memory_order_acquire);
-    if (ahead(presses, pad.pressesTaken)) {
+    uint32_t waiting = presses - pad.pressesTaken;
+    if (waiting > kMaxWaitingPresses) {
+        // A burst: its oldest presses are dropped unheard.
+        pad.pressesTaken = presses - kMaxWaitingPresses;
+        waiting = kMaxWaitingPresses;
+    }
+    if (waiting > 0) {
         ++pad.pressesTaken;
+        ++pad.unreleased;
+        --waiting;
         engine.triggerPad(strip);
     }
     const uint32_t releases = pad.releases.load(std::memory_order_acquire);
-    if (!ahead(releases, pad.releasesTaken))
+    if (releases == pad.releasesTaken)
         return;
-    if (ahead(pad.pressesTaken, pad.releasesTaken)) {
-        // A release follows its own press, never one still waiting.
+    if (pad.unreleased > 0) {
+        // A release follows a press that has played, never one still waiting.
         ++pad.releasesTaken;
+        --pad.unreleased;
         engine.releasePad(strip);
-    } else if (!ahead(presses, pad.pressesTaken)) {
-        // Releases without a press (none of the editor's): nothing to release.
+    } else if (waiting == 0) {
+        // Releases without a press (none of the editor's, or those of dropped presses):
+        // nothing to release.
         pad.releasesTaken = releases;
     }
 }

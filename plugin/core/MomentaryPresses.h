@@ -7,7 +7,9 @@
 //  * the pads ("PlaySound" on the press, "StopSound" on the release): every press plays its
 //    strip once, in the next block that has not played that strip yet, and its release
 //    follows it; presses of several pads, or several presses of one pad, before a block are
-//    all played (one per strip and block);
+//    all played (one per strip and block). A pad keeps at most `kMaxWaitingPresses` presses
+//    waiting: a burst beyond them (a host or a script firing presses faster than blocks come)
+//    plays its latest presses only, and releases beyond the presses played release nothing;
 //  * parameters that act on their press, a value above 0 ("RANDOM!", which the RANDOM KIT
 //    button edits in random-button mode): a host that delivers a press and its release in
 //    one block would hand the engine the release alone. The press is held for the engine
@@ -17,7 +19,10 @@
 //    from the editor's link before the host gets them ("pressmomentary"). The host's own
 //    copy of such a press is no second press: while held, the host's values are kept
 //    aside, and the press is released once the host has delivered its values for the
-//    click (or, from a host that delivers nothing, after a second of audio).
+//    click (or, from a host that delivers nothing, after a second of audio). The release
+//    hands the engine the host's value only when that is a release: a host value that still
+//    presses, or a state saved or restored while the press is held, never makes a second
+//    press of one click.
 //
 // Threads: the presses and releases of the pads and the latched parameter presses come
 // from any one thread at a time (the main thread's command handler, the native VST2 host's
@@ -40,6 +45,8 @@ public:
     static bool isMomentaryParameter(int32_t id);
     // A value that presses such a parameter.
     static bool isPress(double value) { return value > 0.0; }
+    // The presses of one pad that wait for blocks at most; more are a burst, not clicks.
+    static constexpr uint32_t kMaxWaitingPresses = 4;
 
     //--- Any thread
     void pressPad(int32_t strip);
@@ -59,9 +66,11 @@ private:
     struct Pad {
         std::atomic<uint32_t> presses{0};
         std::atomic<uint32_t> releases{0};
-        // Audio thread: how many of each the blocks have taken.
+        // Audio thread: how many of each the blocks have taken (played, released or dropped),
+        // and the presses played whose release has not been taken yet.
         uint32_t pressesTaken = 0;
         uint32_t releasesTaken = 0;
+        uint32_t unreleased = 0;
     };
     struct Parameter {
         std::atomic<bool> latched{false};
@@ -71,7 +80,7 @@ private:
         bool hostSeen = false;      // a host value arrived in this block
         int32_t heldBlocks = 0;
         double heldFrames = 0;
-        double hostLast = 0.0;  // the host's last value, the engine's once the press ends
+        double hostLast = 0.0;  // the host's last value, the engine's when the press ends on a release
     };
     static constexpr int32_t kParameterCount = 1;
     static int32_t slotOf(int32_t id);

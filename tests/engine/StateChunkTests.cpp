@@ -285,7 +285,7 @@ TEST_F(StateChunk, FreshEngineChunkLayout) {
     ASSERT_EQ(m->params.size(), 1184u);
     for (int id = 0; id < 1184; ++id)
         EXPECT_EQ(m->params[id], id == param::kRandomKit ? 0.0 : engine->parameter(id)) << id;
-    EXPECT_EQ(engine->parameter(param::kRandomKit), 0.0) << "the writer stores RANDOM! as 0";
+    EXPECT_EQ(engine->parameter(param::kRandomKit), 1.0) << "writing the chunk leaves a held press alone";
     const int rates[16] = {28000, 25500, 28000, 28000, 25500, 28000, 28000, 28000,
                            18666, 28000, 14000, 14000, 28000, 44100, 44100, 0};
     for (int s = 0; s < 16; ++s) {
@@ -355,7 +355,7 @@ TEST_F(StateChunk, RoundTripRestoresParametersSamplesTextsAndNoteTable) {
     EXPECT_EQ(restored.getStateChunk(), bytes) << "the restored engine writes the same chunk";
 
     for (int id = 0; id < 1184; ++id)
-        EXPECT_EQ(restored.parameter(id), engine->parameter(id)) << id;
+        EXPECT_EQ(restored.parameter(id), id == param::kRandomKit ? 0.0 : engine->parameter(id)) << id;
     const Sample* stereo = restored.stripSample(2);
     EXPECT_EQ(stereo->channels, 2);
     EXPECT_EQ(stereo->rate, 48000);

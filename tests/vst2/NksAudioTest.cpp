@@ -1,11 +1,13 @@
 // SkinthunderNKS's audio and state through the headless VST2 host: notes on the outputs their
 // strips are routed to and at their frames, inside long host blocks too, note-offs, rates and
 // odd block sizes, silence where nothing may be rendered, the host's transport, the chunk and
-// spoilt chunks, the host's threads together, and a processReplacing that allocates nothing.
+// spoilt chunks, the host's threads together, a processReplacing that allocates nothing, and
+// a RANDOM! click with the chunk saved at every point of it.
 
 #include "tests/support/Vst2HostScenes.h"
 #include "tests/support/SpoiltChunks.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/RandomKitClicks.h"
 #include "tests/support/Signals.h"
 #include "tests/vst2/NksHost.h"
 #include "tools/vst2host/Render.h"
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -518,6 +521,14 @@ TEST(NksAudioTest, AudioAutomationAndTheMainThreadRunTogether) {
     EXPECT_GE(test::runHostThreadsTogether(plugin, kParameterCount), 20);
     for (int c = 0; c < kOutputCount; ++c)
         ASSERT_TRUE(test::allFinite(std::vector<float>(plugin.output(c), plugin.output(c) + 256)));
+}
+
+// A click on "RANDOM!" (index 191) makes one random kit wherever in it the host saves the chunk.
+TEST(NksAudioTest, EveryRandomKitClickMakesOneKitWhereverTheHostSavesTheChunk) {
+    test::expectEveryRandomKitClickToMakeOneKit([] {
+        return std::make_unique<test::Vst2ClickHost<Loaded>>([](Loaded& loaded) { loaded.load(); },
+                                                             [](Loaded&) { return 191; });
+    });
 }
 
 }  // namespace

@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,9 +33,15 @@ using nks::Vellumkit3;
 constexpr int kWavDisplay = 208;
 constexpr int kRandomKit = 191;
 
-// One effect on the headless host's callback, with host buffers for blocks of 256 frames.
+// One effect on the headless host's callback, with host buffers for blocks of 256 frames;
+// the engine reads `settings` as its settings file when it is made.
 struct Effect {
-    Effect() : effect(std::make_unique<Vellumkit3>(&vst2host::Host::callback)) {
+    explicit Effect(const std::string& settings = std::string()) {
+        if (!settings.empty()) {
+            std::filesystem::create_directories(home.settingsFolder());
+            std::ofstream(home.settingsFolder() + "/Skinthunder.conf") << settings;
+        }
+        effect = std::make_unique<Vellumkit3>(&vst2host::Host::callback);
         host.attach(effect->getAeffect());
         for (auto& channel : outputs)
             channel.assign(256, 0.0f);
@@ -302,6 +311,80 @@ TEST(NksEffectTest, APressAndReleaseBeforeOneBlockIsTakenOnce) {
     blocks(2);
     EXPECT_EQ(rises, 2);
     EXPECT_EQ(last, 0.0);
+}
+
+// A click on "RANDOM!" makes one random kit wherever in it the host saves its chunk (hosts
+// that take an undo snapshot at the end of an edit save while the press is held) or sets
+// one. Each script is a click as the host delivers it, step by step:
+//   1  the host sets 1.0, 0 it sets 0.0
+//   |  a block, then the host's idle call and the random kit it starts, to its end
+// and the host's chunk save (S) or restore (R, of the chunk saved before the click) is put
+// before each step, after the last, and at every point at once. The kits are counted by the
+// engine's history, which grows by one record for each kit and for each restore. (A host
+// that sets 1.0 again after restoring a chunk, which holds RANDOM! released, presses anew:
+// no restore in that script.)
+TEST(NksEffectTest, EveryRandomKitClickMakesOneKitWhereverTheHostSavesOrSetsTheChunk) {
+    const struct {
+        const char* name;
+        const char* script;
+        const char* hostCalls;
+    } clicks[] = {
+        {"pressed and released before one block", "10|||", "SR"},
+        {"pressed and released in blocks of their own", "1|0||", "SR"},
+        {"released a block after the press was taken", "1||0||", "SR"},
+        {"pressed over several blocks", "1|||0||", "SR"},
+        {"pressed again in every block it is held", "1|1|1|0||", "S"},
+    };
+    for (const auto& click : clicks) {
+        const std::string script = click.script;
+        std::vector<std::string> variants;
+        for (const char hostCall : std::string(click.hostCalls)) {
+            for (size_t at = 0; at <= script.size(); ++at)
+                variants.push_back(script.substr(0, at) + hostCall + script.substr(at));
+            std::string everywhere(1, hostCall);
+            for (const char step : script)
+                everywhere += std::string(1, step) + hostCall;
+            variants.push_back(everywhere);
+        }
+        for (const std::string& variant : variants) {
+            SCOPED_TRACE(std::string(click.name) + ": " + variant);
+            Effect e("[Plugin]\nrandom=1\n");
+            SkinthunderSynth& engine = e.effect->engine();
+            e.resume();
+            const auto block = [&] {
+                e.process();
+                e.dispatch(effIdle);
+                engine.waitForTask();
+            };
+            block();
+            std::vector<uint8_t> before = e.chunk();
+            const int32_t records = engine.historySize();
+            for (const char step : variant) {
+                switch (step) {
+                    case '1': e.setParameter(kRandomKit, 1.0f); break;
+                    case '0': e.setParameter(kRandomKit, 0.0f); break;
+                    case '|': block(); break;
+                    case 'S': {
+                        const std::vector<uint8_t> saved = e.chunk();
+                        double stored = -1.0;
+                        ASSERT_GE(saved.size(), 16u + 8u * 1184u);
+                        std::memcpy(&stored, saved.data() + 16 + 8 * kRandomKit, 8);
+                        EXPECT_EQ(stored, 0.0) << "a saved chunk holds RANDOM! as 0";
+                        break;
+                    }
+                    case 'R':
+                        ASSERT_EQ(e.dispatch(effSetChunk, 0, static_cast<VstIntPtr>(before.size()), before.data()), 1);
+                        break;
+                }
+            }
+            // A second of audio and a bit: a press the host never releases ends, too.
+            for (int k = 0; k < 44100 * 12 / 10 / 256 + 2; ++k)
+                block();
+            const auto restores = static_cast<int32_t>(std::count(variant.begin(), variant.end(), 'R'));
+            EXPECT_EQ(engine.historySize() - records, 1 + restores) << "one random kit";
+            EXPECT_EQ(engine.parameter(kRandomKit), 0.0) << "released at the end";
+        }
+    }
 }
 
 // A pad whose strip no note plays previews the strip's file; the file is read on the main

@@ -165,6 +165,7 @@ void WrappedPlugin::readParameters()
     const size_t n = infos.size();
     values.reset(new std::atomic<double>[n]);
     pendingForProcessor.reset(new std::atomic<bool>[n]);
+    firstForProcessor.reset(new std::atomic<double>[n]);
     pendingForController.reset(new std::atomic<bool>[n]);
     controllerValues.assign(n, 0.0);
     for (size_t i = 0; i < n; ++i)
@@ -172,6 +173,7 @@ void WrappedPlugin::readParameters()
         controllerValues[i] = controllerPart->getParamNormalized(infos[i].id);
         values[i].store(controllerValues[i]);
         pendingForProcessor[i].store(false);
+        firstForProcessor[i].store(std::numeric_limits<double>::quiet_NaN());
         pendingForController[i].store(false);
     }
     inputChanges = WrapperParameterChanges(static_cast<int32>(n));
@@ -197,9 +199,7 @@ void WrappedPlugin::setValue(int32 index, double value, bool toController)
     if (index < 0 || index >= parameterCount() || !std::isfinite(value))
         return;
     const auto i = static_cast<size_t>(index);
-    values[i].store(std::clamp(value, 0.0, 1.0), std::memory_order_relaxed);
-    pendingForProcessor[i].store(true, std::memory_order_release);
-    anyPendingForProcessor.store(true, std::memory_order_release);
+    queueForProcessor(i, std::clamp(value, 0.0, 1.0));
     if (!toController)
         return;
     pendingForController[i].store(true, std::memory_order_release);
@@ -275,9 +275,7 @@ tresult PLUGIN_API WrappedPlugin::performEdit(ParamID id, ParamValue valueNormal
         return kInvalidArgument;
     const auto i = static_cast<size_t>(index);
     const double value = std::clamp(valueNormalized, 0.0, 1.0);
-    values[i].store(value, std::memory_order_relaxed);
-    pendingForProcessor[i].store(true, std::memory_order_release);
-    anyPendingForProcessor.store(true, std::memory_order_release);
+    queueForProcessor(i, value);
     if (controllerPart)
         controllerValues[i] = controllerPart->getParamNormalized(id);
     if (listener)
@@ -508,7 +506,18 @@ bool WrappedPlugin::addMidi(int32 offset, uint8 status, uint8 data1, uint8 data2
     }
 }
 
-void WrappedPlugin::collectParameterChanges()
+void WrappedPlugin::queueForProcessor(size_t i, double value)
+{
+    values[i].store(value, std::memory_order_relaxed);
+    // The first value since the last block is kept for it. A block that takes the pending
+    // flag before the first value is stored gets the current value alone; the first value
+    // left behind is replaced by the next one set before it is ever read.
+    if (!pendingForProcessor[i].exchange(true, std::memory_order_acq_rel))
+        firstForProcessor[i].store(value, std::memory_order_release);
+    anyPendingForProcessor.store(true, std::memory_order_release);
+}
+
+void WrappedPlugin::collectParameterChanges(int32 frames)
 {
     if (!anyPendingForProcessor.exchange(false, std::memory_order_acq_rel))
         return;
@@ -516,10 +525,22 @@ void WrappedPlugin::collectParameterChanges()
     {
         if (!pendingForProcessor[i].exchange(false, std::memory_order_acq_rel))
             continue;
+        const double first =
+            firstForProcessor[i].exchange(std::numeric_limits<double>::quiet_NaN(), std::memory_order_acq_rel);
+        const double current = values[i].load(std::memory_order_relaxed);
         WrapperParamValueQueue* queue = inputChanges.appendQueue(infos[i].id);
+        if (!queue)
+            continue;
         int32 index = 0;
-        if (queue)
-            queue->addPoint(0, values[i].load(std::memory_order_relaxed), index);
+        if (frames > 1 && std::isfinite(first) && first != current)
+        {
+            queue->addPoint(0, first, index);
+            queue->addPoint(1, current, index);
+        }
+        else
+        {
+            queue->addPoint(0, current, index);
+        }
     }
 }
 
@@ -591,7 +612,7 @@ void WrappedPlugin::runSubBlock(float** outputs, int32 offset, int32 frames, int
     }
     inputChanges.clear();
     if (first)
-        collectParameterChanges();
+        collectParameterChanges(frames);
     outputChanges.clear();
     processorEvents.clear();
 
@@ -672,6 +693,7 @@ bool WrappedPlugin::setState(const void* data, int64 size)
     for (size_t i = 0; i < infos.size(); ++i)
     {
         pendingForProcessor[i].store(false, std::memory_order_release);
+        firstForProcessor[i].store(std::numeric_limits<double>::quiet_NaN(), std::memory_order_release);
         pendingForController[i].store(false, std::memory_order_release);
     }
     if (controllerPart)

@@ -18,7 +18,10 @@
 //
 // Parameter values. Each index has one current value. The host (any thread) sets it with
 // `setValue`; the processor receives it at the start of its next block, the controller at the
-// next `idle`. Edits that the controller reports through its component handler (its editor's
+// next `idle`. A value that was set and replaced before the block still reaches the processor:
+// the first value since the last block is a point at the block's first frame, the current one
+// a point at its second, so a processor that looks at every point sees a button that the host
+// pressed and released between two blocks. Edits that the controller reports through its component handler (its editor's
 // gestures) set it too, reach the processor at its next block and are passed to the glue's
 // Listener, which tells its host. Changes the controller makes on its own (after a state
 // restore, for example) are taken into the values at the next `idle`.
@@ -181,7 +184,8 @@ private:
     void setUpBuses();
     void syncController();
     bool addEvent(Event& event);
-    void collectParameterChanges();
+    void queueForProcessor(size_t index, double value);
+    void collectParameterChanges(int32 frames);
     void takeOutputParameterChanges();
     void runSubBlock(float** outputs, int32 offset, int32 frames, int32 callFrames, bool first,
                      const ProcessContext* context);
@@ -202,6 +206,8 @@ private:
     std::vector<std::pair<ParamID, int32>> idIndex;
     std::unique_ptr<std::atomic<double>[]> values;
     std::unique_ptr<std::atomic<bool>[]> pendingForProcessor;
+    // The first value set since the processor's last block; NaN when it has been taken.
+    std::unique_ptr<std::atomic<double>[]> firstForProcessor;
     std::unique_ptr<std::atomic<bool>[]> pendingForController;
     std::atomic<bool> anyPendingForProcessor{false};
     std::atomic<bool> anyPendingForController{false};

@@ -1,8 +1,10 @@
 // The AAX deliverable through its own exported functions, as an AAX host would reach it. No AAX
 // host runs on Linux: this test plays the host's part against our AAX layer's contracts.
-// Also: its controller keeps the AAX value cache, the VST3 deliverable's does not.
+// Also: its controller keeps the AAX value cache, the VST3 deliverable's does not; a RANDOM!
+// click makes one random kit wherever the host saves the chunk.
 
 #include "platform/aax/AaxEntryPoints.h"
+#include "tests/support/RandomKitClicks.h"
 #include "tests/support/StepPatternChunks.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/HostContext.h"
@@ -15,8 +17,10 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -310,6 +314,61 @@ TEST(AaxDeliverableTest, AHostsBlocksLargerThanTheProcessorTakesArePlayedInPiece
             EXPECT_EQ(pieces[channel], plain[channel]) << "output " << channel + 1;
     }
     EXPECT_EQ(aax.shutdown(nullptr), ACF_OK);
+}
+
+// The stereo effect as the click scene drives it: "RANDOM!" is parameter id 191.
+class AaxClickHost final : public test::ClickHost {
+public:
+    ~AaxClickHost() override {
+        if (effect)
+            effect->Release();
+        if (started)
+            aax.shutdown(nullptr);
+    }
+    std::string settingsFolder() const override { return aax.home.settingsFolder(); }
+    bool start(std::string& error) override {
+        if (!aax.ok() || aax.startup(nullptr) != ACF_OK) {
+            error = "the module's functions";
+            return false;
+        }
+        started = true;
+        effect = aax.makeEffect(1);
+        if (!effect || effect->Prepare(44100.0, 256) != ACF_OK) {
+            error = "no effect";
+            return false;
+        }
+        for (auto& b : buffers)
+            b.assign(256, 0.0f);
+        for (size_t c = 0; c < buffers.size(); ++c)
+            outputs[c] = buffers[c].data();
+        return true;
+    }
+    // The controller's value cache refuses a value equal to the last one: a host sees that too.
+    void setRandom(double value) override { effect->SetParameterNormalized(191, value); }
+    void block() override { EXPECT_EQ(effect->Render(outputs.data(), 32, 256), ACF_OK); }
+    void idle() override { effect->Idle(); }
+    std::vector<uint8_t> save() override {
+        acfUInt32 size = 0;
+        if (effect->GetChunkSize(&size) != ACF_OK)
+            return {};
+        std::vector<uint8_t> chunk(size);
+        acfUInt32 written = 0;
+        if (effect->GetChunk(chunk.data(), size, &written) != ACF_OK)
+            return {};
+        chunk.resize(written);
+        return chunk;
+    }
+
+private:
+    AaxModule aax;
+    bool started = false;
+    IAaxEffect* effect = nullptr;
+    std::array<std::vector<float>, 32> buffers;
+    std::array<float*, 32> outputs{};
+};
+
+TEST(AaxDeliverableTest, EveryRandomKitClickMakesOneKitWhereverTheHostSavesTheChunk) {
+    test::expectEveryRandomKitClickToMakeOneKit([] { return std::make_unique<AaxClickHost>(); });
 }
 
 // Through each module's VST3 factory: the AAX module's controller refuses a first 0.0 (its value

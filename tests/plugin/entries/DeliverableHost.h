@@ -33,7 +33,14 @@ constexpr int kParameterCount = 1157;
 constexpr int kOutputCount = 32;
 
 struct Loaded {
+    // Loads at once, or (with Later) when the test calls `load`, after it has prepared the
+    // settings folder.
+    struct Later {};
     explicit Loaded(const Deliverable& deliverable, const std::string& entry = std::string()) {
+        load(deliverable, entry);
+    }
+    explicit Loaded(Later) {}
+    void load(const Deliverable& deliverable, const std::string& entry = std::string()) {
         module = vst2host::Module::load(deliverable.binary, error, entry);
         if (module)
             plugin = vst2host::Plugin::create(*module, host, error);

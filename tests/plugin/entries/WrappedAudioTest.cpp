@@ -1,11 +1,13 @@
 // Audio and state through the VST2 entries of Skinthunder and SkinthunderAAX: notes on the
 // outputs their strips are routed to and at their frames, rates and odd block sizes, the chunk
-// and its restore, hostile chunks, and a processReplacing that allocates nothing.
+// and its restore, hostile chunks, a processReplacing that allocates nothing, and a RANDOM!
+// click with the chunk saved at every point of it.
 
 #include "tests/support/Vst2HostScenes.h"
 #include "tests/support/SpoiltChunks.h"
 #include "tests/plugin/entries/DeliverableHost.h"
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/RandomKitClicks.h"
 #include "tests/support/Signals.h"
 #include "tools/vst2host/Render.h"
 
@@ -237,6 +239,16 @@ TEST_P(WrappedAudioTest, AudioAutomationAndTheMainThreadRunTogether) {
     EXPECT_GE(test::runHostThreadsTogether(plugin, kParameterCount), 20);
     for (int c = 0; c < kOutputCount; ++c)
         ASSERT_TRUE(test::allFinite(std::vector<float>(plugin.output(c), plugin.output(c) + 256)));
+}
+
+// A click on "RANDOM!" makes one random kit wherever in it the host saves the chunk.
+TEST_P(WrappedAudioTest, EveryRandomKitClickMakesOneKitWhereverTheHostSavesTheChunk) {
+    const Deliverable deliverable = GetParam();
+    test::expectEveryRandomKitClickToMakeOneKit([deliverable] {
+        return std::make_unique<test::Vst2ClickHost<Loaded>>(
+            [deliverable](Loaded& loaded) { loaded.load(deliverable); },
+            [](Loaded& loaded) { return loaded.indexOf("RANDOM!"); });
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, WrappedAudioTest, ::testing::Values(kSkinthunder, kSkinthunderAax),

@@ -296,7 +296,41 @@ TEST(Vst2WrapperTest, HostParameterChangesReachProcessorAndController) {
     EXPECT_EQ(plugin.dispatch(effString2Parameter, kGainIndex, 0, text), 1);
     EXPECT_EQ(plugin.getParameter(kGainIndex), 0.125f);
     plugin.process(64);
-    EXPECT_EQ(plugin.output(kAuxLeft)[0], 0.125f);
+    EXPECT_EQ(plugin.output(kAuxLeft)[63], 0.125f) << "the last value set";
+}
+
+// Values a host sets and replaces before one block still reach the processor: the first one
+// from the block's first frame, the last one from its second (a button pressed and released
+// between two blocks is seen pressed). One value, or the same value again, is one point;
+// a block of one frame has room for the last value only.
+TEST(Vst2WrapperTest, AValueReplacedBeforeABlockStillReachesTheProcessor) {
+    Wrapped w;
+    ASSERT_TRUE(w.ok()) << w.error;
+    Plugin& plugin = *w.plugin;
+    w.start(44100.0, 64);
+    const struct {
+        const char* name;
+        std::vector<float> values;
+        VstInt32 frames;
+        float firstFrame, laterFrames;
+    } cases[] = {
+        {"pressed and released", {1.0f, 0.0f}, 64, 1.0f, 0.0f},
+        {"three values", {0.75f, 0.125f, 0.375f}, 64, 0.75f, 0.375f},
+        {"one value", {0.625f}, 64, 0.625f, 0.625f},
+        {"the same value twice", {0.25f, 0.25f}, 64, 0.25f, 0.25f},
+        {"nothing set", {}, 64, 0.25f, 0.25f},
+        {"a block of one frame", {0.875f, 0.5f}, 1, 0.5f, 0.5f},
+        {"pressed and released again", {1.0f, 0.0f}, 64, 1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const float value : c.values)
+            plugin.setParameter(kGainIndex, value);
+        plugin.process(c.frames);
+        EXPECT_EQ(plugin.output(kAuxLeft)[0], c.firstFrame);
+        EXPECT_EQ(plugin.output(kAuxLeft)[c.frames - 1], c.laterFrames);
+        EXPECT_EQ(plugin.getParameter(kGainIndex), c.laterFrames);
+    }
 }
 
 // An edit the controller makes (as its editor would) is told to the host as automation and
@@ -501,7 +535,7 @@ TEST(Vst2WrapperTest, ParametersFromAnyThreadWhileAudioAndIdleRun) {
     automation.join();
     plugin.setParameter(kGainIndex, 0.5f);
     plugin.process(64);
-    EXPECT_EQ(plugin.output(kAuxLeft)[0], 0.5f);
+    EXPECT_EQ(plugin.output(kAuxLeft)[63], 0.5f) << "the last value set";
 }
 
 TEST(Vst2WrapperTest, ManyInstancesOpenAndCloseCleanly) {

@@ -70,9 +70,13 @@ public:
 
     tresult PLUGIN_API process(Vst::ProcessData& data) override {
         largestBlock = std::max(largestBlock.load(), data.numSamples);
-        applyParameterChanges(data.inputParameterChanges);
-        if (data.numOutputs < 3 || data.symbolicSampleSize != Vst::kSample32)
+        takeGainPoints(data.inputParameterChanges);
+        int32 nextPoint = 0;
+        if (data.numOutputs < 3 || data.symbolicSampleSize != Vst::kSample32) {
+            if (gainPointCount > 0)
+                gain.store(gainPoints[gainPointCount - 1].value);
             return kResultOk;
+        }
         float** main = data.outputs[0].channelBuffers32;
         float** aux = data.outputs[1].channelBuffers32;
         float** position = data.outputs[2].channelBuffers32;
@@ -89,12 +93,16 @@ public:
                 handle(event, data.outputEvents);
                 ++next;
             }
+            while (nextPoint < gainPointCount && gainPoints[nextPoint].offset <= k)
+                gain.store(gainPoints[nextPoint++].value);
             main[0][k] = main[1][k] = level;
             aux[0][k] = static_cast<float>(gain.load());
             aux[1][k] = tempo;
             position[0][k] = context ? static_cast<float>(context->projectTimeSamples + k) : -1.0f;
             position[1][k] = ppq;
         }
+        if (gainPointCount > 0)
+            gain.store(gainPoints[gainPointCount - 1].value);
         return kResultOk;
     }
 
@@ -130,16 +138,20 @@ public:
     }
 
 private:
-    void applyParameterChanges(Vst::IParameterChanges* changes) {
+    // The gain's points of the block, in order.
+    void takeGainPoints(Vst::IParameterChanges* changes) {
+        gainPointCount = 0;
         if (!changes)
             return;
         for (int32 i = 0; i < changes->getParameterCount(); ++i) {
             Vst::IParamValueQueue* queue = changes->getParameterData(i);
-            int32 offset = 0;
-            Vst::ParamValue value = 0.0;
-            if (queue && queue->getParameterId() == kGainId && queue->getPointCount() > 0 &&
-                queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
-                gain.store(value);
+            if (!queue || queue->getParameterId() != kGainId)
+                continue;
+            for (int32 p = 0; p < queue->getPointCount() && gainPointCount < kMaxGainPoints; ++p) {
+                GainPoint& point = gainPoints[gainPointCount];
+                if (queue->getPoint(p, point.offset, point.value) == kResultOk)
+                    ++gainPointCount;
+            }
         }
     }
 
@@ -157,7 +169,15 @@ private:
         }
     }
 
+    struct GainPoint {
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+    };
+    static constexpr int32 kMaxGainPoints = 16;
+
     Timer* timer = nullptr;
+    GainPoint gainPoints[kMaxGainPoints];
+    int32 gainPointCount = 0;
     std::atomic<double> gain{kDefaultGain};
     std::atomic<int32> largestBlock{0};
     int16 pitch = -1;

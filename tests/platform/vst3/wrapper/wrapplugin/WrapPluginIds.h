@@ -7,8 +7,9 @@
 // "Tick" messages.
 //   Main:     from each note-on's frame on, the note's velocity (0..1) on both channels; a
 //             note-off of that pitch returns them to 0 from its frame on;
-//   Aux:      left: the gain parameter's value as the processor has it; right: the context's
-//             tempo / 1000, or -1 in a block without a context;
+//   Aux:      left: the gain parameter's value as the processor has it, each of the block's
+//             points from its frame on; right: the context's tempo / 1000, or -1 in a block
+//             without a context;
 //   Position: left: the context's project time in samples plus the frame, or -1 without a
 //             context; right: the context's project time in quarter notes (the block's start).
 //   Every note-on is sent back on the event output at its frame, an octave higher.
