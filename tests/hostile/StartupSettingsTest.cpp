@@ -30,9 +30,14 @@ using plugintest::StateView;
 // Generous for a loaded machine or a sanitizer build: the instance takes milliseconds.
 constexpr std::chrono::seconds kMakingLimit{20};
 // What making one instance may add to the process's peak memory: far more than the instance
-// holds (a few MiB, and 16 bounded file lists), far less than a 2 GiB file or 16 lists of
-// 200,000 paths.
+// takes (15 MiB with a settings file of 2 GiB, 45 MiB with 16 bounded file lists; 50 and 210
+// MiB under the sanitizers), far less than a 2 GiB file or 16 lists of 200,000 paths (300 MiB;
+// 600 to 1000 MiB under the sanitizers).
+#if defined(SKINTHUNDER_SANITIZER_BUILD)
+constexpr size_t kMakingMemory = size_t{384} << 20;  // with the sanitizers' shadow and quarantine
+#else
 constexpr size_t kMakingMemory = size_t{128} << 20;
+#endif
 
 StateView stateOf(PluginHost& host) {
     const std::vector<char> bytes = host.state();

@@ -107,9 +107,14 @@ TEST(NksHostileFilesTest, APresetNamingItsStateOftenIsRefusedByTheEditorsArrow) 
 
 // Generous for a loaded machine or a sanitizer build: making the effect takes milliseconds.
 constexpr std::chrono::seconds kMakingLimit{20};
-// What making the effect may add to the process's peak memory: far more than it holds, far
-// less than a 2 GiB file or 16 lists of 200,000 paths.
+// What making the effect may add to the process's peak memory: far more than it takes (6 MiB
+// with a settings file of 2 GiB, 36 MiB with 16 bounded file lists; up to 200 MiB under the
+// sanitizers), far less than a 2 GiB file or 16 lists of 200,000 paths.
+#if defined(SKINTHUNDER_SANITIZER_BUILD)
+constexpr size_t kMakingMemory = size_t{384} << 20;  // with the sanitizers' shadow and quarantine
+#else
 constexpr size_t kMakingMemory = size_t{128} << 20;
+#endif
 
 void loadWithinLimits(Loaded& loaded, const char* what) {
     const size_t peakBefore = os::peakResidentBytes();
