@@ -31,6 +31,17 @@ constexpr long long kMaxSampleValues = 1LL << 24;
 // format, and room for headers and metadata. Any larger file holds more than a strip may.
 constexpr long long kMaxSampleFileBytes = 8 * kMaxSampleValues + (16LL << 20);
 
+// A strip folder's listing (choosing a folder, loading or stepping to a file with its
+// folder, a random pick, a state or the settings naming a folder) reads at most this many
+// of the folder's entries, whatever their names, so however large the folder is it costs
+// the calling thread milliseconds (4 ms on the development machine, 30 ms when every entry
+// is a link whose target must be looked up), also the main thread making an instance whose
+// settings name folders for all 16 strips. A larger folder gives the sound files among the
+// entries read. The paths kept take at most kMaxStripFileListBytes (16,384 paths of 256
+// bytes); a folder of longer paths gives fewer.
+constexpr int kMaxStripFolderEntries = 16384;
+constexpr long long kMaxStripFileListBytes = 4LL << 20;
+
 // The longest text a state may carry (a name, path, folder or colour): the longest path
 // any system writes in UTF-8, with room to spare. A longer text makes a chunk invalid.
 constexpr int kMaxStateTextBytes = 1 << 17;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string_view>
 
 #include "engine/BuiltInKit.h"
 #include "engine/Sample.h"
@@ -72,8 +73,8 @@ std::string lastComponent(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
 }  // namespace
@@ -192,20 +193,24 @@ bool SkinthunderSynth::setStripFolder(const std::string& folder, int32_t strip) 
 void SkinthunderSynth::scanStripFolder(const std::string& folder, int32_t strip) {
     if (!validStrip(strip) || folder.empty() || !os::isValidUtf8(folder))
         return;
-    std::vector<os::StatusEntry> entries;
-    if (!os::listDirectoryWithStatus(folder, entries))
+    // Only regular files (links followed): no subfolder, no pipe or device named "*.wav",
+    // no link that leads nowhere. Names starting with "." are hidden. The listing of a huge
+    // folder stops at its bound and keeps the files found before it.
+    const auto wanted = [](std::string_view name) {
+        return name[0] != '.' && endsWith(name, ".wav") && os::isValidUtf8(name);
+    };
+    std::vector<std::string> names;
+    if (!os::listRegularFiles(folder, wanted, names, kMaxStripFolderEntries))
         return;
     std::vector<std::string> kept;
-    for (const os::StatusEntry& entry : entries) {
-        // Only regular files (links followed): no subfolder, no pipe or device named
-        // "*.wav", no link that leads nowhere. Names starting with "." are hidden.
-        if (entry.status.kind != os::FileKind::regular || entry.name[0] == '.')
-            continue;
-        if (!os::isValidUtf8(entry.name))
-            continue;
-        std::string path = folder + "/" + entry.name;
-        if (endsWith(path, ".wav"))
-            kept.push_back(std::move(path));
+    kept.reserve(names.size());
+    long long bytes = 0;
+    for (const std::string& name : names) {
+        std::string path = folder + "/" + name;
+        bytes += static_cast<long long>(path.size());
+        if (bytes > kMaxStripFileListBytes)
+            break;
+        kept.push_back(std::move(path));
     }
     if (kept.empty())
         return;  // an empty or unreadable folder leaves the list, folder and settings alone

@@ -72,6 +72,13 @@ bool isAbsent(const std::string& path) {
     return ::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+// Text larger than a reader takes is never written: the file would be refused from then on.
+bool replaceWithText(const std::string& path, const std::string& text) {
+    if (static_cast<std::int64_t>(text.size()) > kMaxSettingsFileBytes)
+        return false;
+    return os::replaceFileContents(path, text.data(), text.size()) == 0;
+}
+
 }  // namespace
 
 SettingsFile::SettingsFile(std::string path) : filePath(std::move(path)) {}
@@ -108,7 +115,7 @@ bool SettingsFile::writeLocked(const SettingsData& data) const {
     if (::stat(filePath.c_str(), &info) != 0) {
         if (errno != ENOENT && errno != ENOTDIR)
             return false;  // cannot tell whether a file is there: never risk overwriting it
-        return SettingsTextWriter(filePath).write(data);
+        return replaceWithText(filePath, SettingsTextWriter::format(data));
     }
 
     SettingsFileParser parser(filePath, true);
@@ -125,7 +132,7 @@ bool SettingsFile::writeLocked(const SettingsData& data) const {
             text += "\r\n";
         text += lines[i];
     }
-    return os::replaceFileContents(filePath, text.data(), text.size()) == 0;
+    return replaceWithText(filePath, text);
 }
 
 }  // namespace skinthunder

@@ -2,10 +2,18 @@
 
 #include "engine/settings/SettingsData.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace skinthunder {
+
+// The largest settings file read or written: 1 MiB. A large real file (16 strip folders of
+// 176-byte paths, the editor's keys and 500 open browser folders) takes 12 KiB; 16 folders
+// of the longest path the system opens (4 KiB) take 64 KiB. A larger file is refused before
+// a byte is read, whatever its size (a sparse file of gigabytes costs nothing to make), as a
+// file that cannot be read; a write whose text would be larger fails.
+inline constexpr std::int64_t kMaxSettingsFileBytes = std::int64_t{1} << 20;
 
 // One INI settings file, named by its UTF-8 path. It holds nothing else: every call
 // opens the file, does its work and closes it.
@@ -18,7 +26,10 @@ namespace skinthunder {
 // by updates. Lines are written with CR LF and read with either line end.
 //
 // Safety of writes:
-//  - An existing file that cannot be read completely is never overwritten.
+//  - An existing file that cannot be read completely is never overwritten; one larger
+//    than kMaxSettingsFileBytes counts as such a file.
+//  - No write makes a file larger than kMaxSettingsFileBytes: the text this system writes
+//    can always be read back.
 //  - The new text goes to a temporary file in the same folder that then replaces the
 //    old file by rename; the old file is never truncated in place, so a reader sees the
 //    old or the new text, never a mixture.
@@ -39,15 +50,16 @@ public:
     std::string lockFilePath() const { return filePath + ".lock"; }
 
     // Clears `data`, then fills it from the file. False when the path is empty or the
-    // file cannot be opened or read (then `data` stays empty); true otherwise, also for
-    // an empty file.
+    // file cannot be opened or read, or is larger than kMaxSettingsFileBytes (then `data`
+    // stays empty); true otherwise, also for an empty file.
     bool read(SettingsData& data) const;
 
     // Writes `data`: fresh text when no file exists at the path, otherwise an update
     // that merges `data` into the existing text (SettingsFileUpdater), keeping comments,
     // blank lines, the order of sections and keys, the byte-order mark and the exact
     // text of unchanged lines. False when the existing file cannot be read or the new
-    // file cannot be written; the old file is then untouched.
+    // file cannot be written or its text would be larger than kMaxSettingsFileBytes; the
+    // old file is then untouched.
     bool write(const SettingsData& data) const;
 
     // Reads the file, lets `change` edit the data and writes it back, holding the locks

@@ -1,12 +1,13 @@
 #include "engine/settings/SettingsFileParser.h"
 
+#include "engine/settings/SettingsFile.h"
 #include "engine/settings/SettingsLine.h"
 #include "platform/os/FileSystem.h"
 
 namespace skinthunder {
 
 SettingsFileParser::SettingsFileParser(const std::string& path, bool keepLines) : keep(keepLines) {
-    opened = !path.empty() && os::readFile(path, bytes) == 0;
+    opened = !path.empty() && os::readFile(path, bytes, kMaxSettingsFileBytes) == 0;
     byteOrderMark = opened && bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
                     static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF;
 }

@@ -8,7 +8,8 @@
 namespace skinthunder {
 
 // Reads one settings file into a SettingsData. The constructor opens the file and reads
-// all of its bytes; parse() then splits and classifies the lines:
+// all of its bytes, refusing a file larger than kMaxSettingsFileBytes before it reads any
+// (SettingsFile.h); parse() then splits and classifies the lines:
 //  - a UTF-8 byte-order mark (EF BB BF) at the start is read over and remembered;
 //  - a LF ends a line, CR and NUL bytes are dropped, so LF-only files read the same;
 //    after the last byte the current line is taken too, even when empty; an empty file
@@ -22,7 +23,7 @@ class SettingsFileParser {
 public:
     SettingsFileParser(const std::string& path, bool keepLines);
 
-    // Whether the file could be opened and read completely.
+    // Whether the file could be opened and read completely (and was not too large).
     bool isOpen() const { return opened; }
 
     // Fills `data` (adding to what it holds) and the kept lines. False when the file is

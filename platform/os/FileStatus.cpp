@@ -70,4 +70,41 @@ bool listDirectoryWithStatus(const std::string& folder, std::vector<StatusEntry>
     return ok;
 }
 
+bool listRegularFiles(const std::string& folder, const std::function<bool(std::string_view name)>& wanted,
+                      std::vector<std::string>& out, std::size_t maxEntries, std::size_t* read) {
+    out.clear();
+    std::size_t count = 0;
+    bool ok = false;
+    // opendir opens with O_DIRECTORY and O_NONBLOCK: a pipe in the folder's place fails at once.
+    DIR* directory = folder.empty() ? nullptr : ::opendir(folder.c_str());
+    if (directory) {
+        const int folderFd = ::dirfd(directory);
+        ok = true;
+        while (count < maxEntries) {
+            errno = 0;
+            const dirent* item = ::readdir(directory);
+            if (!item) {
+                ok = errno == 0;
+                break;
+            }
+            const char* name = item->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            ++count;
+            if (item->d_type != DT_REG && item->d_type != DT_LNK && item->d_type != DT_UNKNOWN)
+                continue;
+            if (wanted && !wanted(name))
+                continue;
+            struct stat info;
+            if (item->d_type != DT_REG && (::fstatat(folderFd, name, &info, 0) != 0 || !S_ISREG(info.st_mode)))
+                continue;
+            out.emplace_back(name);
+        }
+        ::closedir(directory);
+    }
+    if (read)
+        *read = count;
+    return ok;
+}
+
 }  // namespace skinthunder::os

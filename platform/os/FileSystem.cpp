@@ -167,7 +167,12 @@ int readFile(const std::string& path, std::string& out, std::int64_t maxBytes) {
         out.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        // At most one byte past the limit is ever read: enough to tell a file that grew.
+        std::size_t want = sizeof buffer;
+        const std::int64_t room = maxBytes - static_cast<std::int64_t>(out.size());
+        if (room < static_cast<std::int64_t>(sizeof buffer))
+            want = static_cast<std::size_t>(room) + 1;
+        const ssize_t got = ::read(fd, buffer, want);
         if (got < 0) {
             if (errno == EINTR)
                 continue;

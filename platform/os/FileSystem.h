@@ -44,8 +44,9 @@ bool listDirectory(const std::string& folder, std::vector<DirectoryEntry>& out);
 // Reads a whole regular file into `out`. Returns 0 or an errno value: EISDIR for a
 // folder, EINVAL for any other kind of file that is not a regular file (a pipe or a
 // device is never opened in a blocking way), EFBIG for a file of more than `maxBytes`
-// bytes (refused before a byte is read; also when it grows past that while it is read).
-// `out` is cleared first and holds nothing useful after a failure.
+// bytes (refused before a byte is read; also when it grows past that while it is read, which
+// reading at most one byte past the limit shows). `out` is cleared first and holds nothing
+// useful after a failure.
 int readFile(const std::string& path, std::string& out,
              std::int64_t maxBytes = std::numeric_limits<std::int64_t>::max());
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace skinthunder::os {
@@ -23,6 +25,19 @@ std::size_t residentBytes() {
     if (!(statm >> totalPages >> residentPages))
         return 0;
     return residentPages * pageBytes();
+}
+
+std::size_t peakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(6));
+        std::size_t kilobytes = 0;
+        return fields >> kilobytes ? kilobytes * 1024 : 0;
+    }
+    return 0;
 }
 
 std::size_t residentBytesOf(const void* data, std::size_t bytes) {

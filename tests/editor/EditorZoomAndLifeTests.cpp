@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "controls/Knob.h"
@@ -16,6 +18,8 @@
 #include "tests/editor/CommaDecimalLocale.h"
 #include "tests/editor/support/EditorFixture.h"
 #include "tests/editor/support/FakePlugFrame.h"
+#include "tests/support/HostileTrees.h"
+#include "tests/support/Watchdog.h"
 
 namespace skinthunder::test {
 namespace {
@@ -260,6 +264,30 @@ TEST_F(EditorZoomTest, CloseWritesTheZoomAndTheRandomFlagsKeepingTheRestOfTheFil
     }
     if (!comma.active())
         GTEST_SKIP() << "no comma-decimal locale available; the rest ran in the C locale";
+}
+
+// A settings file too large to read (a sparse file of 2 GiB that begins with the editor's
+// keys) gives the editor its defaults at once, and its close, which writes the zoom, the
+// random flags, the page and the browser's open folders, leaves the file as it was.
+TEST_F(EditorZoomTest, ASettingsFileTooLargeToReadGivesTheDefaultsAndIsNeverOverwritten) {
+    writeSettings("[PluginUI]\nresize=1.25\nresizer=1\n");
+    const std::string path = home.settingsFolder() + "/Skinthunder.conf";
+    ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0);
+    const FileStamp before = fileStamp(path);
+    {
+        Watchdog watchdog("opening the editor with a settings file of 2 GiB");
+        openWithHost();
+    }
+    EXPECT_DOUBLE_EQ(editor->getZoom(), 1.0) << "the file's zoom was not taken";
+    EXPECT_EQ(windowSize(), CPoint(932, 576));
+    EXPECT_EQ(editor->views().mainContainer->findViewOfType<Resizer>(false), nullptr) << "nor its grip";
+    editor->setZoom(1.5);
+    editor->mixerStrips().views().randomFlags[0]->setValue(0.f);
+    {
+        Watchdog watchdog("closing the editor with a settings file of 2 GiB");
+        editor->close();
+    }
+    EXPECT_EQ(fileStamp(path), before);
 }
 
 TEST_F(EditorZoomTest, CloseDisconnectsEmptiesTheRegistryAndReleasesTheWindow) {

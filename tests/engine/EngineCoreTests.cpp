@@ -1,8 +1,12 @@
+#include <unistd.h>
+
 #include <cmath>
 
 #include "engine/Sample.h"
 #include "engine/StripEffects.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/HostileTrees.h"
+#include "tests/support/Watchdog.h"
 
 namespace skinthunder::test {
 namespace {
@@ -180,6 +184,39 @@ TEST_F(EngineWithRandomKey, RandomKitParameterStartsAKitOnTheMainThread) {
     engine.waitForTask();
     EXPECT_EQ(engine.historySize(), 1);
     EXPECT_EQ(engine.stripSamplePath(0), folder + "/kicks/a.wav");
+}
+
+// A settings file too large to read (a sparse file of 2 GiB that begins with settings) is
+// refused unread: the engine starts at once with the defaults, and neither its start nor a
+// folder chosen later rewrites the file.
+TEST(EngineSettingsFile, AFileTooLargeToReadGivesTheDefaultsAndIsNeverOverwritten) {
+    ScopedDataHome home;
+    const std::string folder = home.settingsFolder() + "/kicks";
+    ASSERT_EQ(system(("mkdir -p '" + folder + "'").c_str()), 0);
+    ASSERT_TRUE(writeMonoWav(folder + "/a.wav", 44100, 100, [](int) { return 0.1f; }));
+    const std::string path = home.settingsFolder() + "/Skinthunder.conf";
+    ASSERT_TRUE(writeBytes(path, "[Plugin]\r\nsamplepath0=" + folder + "\r\nisrandom3=0\r\nrandom=1\r\n"));
+    ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0);
+    const FileStamp before = fileStamp(path);
+
+    std::unique_ptr<SkinthunderSynth> engine;
+    {
+        Watchdog watchdog("making an engine with a settings file of 2 GiB");
+        engine = std::make_unique<SkinthunderSynth>();
+    }
+    EXPECT_EQ(engine->stripFolder(0), "") << "nothing of the file was taken";
+    EXPECT_TRUE(engine->stripFileList(0).empty());
+    EXPECT_EQ(engine->stripRandom(3), 1);
+    engine->prepare(44100.0, 256);
+    engine->applyParameter(param::kRandomKit, 1.0);
+    engine->runMainThreadTasks();
+    engine->waitForTask();
+    EXPECT_EQ(engine->historySize(), 0) << "without the file's random key RANDOM! starts no kit";
+
+    ASSERT_TRUE(engine->setStripFolder(folder, 0));
+    EXPECT_EQ(engine->stripFileList(0), std::vector<std::string>{folder + "/a.wav"}) << "the folder is taken";
+    engine.reset();
+    EXPECT_EQ(fileStamp(path), before) << "the file was never written";
 }
 
 }  // namespace

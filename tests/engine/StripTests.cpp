@@ -17,8 +17,11 @@
 #include "engine/BuiltInKit.h"
 #include "engine/Voice.h"
 #include "tests/engine/EngineFixture.h"
+#include "platform/os/FileStatus.h"
 #include "tests/support/HoldGate.h"
+#include "tests/support/HostileTrees.h"
 #include "tests/support/PipeTrap.h"
+#include "tests/support/Watchdog.h"
 
 namespace skinthunder::test {
 namespace {
@@ -291,6 +294,64 @@ TEST_F(Strips, FolderWithoutWavFilesChangesNothingAndWritesNoSettings) {
     EXPECT_EQ(inodeOf(settingsPath()), inode) << "the settings file was not rewritten";
     EXPECT_FALSE(engine->setStripFolder(good, 16));
     EXPECT_FALSE(engine->setStripFolder(good, -1));
+}
+
+// A folder larger than one listing reads: the strip's list holds the sound files among the
+// first 16,384 entries the system gives, every other entry counting too. Where every entry is
+// a sound file that is exactly 16,384 distinct files of the folder; where half are not, it is
+// the sound files of a listing of the first 16,384 entries.
+TEST_F(Strips, AHugeFolderIsListedUpToItsBound) {
+    ASSERT_EQ(kMaxStripFolderEntries, 16384);
+    struct Case {
+        const char* what;
+        int sounds, others;
+    };
+    const Case cases[] = {{"only sound files", 20000, 0}, {"half of them sound files", 10000, 10000}};
+    int32_t strip = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = home.dataHome() + "/huge" + std::to_string(strip);
+        ASSERT_TRUE(makeManyFiles(folder, c.sounds, "s", ".wav"));
+        ASSERT_TRUE(makeManyFiles(folder, c.others, "t", ".txt"));
+        std::vector<std::string> expected;
+        {
+            std::vector<os::StatusEntry> first;
+            ASSERT_TRUE(os::listDirectoryWithStatus(folder, first, nullptr, 16384));
+            for (const os::StatusEntry& entry : first)
+                if (entry.name.size() > 4 && entry.name.compare(entry.name.size() - 4, 4, ".wav") == 0)
+                    expected.push_back(folder + "/" + entry.name);
+        }
+        if (c.others == 0) {
+            EXPECT_EQ(expected.size(), 16384u);
+        }
+        {
+            Watchdog watchdog("listing a folder of 20,000 entries");
+            EXPECT_TRUE(engine->setStripFolder(folder, strip));
+        }
+        const std::vector<std::string> list = engine->stripFileList(strip);
+        EXPECT_EQ(list, expected);
+        EXPECT_EQ(std::set<std::string>(list.begin(), list.end()).size(), list.size()) << "no file twice";
+        EXPECT_EQ(engine->stripFolder(strip), folder);
+        EXPECT_NE(settingsText().find("samplepath" + std::to_string(strip) + "=" + folder), std::string::npos);
+        ++strip;
+    }
+}
+
+// The paths of a strip's list take at most 4 MiB: from a folder whose path is over 2,000
+// bytes long, the list holds as many of its files as fit.
+TEST_F(Strips, AFolderOfLongPathsIsListedUpToTheBytesOfItsPaths) {
+    ASSERT_EQ(kMaxStripFileListBytes, 4194304);
+    std::string folder = home.dataHome();
+    while (folder.size() < 2000)
+        folder += "/" + std::string(200, 'd');
+    ASSERT_TRUE(makeManyFiles(folder, 3000, "s", ".wav"));
+    const size_t pathBytes = folder.size() + std::string("/s000000.wav").size();
+    ASSERT_TRUE(engine->setStripFolder(folder, 5));
+    const std::vector<std::string> list = engine->stripFileList(5);
+    EXPECT_EQ(list.size(), 4194304 / pathBytes);
+    for (const std::string& path : list)
+        EXPECT_EQ(path.size(), pathBytes);
+    EXPECT_EQ(engine->stripFolder(5), folder);
 }
 
 TEST_F(Strips, FolderNamesGiveTrimmedStripNames) {
@@ -715,6 +776,30 @@ TEST_F(Strips, PresetNameFromPath) {
     for (const Case& c : cases) {
         EXPECT_EQ(engine->setPresetNameFromPath(c.path), c.accepted) << c.path;
         EXPECT_EQ(engine->presetName(), c.name) << c.path;
+    }
+}
+
+// ---- strip folders named by the settings at the start ------------------------------------
+
+// The settings name one folder of 20,000 sound files for all 16 strips: making the engine
+// lists it once per strip, each listing bounded, and every strip holds 16,384 of its files.
+TEST(StripFoldersAtStart, SixteenStripsNamingAHugeFolderEachHoldItUpToTheBound) {
+    ScopedDataHome home;
+    const std::string folder = home.dataHome() + "/huge";
+    ASSERT_TRUE(makeManyFiles(folder, 20000, "s", ".wav"));
+    std::string settings = "[Plugin]";
+    for (int s = 0; s < 16; ++s)
+        settings += "\r\nsamplepath" + std::to_string(s) + "=" + folder;
+    fs::create_directories(home.settingsFolder());
+    ASSERT_TRUE(writeBytes(home.settingsFolder() + "/Skinthunder.conf", settings));
+    std::unique_ptr<SkinthunderSynth> engine;
+    {
+        Watchdog watchdog("making an engine whose 16 strips name a folder of 20,000 files");
+        engine = std::make_unique<SkinthunderSynth>();
+    }
+    for (int s = 0; s < 16; ++s) {
+        EXPECT_EQ(engine->stripFolder(s), folder) << s;
+        EXPECT_EQ(engine->stripFileList(s).size(), 16384u) << s;
     }
 }
 

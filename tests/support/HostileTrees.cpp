@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace skinthunder::test {
@@ -93,6 +94,32 @@ bool makeSparseFile(const std::string& path, int64_t size) {
     const bool made = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
     ::close(fd);
     return made;
+}
+
+bool makeManyFiles(const std::string& folder, int count, const std::string& prefix, const std::string& extension) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (int i = 0; i < count; ++i) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%06d", i);
+        const std::string path = folder + "/" + prefix + digits + extension;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+    }
+    return true;
+}
+
+FileStamp fileStamp(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    FileStamp stamp;
+    stamp.inode = static_cast<uint64_t>(info.st_ino);
+    stamp.size = static_cast<int64_t>(info.st_size);
+    stamp.modifiedNanoseconds = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return stamp;
 }
 
 }  // namespace skinthunder::test

@@ -29,4 +29,22 @@ std::vector<std::string> fanOutTreeFiles(int levels, const std::string& prefix, 
 // cannot be made.
 bool makeSparseFile(const std::string& path, int64_t size);
 
+// `count` empty files in `folder` (made when missing), named prefix + six-digit number +
+// extension, 000000 first. False when one cannot be made.
+bool makeManyFiles(const std::string& folder, int count, const std::string& prefix, const std::string& extension);
+
+// What changes when a file is written in place or replaced: its inode, size and time of
+// modification. All zero when the path names nothing.
+struct FileStamp {
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileStamp& other) const {
+        return inode == other.inode && size == other.size && modifiedNanoseconds == other.modifiedNanoseconds;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+FileStamp fileStamp(const std::string& path);
+
 }  // namespace skinthunder::test

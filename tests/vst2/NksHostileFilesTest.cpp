@@ -1,9 +1,13 @@
-// Preset files that made SkinthunderNKS work without end, through the real module in the
-// headless VST2 host: a preset whose chunk list names one state 100,000 times, as the
-// start-up preset and loaded through the editor's preset arrow (the import then runs inside
-// the host's effEditIdle call). Each step runs under a watchdog, so a hang fails the test;
-// the file is refused whole, and the same state named once is taken.
+// Files that made SkinthunderNKS work without end, through the real module in the headless
+// VST2 host: a preset whose chunk list names one state 100,000 times, as the start-up preset
+// and loaded through the editor's preset arrow (the import then runs inside the host's
+// effEditIdle call), a sparse settings file of 2 GiB, and a folder of 200,000 sound files
+// that the settings name for all 16 strips. Each step runs under a watchdog, so a hang fails
+// the test. The preset is refused whole, and the same state named once is taken; the settings
+// file is refused unread and never written; the folder is listed up to its bound, with the
+// memory the effect took measured.
 
+#include "platform/os/ProcessMemory.h"
 #include "tests/support/HostileTrees.h"
 #include "tests/support/SoundFiles.h"
 #include "tests/support/TempDir.h"
@@ -13,9 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace skinthunder::nkstest {
 namespace {
@@ -95,6 +103,67 @@ TEST(NksHostileFilesTest, APresetNamingItsStateOftenIsRefusedByTheEditorsArrow) 
     EXPECT_NE(clickNext("the editor's idle calls loading a good preset").find("entry count = 2 \n"), std::string::npos);
     EXPECT_EQ(plugin.getParameter(kVolume1), 0.25f) << "the arrow reached the good preset, which loads";
     EXPECT_EQ(plugin.dispatch(effEditClose), 1);
+}
+
+// Generous for a loaded machine or a sanitizer build: making the effect takes milliseconds.
+constexpr std::chrono::seconds kMakingLimit{20};
+// What making the effect may add to the process's peak memory: far more than it takes (6 MiB
+// with a settings file of 2 GiB, 36 MiB with 16 bounded file lists; up to 200 MiB under the
+// sanitizers), far less than a 2 GiB file or 16 lists of 200,000 paths.
+#if defined(SKINTHUNDER_SANITIZER_BUILD)
+constexpr size_t kMakingMemory = size_t{384} << 20;  // with the sanitizers' shadow and quarantine
+#else
+constexpr size_t kMakingMemory = size_t{128} << 20;
+#endif
+
+void loadWithinLimits(Loaded& loaded, const char* what) {
+    const size_t peakBefore = os::peakResidentBytes();
+    {
+        test::Watchdog watchdog(what, kMakingLimit);
+        loaded.load();
+    }
+    EXPECT_LT(os::peakResidentBytes(), peakBefore + kMakingMemory) << what;
+}
+
+// How often the chunk holds the text.
+int occurrences(const std::vector<uint8_t>& chunk, const std::string& text) {
+    int count = 0;
+    for (auto at = chunk.begin(); (at = std::search(at, chunk.end(), text.begin(), text.end())) != chunk.end(); ++at)
+        ++count;
+    return count;
+}
+
+TEST(NksHostileFilesTest, ASettingsFileOf2GiBIsRefusedUnreadAndNeverWritten) {
+    Loaded loaded{Loaded::Later{}};
+    const std::string folder = loaded.home.dataHome() + "/kicks";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(test::writeMonoWav(folder + "/a.wav", 44100, 100, [](int) { return 0.25f; }));
+    std::filesystem::create_directories(loaded.home.settingsFolder());
+    const std::string path = loaded.home.settingsFolder() + "/Skinthunder.conf";
+    ASSERT_TRUE(test::writeBytes(path, "[Plugin]\r\nsamplepath0=" + folder + "\r\n"));
+    ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0);
+    const test::FileStamp before = test::fileStamp(path);
+
+    loadWithinLimits(loaded, "making the effect with a settings file of 2 GiB");
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    EXPECT_EQ(occurrences(loaded.plugin->getChunk(), folder), 0) << "nothing of the file was taken";
+    loaded.plugin.reset();  // effClose; the settings folder stays
+    EXPECT_EQ(test::fileStamp(path), before) << "the file was never written";
+}
+
+TEST(NksHostileFilesTest, AFolderOf200000FilesNamedForEveryStripIsListedUpToItsBound) {
+    Loaded loaded{Loaded::Later{}};
+    const std::string folder = loaded.home.dataHome() + "/huge";
+    ASSERT_TRUE(test::makeManyFiles(folder, 200000, "s", ".wav"));
+    std::string settings = "[Plugin]";
+    for (int s = 0; s < 16; ++s)
+        settings += "\r\nsamplepath" + std::to_string(s) + "=" + folder;
+    std::filesystem::create_directories(loaded.home.settingsFolder());
+    ASSERT_TRUE(test::writeBytes(loaded.home.settingsFolder() + "/Skinthunder.conf", settings));
+
+    loadWithinLimits(loaded, "making the effect whose 16 strips name a folder of 200,000 files");
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    EXPECT_EQ(occurrences(loaded.plugin->getChunk(), folder), 16) << "every strip took the folder";
 }
 
 }  // namespace

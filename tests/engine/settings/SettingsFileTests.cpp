@@ -3,6 +3,7 @@
 #include "engine/settings/SettingsTextWriter.h"
 #include "platform/os/FileSystem.h"
 
+#include "tests/support/HostileTrees.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +303,73 @@ TEST_F(SettingsFileTest, FailsWhereNothingCanBeWritten) {
     EXPECT_FALSE(nowhere.write(data));
     EXPECT_FALSE(nowhere.modify([](SettingsData& d) { d.get("Plugin").get("random") = "1"; }));
     EXPECT_TRUE(folderNames().empty());
+}
+
+// ---- size bound ----
+
+// A file of exactly the bound (1 MiB) is read. One byte more, or a sparse file of 2 GiB that
+// takes no room on the disk, is refused unread like a file that cannot be read: read, write
+// and modify all fail, and the file keeps its inode, size and time.
+TEST_F(SettingsFileTest, AFileLargerThanTheBoundIsRefusedAndNeverOverwritten) {
+    ASSERT_EQ(kMaxSettingsFileBytes, 1048576);
+    const std::string header = "[Plugin]\r\nsamplepath0=";
+    const std::string atBound = header + std::string(1048576 - header.size(), 'a');
+    put(atBound);
+    SettingsData data;
+    ASSERT_TRUE(file.read(data));
+    EXPECT_EQ(data.get("Plugin").get("samplepath0").size(), 1048576 - header.size());
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"one byte over the bound", [&] { put(atBound + "a"); }},
+        {"a sparse file of 2 GiB",
+         [&] {
+             put("[Plugin]\r\nsamplepath0=/a");
+             ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const test::FileStamp before = test::fileStamp(path);
+        data.get("stale");
+        EXPECT_FALSE(file.read(data));
+        EXPECT_TRUE(data.empty());
+        data.get("Plugin").get("random") = "1";
+        EXPECT_FALSE(file.write(data));
+        bool called = false;
+        EXPECT_FALSE(file.modify([&](SettingsData&) { called = true; }));
+        EXPECT_FALSE(called);
+        EXPECT_EQ(test::fileStamp(path), before);
+    }
+}
+
+// No write makes a file the reader would refuse: fresh text of exactly 1 MiB is written and
+// reads back, one byte more is not written (no file appears), and neither is an update that
+// would grow a small file past the bound.
+TEST_F(SettingsFileTest, NoWriteMakesAFileLargerThanTheBound) {
+    SettingsData data;
+    data.get("P").get("k") = std::string(1048576 - 7, 'v');  // "[P]", CR LF, "k=" and the value
+    ASSERT_TRUE(file.write(data));
+    EXPECT_EQ(test::fileStamp(path).size, 1048576);
+    SettingsData back;
+    ASSERT_TRUE(file.read(back));
+    EXPECT_EQ(back.get("P").get("k"), data.get("P").get("k"));
+
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    data.get("P").get("k") += "v";
+    EXPECT_FALSE(file.write(data));
+    EXPECT_EQ(test::fileStamp(path), test::FileStamp{}) << "no file was made";
+
+    put("; mine\r\n[P]\r\nk=small");
+    const test::FileStamp before = test::fileStamp(path);
+    EXPECT_FALSE(file.write(data));
+    EXPECT_FALSE(file.modify([&](SettingsData& d) { d.get("P").get("k") = data.get("P").get("k"); }));
+    EXPECT_EQ(test::fileStamp(path), before);
+    EXPECT_EQ(contents(), "; mine\r\n[P]\r\nk=small");
 }
 
 TEST_F(SettingsFileTest, ModifyReadsChangesAndWrites) {

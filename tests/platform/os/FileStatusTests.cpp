@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/stat.h>
@@ -98,6 +99,70 @@ TEST(FileStatus, ListsAtMostTheEntriesItIsGiven) {
     EXPECT_TRUE(entries.empty());
     ASSERT_TRUE(listDirectoryWithStatus(dir.path(), entries, nullptr, 10));
     EXPECT_EQ(entries.size(), 10u);
+}
+
+bool endsWithWav(std::string_view name) {
+    return name.size() >= 4 && name.substr(name.size() - 4) == ".wav";
+}
+
+// Regular files only, links followed: a folder, a pipe, a device, a link to a folder and links
+// that lead nowhere are left out, whatever their names; names the filter refuses too.
+TEST(FileStatus, ListsTheRegularFilesWhoseNamesAreWanted) {
+    test::TempDir dir;
+    writeBytes(dir.file("a.wav"), 10);
+    writeBytes(dir.file("b.txt"), 10);
+    ASSERT_EQ(::mkdir(dir.file("sub.wav").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(dir.file("pipe.wav").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("a.wav", dir.file("link.wav").c_str()), 0);
+    ASSERT_EQ(::symlink("sub.wav", dir.file("folderlink.wav").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.wav").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere.wav", dir.file("dangling.wav").c_str()), 0);
+    ASSERT_EQ(::symlink("loop2.wav", dir.file("loop1.wav").c_str()), 0);
+    ASSERT_EQ(::symlink("loop1.wav", dir.file("loop2.wav").c_str()), 0);
+
+    std::vector<std::string> names{"stale"};
+    std::size_t read = 0;
+    ASSERT_TRUE(listRegularFiles(dir.path(), endsWithWav, names, SIZE_MAX, &read));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "link.wav"}));
+    EXPECT_EQ(read, 10u) << "every entry but \".\" and \"..\"";
+
+    ASSERT_TRUE(listRegularFiles(dir.path(), nullptr, names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "b.txt", "link.wav"})) << "no filter: every regular file";
+
+    for (const std::string& notAFolder : {dir.file("a.wav"), dir.file("pipe.wav"), dir.file("absent"), std::string()}) {
+        EXPECT_FALSE(listRegularFiles(notAFolder, endsWithWav, names, SIZE_MAX, &read)) << notAFolder;
+        EXPECT_TRUE(names.empty());
+        EXPECT_EQ(read, 0u);
+    }
+}
+
+// The bound counts every entry read, wanted or not: the names found are those of the wanted
+// regular files among the first entries the system gives, as a listing of that many entries
+// shows them.
+TEST(FileStatus, ListsRegularFilesFromAtMostTheEntriesItIsGiven) {
+    test::TempDir dir;
+    for (int i = 0; i < 10; ++i) {
+        writeBytes(dir.file("f" + std::to_string(i) + ".wav"), 1);
+        writeBytes(dir.file("g" + std::to_string(i) + ".txt"), 1);
+    }
+    for (const std::size_t bound : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{10}, std::size_t{19},
+                                    std::size_t{20}, std::size_t{21}}) {
+        SCOPED_TRACE(bound);
+        std::vector<StatusEntry> first;
+        ASSERT_TRUE(listDirectoryWithStatus(dir.path(), first, nullptr, bound));
+        std::vector<std::string> expected;
+        for (const StatusEntry& entry : first)
+            if (endsWithWav(entry.name))
+                expected.push_back(entry.name);
+
+        std::vector<std::string> names;
+        std::size_t read = 99;
+        ASSERT_TRUE(listRegularFiles(dir.path(), endsWithWav, names, bound, &read));
+        EXPECT_EQ(read, std::min<std::size_t>(bound, 20));
+        EXPECT_EQ(names, expected);
+    }
 }
 
 }  // namespace

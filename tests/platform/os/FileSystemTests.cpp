@@ -157,6 +157,19 @@ TEST(ReadFile, RefusesAFileLargerThanTheLimitUnread) {
     EXPECT_TRUE(out.empty());
 }
 
+// A file that holds more than its size said when it was opened (a kernel file says 0 bytes,
+// as a file that grows while it is read says too few) is refused once it passes the limit,
+// and read whole when the limit allows.
+TEST(ReadFile, RefusesAFileThatPassesTheLimitWhileItIsRead) {
+    const std::string kernelFile = "/proc/self/status";
+    std::string out = "stale";
+    EXPECT_EQ(readFile(kernelFile, out, 16), EFBIG);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(readFile(kernelFile, out, 1 << 20), 0);
+    EXPECT_GT(out.size(), 16u);
+    EXPECT_EQ(out.rfind("Name:", 0), 0u);
+}
+
 class ReplaceFile : public ::testing::Test {
 protected:
     test::TempDir dir;

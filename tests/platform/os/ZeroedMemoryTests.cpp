@@ -61,5 +61,21 @@ TEST(ZeroedMemory, MovesOwnershipAndAnEmptyBlockHoldsNothing) {
     EXPECT_TRUE(second.empty());
 }
 
+// The peak counts what was resident at once, and stays when the memory is given back.
+TEST(ProcessMemory, ThePeakKeepsTheMostThatWasEverResident) {
+    constexpr size_t kBlock = size_t{64} << 20;
+    ASSERT_GT(peakResidentBytes(), 0u);
+    ZeroedMemory memory(kBlock);
+    ASSERT_FALSE(memory.empty());
+    std::memset(memory.data(), 1, memory.size());
+    const size_t resident = residentBytes();
+    ASSERT_GE(resident, kBlock);
+    EXPECT_GE(peakResidentBytes(), kBlock);
+    memory.release();
+    const size_t after = residentBytes();
+    EXPECT_LE(after + kBlock / 2, resident) << "given back";
+    EXPECT_GE(peakResidentBytes(), after + kBlock / 2) << "the peak stays";
+}
+
 }  // namespace
 }  // namespace skinthunder::os
