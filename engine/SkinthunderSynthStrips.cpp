@@ -227,9 +227,14 @@ void SkinthunderSynth::scanStripFolder(const std::string& folder, int32_t strip)
 
 void SkinthunderSynth::writeStripFolderSetting(int32_t strip, const std::string& folder) {
     std::lock_guard<std::mutex> lock(settingsMutex);
-    SettingsFile(settingsFilePath()).modify([&](SettingsData& data) {
-        data.get("Plugin").get("samplepath" + std::to_string(strip)) = folder;
-    });
+    const SettingsFile file(settingsFilePath());
+    const std::string key = "samplepath" + std::to_string(strip);
+    // A folder the file already names (every strip's at start, a step or random pick in the
+    // strip's own folder) leaves the file alone: no rewrite and flush for nothing.
+    SettingsData stored;
+    if (file.read(stored) && stored.get("Plugin").get(key) == folder)
+        return;
+    file.modify([&](SettingsData& data) { data.get("Plugin").get(key) = folder; });
 }
 
 int32_t SkinthunderSynth::findFileIndex(const std::string& path, int32_t strip) const {

@@ -791,7 +791,10 @@ TEST(StripFoldersAtStart, SixteenStripsNamingAHugeFolderEachHoldItUpToTheBound) 
     for (int s = 0; s < 16; ++s)
         settings += "\r\nsamplepath" + std::to_string(s) + "=" + folder;
     fs::create_directories(home.settingsFolder());
-    ASSERT_TRUE(writeBytes(home.settingsFolder() + "/Skinthunder.conf", settings));
+    const std::string file = home.settingsFolder() + "/Skinthunder.conf";
+    ASSERT_TRUE(writeBytes(file, settings));
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
     std::unique_ptr<SkinthunderSynth> engine;
     {
         Watchdog watchdog("making an engine whose 16 strips name a folder of 20,000 files");
@@ -801,6 +804,10 @@ TEST(StripFoldersAtStart, SixteenStripsNamingAHugeFolderEachHoldItUpToTheBound) 
         EXPECT_EQ(engine->stripFolder(s), folder) << s;
         EXPECT_EQ(engine->stripFileList(s).size(), 16384u) << s;
     }
+    // The file already names every folder: it is not written again (a write replaces it).
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 }  // namespace
