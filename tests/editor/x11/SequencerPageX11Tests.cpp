@@ -139,6 +139,10 @@ TEST_F(SequencerPageTest, OneClickShowsTheRowsWhoseStepsPlayOnTheirGridAndTheWin
         for (int x = 0; x < 30; ++x)
             labelInk += channelDistance(rows.at(x, y), mixer.at(x, y)) > 40;
     EXPECT_GT(labelInk, 50);
+    // Nothing of them stays: the column left of the rows is one plain shade across each line.
+    for (int y = 236; y < 576; ++y)
+        for (int x = 1; x < 32; ++x)
+            ASSERT_EQ(rgb(rows, x, y), rgb(rows, 0, y)) << "beside the rows at " << x << "," << y;
 
     // Steps 1 and 9 of strip 1: quarter-bar steps, so they play on beats 0 and 2 of each bar.
     click(stepX(0), rowY(0));
