@@ -57,17 +57,16 @@ inline constexpr Box kNextSample{38, 298, 50, 330};
 inline constexpr Box kMute{8, 328, 24, 344};
 inline constexpr Box kSolo{28, 328, 44, 344};
 
-// The labels of the rows, left of the mixer, in window coordinates, and the control whose row
-// each names (the background points at its centre).
+// The labels of the rows of volume, tune, pan and RND, left of the mixer, in window
+// coordinates.
 struct RowLabel {
     const char* text;
     Box box;
-    Box control;
 };
-inline constexpr RowLabel kRowLabels[] = {{"VOL", {0, 250, 30, 270}, kVolumeKnob},
-                                          {"TUNE", {0, 292, 30, 312}, kTuneKnob},
-                                          {"PAN", {0, 334, 30, 354}, kPanKnob},
-                                          {"RND", {0, 372, 30, 392}, kRndButton}};
+inline constexpr RowLabel kRowLabels[] = {{"VOL", {0, 250, 30, 270}},
+                                          {"TUNE", {0, 292, 30, 312}},
+                                          {"PAN", {0, 334, 30, 354}},
+                                          {"RND", {0, 372, 30, 392}}};
 inline constexpr int kRowLabelCount = sizeof(kRowLabels) / sizeof(kRowLabels[0]);
 
 }  // namespace skinthunder::mixer

@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="cmake g++ make pkg-config libsndfile1-dev libpugixml-dev libcairo2-dev \
 libx11-dev libpango1.0-dev fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra locales \
-libxtst-dev libxkbcommon-dev xvfb xauth \
+libxtst-dev libxkbcommon-dev xvfb xauth openbox \
 libgtest-dev libgmock-dev libbenchmark-dev juce-modules-source-data"
 
 missing=""

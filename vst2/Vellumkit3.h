@@ -1,7 +1,7 @@
 #pragma once
 
 // The native VST2 effect of the SkinthunderNKS deliverable: the plug-in core
-// (plugin/PluginCore.h) behind our VST2 bases, in place of the VST3 processor and controller.
+// (plugin/core/PluginCore.h) behind our VST2 bases, in place of the VST3 processor and controller.
 // It declares the instrument to the host (unique id "Vlk2", 1184 parameters all titled
 // "Default", one program, 32 outputs, MIDI in), renders the 16 stereo buses into outputs 2k
 // and 2k+1, keeps the engine's state as the VST2 chunk, answers the NKS hosts' vendor calls,

@@ -1,6 +1,6 @@
 #pragma once
 
-// The editor's commands to the processor: the whole catalogue of plugin/MessageProtocol.h,
+// The editor's commands to the processor: the whole catalogue of plugin/core/MessageProtocol.h,
 // each checked and turned into its engine operation, replies sent to the sink before the
 // handler returns. It knows no plug-in format: the VST3 processor hands it the messages of
 // its connection, the native VST2 effect the direct calls of its editor.
@@ -17,7 +17,7 @@
 //    by path ("loadvst3preset", read by the format's preset reader) instead of as a chunk.
 //
 // Main thread only. The pads' and momentary parameters' presses are the one thing the
-// audio thread takes from here (plugin/MomentaryPresses.h).
+// audio thread takes from here (plugin/core/MomentaryPresses.h).
 
 #include <cstdint>
 #include <functional>

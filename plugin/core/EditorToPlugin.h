@@ -1,7 +1,7 @@
 #pragma once
 
 // What the editor and its controls ask of the plug-in: parameter values and edits, the
-// commands of the message protocol (plugin/MessageProtocol.h), the host's name, and the
+// commands of the message protocol (plugin/core/MessageProtocol.h), the host's name, and the
 // connection through which the plug-in tells the editor what happens (`PluginToEditor`,
 // `ParameterTarget`). The editor reaches the plug-in only through this interface, so the
 // same editor runs over every format:

@@ -4,7 +4,7 @@
 //
 // `IncomingMessage` is one message as the core reads it: the commands it carries, looked up
 // by name and carrier. A VST3 message may carry several commands, and the handlers test
-// their names in a fixed order (plugin/Vst3Messages.h reads an IMessage this way); a direct
+// their names in a fixed order (plugin/vst3/Vst3Messages.h reads an IMessage this way); a direct
 // call of the native VST2 effect's editor carries exactly one (`DirectCommand`).
 //
 // `MessageSink` is where the core's replies and reports go: to the peer connection in VST3,

@@ -11,9 +11,9 @@
 // offsets below are part of the protocol. Messages are created, sent and handled on the
 // host's main thread; a peer's notify runs synchronously, so a reply sent from inside a
 // handler reaches the asker before the asker's own send returns. The native VST2 effect
-// uses the same commands and payloads through direct calls (plugin/MessageChannel.h).
+// uses the same commands and payloads through direct calls (plugin/core/MessageChannel.h).
 //
-// This header knows no plug-in format; plugin/Vst3Messages.h carries the commands in VST3
+// This header knows no plug-in format; plugin/vst3/Vst3Messages.h carries the commands in VST3
 // messages.
 //
 // Records defined by the engine and carried unchanged: `StepPattern` ("updatenotes",
@@ -71,7 +71,7 @@ inline constexpr char kParameterEdit[] = "paramedit";
 inline constexpr char kPlaySound[] = "PlaySound";
 inline constexpr char kStopSound[] = "StopSound";
 // The editor pressed a parameter that acts on its press (value: the parameter id), sent
-// before the host gets the edit (plugin/MomentaryPresses.h).
+// before the host gets the edit (plugin/core/MomentaryPresses.h).
 inline constexpr char kPressMomentary[] = "pressmomentary";
 inline constexpr char kWaitForMidi[] = "wait4midi";
 inline constexpr char kStopWaitForMidi[] = "stopwait4midi";

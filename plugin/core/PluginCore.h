@@ -10,7 +10,7 @@
 // on the audio thread, in this order per block: `beginBlock`, the host's parameter changes
 // (`applyHostValue`) and notes (straight to the engine), `takePresses`, the buses
 // (`engine().renderBlock`), `endBlock`. Commands and reports run on the main thread; the
-// momentary presses (plugin/MomentaryPresses.h) and the transport report are the atomics
+// momentary presses (plugin/core/MomentaryPresses.h) and the transport report are the atomics
 // between the two.
 
 #include <memory>

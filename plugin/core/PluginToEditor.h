@@ -2,9 +2,9 @@
 
 // What the plug-in tells an attached editor: what the processor reports (notes, display
 // records, waveform blocks, scopes, meters, transport, presets), delivered by `EditorReports`
-// (plugin/EditorReports.h), which checks every payload's size and range first: strips are
+// (plugin/core/EditorReports.h), which checks every payload's size and range first: strips are
 // 0..15, notes 0..127, sample counts within the scope arrays. Parameter changes reach the
-// editor separately, through `ParameterTarget` (plugin/ParameterTarget.h).
+// editor separately, through `ParameterTarget` (plugin/core/ParameterTarget.h).
 //
 // The editor implements this interface and attaches itself through
 // `EditorToPlugin::connectEditor` in its `open`; it detaches in its `close`. The plug-in

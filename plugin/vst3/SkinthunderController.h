@@ -6,7 +6,7 @@
 // creates the editor view, writes a 32-byte state of its own (which it never reads back),
 // and hands what the processor reports (its `notify`) to `EditorReports`, which passes it to
 // the attached editor. The editor reaches the controller and the processor through
-// `ControllerEditorLink` (plugin/ControllerEditorLink.h).
+// `ControllerEditorLink` (plugin/vst3/ControllerEditorLink.h).
 //
 // The AAX deliverable's controller puts a `ParamValueCache` in front of the parameter values;
 // its factory asks for it with `createAaxInstance`. Everything runs on the host's main thread.

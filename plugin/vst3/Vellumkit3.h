@@ -1,6 +1,6 @@
 #pragma once
 
-// The VST3 audio processor: the plug-in core (plugin/PluginCore.h) behind the VST3 component
+// The VST3 audio processor: the plug-in core (plugin/core/PluginCore.h) behind the VST3 component
 // interfaces. It declares the 16 stereo outputs and the event buses, turns each host block
 // into the core's block steps on the audio thread, hands the engine's state chunk to and
 // from the host, passes the editor's messages to the core's command handler and runs the
@@ -8,7 +8,7 @@
 //
 // Threads: `process` runs on the host's audio thread and never allocates, locks or does
 // I/O; everything else (construction, state, notify, the timer) runs on the main thread.
-// They meet only as engine/SkinthunderSynth.h and plugin/PluginCore.h describe.
+// They meet only as engine/SkinthunderSynth.h and plugin/core/PluginCore.h describe.
 //
 // A host may pass anything: setups outside the rates and block sizes the engine runs at
 // are refused, a block reads at most one parameter queue per id and a bounded number of

@@ -19,8 +19,19 @@ std::unique_ptr<HostWindow> HostWindow::create(int width, int height, std::strin
     }
     host->window = XCreateSimpleWindow(host->display, DefaultRootWindow(host->display), 0, 0,
                                        static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0x000000);
+    XSelectInput(host->display, host->window, StructureNotifyMask);
     XMapWindow(host->display, host->window);
     XSync(host->display, False);
+    // A window manager maps the window when it has framed it, a little later.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    XEvent event;
+    while (!XCheckTypedWindowEvent(host->display, host->window, MapNotify, &event)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            error = "the X server did not map the host's window";
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return host;
 }
 
@@ -62,15 +73,33 @@ void HostWindow::idleFor(const std::function<void()>& idle, double milliseconds)
     } while (std::chrono::steady_clock::now() < end);
 }
 
-bool HostWindow::click(int x, int y, const std::function<void()>& idle) {
+bool HostWindow::click(int x, int y, const std::function<void()>& idle, int button) {
     const auto settle = [&] { idleFor(idle, 20); };
     vst3host::XTestInput input(display, window, settle);
     if (!input.available() || !input.movePointer(x, y))
         return false;
     settle();
-    const bool clicked = input.button(1, true) && (settle(), input.button(1, false));
+    const bool clicked = input.button(button, true) && (settle(), input.button(button, false));
     settle();
     return clicked;
+}
+
+bool HostWindow::drag(int fromX, int fromY, int toX, int toY, const std::function<void()>& idle) {
+    const auto settle = [&] { idleFor(idle, 20); };
+    vst3host::XTestInput input(display, window, settle);
+    if (!input.available() || !input.movePointer(fromX, fromY))
+        return false;
+    settle();
+    bool done = input.button(1, true);
+    settle();
+    constexpr int kSteps = 8;
+    for (int step = 1; done && step <= kSteps; ++step) {
+        done = input.movePointer(fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps);
+        settle();
+    }
+    done = done && input.button(1, false);
+    settle();
+    return done;
 }
 
 bool HostWindow::screenshot(vst3host::Screenshot& image, std::string& error) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A VST2 host's window for a plug-in's editor: a top-level X11 window on a connection of the
-// test's own; its id is what the host hands effEditOpen. The host idles the editor as hosts do
+// test's own, mapped (by the window manager, when the display has one) before `create`
+// returns; its id is what the host hands effEditOpen. The host idles the editor as hosts do
 // (effEditIdle every few milliseconds) and reads back what the server shows in the window.
 
 #include "platform/vst2/AEffect.h"
@@ -30,9 +31,12 @@ public:
 
     // Calls `idle` every 5 ms for `milliseconds` of real time.
     static void idleFor(const std::function<void()>& idle, double milliseconds);
-    // A left click at (x, y) of the window made by the X server (XTEST), as a user's;
-    // `idle` runs between its steps so the plug-in sees each. False without XTEST.
-    bool click(int x, int y, const std::function<void()>& idle);
+    // A click at (x, y) of the window made by the X server (XTEST), as a user's (button 1
+    // left, 3 right); `idle` runs between its steps so the plug-in sees each. False without
+    // XTEST.
+    bool click(int x, int y, const std::function<void()>& idle, int button = 1);
+    // A left drag from one point to another in eight moves, each seen by the plug-in.
+    bool drag(int fromX, int fromY, int toX, int toY, const std::function<void()>& idle);
     bool screenshot(vst3host::Screenshot& image, std::string& error);
 
 private:

@@ -143,6 +143,44 @@ TEST(NksEditorWindowTest, TheSettingsViewShowsItsCloseButtonImage) {
     EXPECT_LT(brightness(906, 18), 80u) << "inside the ring";
 }
 
+// A click acts once however the desktop delivers it (with a window manager, whose grab of the
+// button wraps every press in crossing events): on an unlit step it lights it, on a lit one it
+// puts it out; a drag lights exactly the cells it crosses and no other row; a click on a knob
+// leaves its value as it was.
+TEST(NksEditorWindowTest, AClickTogglesAStepOnceADragPaintsTheCellsItCrossesAndAKnobClickMovesNothing) {
+    Session s;
+    ASSERT_TRUE(s.ok()) << s.loaded.error << s.error;
+    ASSERT_EQ(s.dispatch(effEditOpen, 0, 0, s.window->parentPointer()), 1);
+    s.settledShot("");
+    const auto idle = [&] { s.dispatch(effEditIdle); };
+
+    const float volume = s.loaded.plugin->getParameter(kVolume1);
+    ASSERT_TRUE(s.window->click(32 + 26, 220 + 40, idle));  // strip 1's volume knob, at its centre
+    s.idle(50);
+    EXPECT_EQ(s.loaded.plugin->getParameter(kVolume1), volume) << "the knob did not move";
+
+    // SEQ, right of the mixer's top, shows the rows. Step k of strip s's row: 40 pixels a step
+    // from x 246, rows 20 high from y 220.
+    ASSERT_TRUE(s.window->click(914, 276, idle));
+    const auto stepX = [](int step) { return 246 + 40 * step + 20; };
+    const auto rowY = [](int strip) { return 220 + 20 * strip + 10; };
+    const auto lit = [&](const vst3host::Screenshot& image, int step, int strip) {
+        return (image.at(stepX(step), rowY(strip)) & 0xffffff) == 0x1cacf5u;
+    };
+    ASSERT_TRUE(s.window->click(stepX(1), rowY(2), idle));
+    EXPECT_TRUE(lit(s.settledShot("nks-step-one-click.png"), 1, 2)) << "one click lights an unlit step";
+    ASSERT_TRUE(s.window->click(stepX(1), rowY(2), idle));
+    EXPECT_FALSE(lit(s.settledShot("nks-step-two-clicks.png"), 1, 2)) << "a click on a lit step puts it out";
+
+    ASSERT_TRUE(s.window->drag(stepX(0), rowY(3), stepX(3), rowY(3), idle));
+    const vst3host::Screenshot dragged = s.settledShot("nks-steps-dragged.png");
+    for (int step = 0; step < 8; ++step) {
+        EXPECT_EQ(lit(dragged, step, 3), step <= 3) << "strip 4, step " << step + 1;
+        for (int strip : {2, 4})
+            EXPECT_FALSE(lit(dragged, step, strip)) << "strip " << strip + 1 << ", step " << step + 1;
+    }
+}
+
 // A zoom of 1.5 stored in the settings file: the editor asks the host for 1398 x 864 as it
 // opens, its rectangle follows, and the window drawn at that size shows the 1.5 background.
 TEST(NksEditorWindowTest, AStoredZoomOpensTheWindowThroughTheHostsSizeCall) {

@@ -96,20 +96,12 @@ void drawBackground(cairo_t* cr) {
     settingsPlate(cr, 900, 4, 926, 30);
 
     // The side columns of the mixer: the row labels on the left, an empty margin on
-    // the right. Small notches, right of the labels, point at the rows of volume, tune, pan
-    // and RND.
+    // the right. Plain: the labels are views that go with the mixer, so nothing of them
+    // stays beside the sample rows shown in its place.
     setGrey(cr, 0.0, 0.22);
     cairo_rectangle(cr, 0, kMixerTop, mixer::kLeft, kHeight - kMixerTop);
     cairo_rectangle(cr, mixer::kRight, kMixerTop, kWidth - mixer::kRight, kHeight - kMixerTop);
     cairo_fill(cr);
-    for (const mixer::RowLabel& label : mixer::kRowLabels) {
-        const double row = kMixerTop + label.control.centreY();
-        cairo_move_to(cr, label.box.right, row + 0.5);
-        cairo_line_to(cr, mixer::kLeft, row + 0.5);
-    }
-    cairo_set_source_rgba(cr, 0.11, 0.67, 0.96, 0.45);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
 
     // The 16 strips: alternating lanes, a header band, wells behind the three knobs,
     // the scope window, the output menu and the pad.

@@ -27,6 +27,7 @@ namespace {
 constexpr int kDefaultWidth = 400;
 constexpr int kDefaultHeight = 300;
 constexpr double kStepMs = 15.0;  // what one input step pumps, so the plug-in sees it
+constexpr double kDoubleClickGapMs = 60.0;
 constexpr unsigned long kBackground = 0x303030;
 
 // Xlib has one error handler per process, shared by the host and the plug-ins it loaded.
@@ -372,8 +373,12 @@ bool EditorWindow::release(int button) {
 bool EditorWindow::doubleClick(int x, int y) {
     bool done = input && input->movePointer(x, y);
     settle();
-    done =
-        done && input->button(1, true) && input->button(1, false) && input->button(1, true) && input->button(1, false);
+    done = done && input->button(1, true) && input->button(1, false);
+    // A person's two clicks lie a little apart, well within a double click's time. A window
+    // manager that grabs the buttons (to focus the window, then passing each press on) must
+    // have passed the first on before the second comes, or it keeps the second.
+    pump(kDoubleClickGapMs);
+    done = done && input->button(1, true) && input->button(1, false);
     settle();
     return done;
 }

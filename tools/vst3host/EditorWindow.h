@@ -76,6 +76,7 @@ public:
     /** A click held for a while: the press (`press`), later its release (`release`). */
     bool press(int x, int y, int button = 1);
     bool release(int button = 1);
+    /** Two left clicks 60 ms apart. */
     bool doubleClick(int x, int y);
     bool drag(int fromX, int fromY, int toX, int toY, int button = 1);
     /** Wheel "up", "down", "left" or "right" at a position. */

@@ -1,14 +1,21 @@
 // skinthunder-xvfb-run: runs one command against a private, freshly started X server.
 //
-//   skinthunder-xvfb-run [--screen WxHxD] [--] command [arguments...]
+//   skinthunder-xvfb-run [--screen WxHxD] [--window-manager] [--] command [arguments...]
 //
 // Starts Xvfb on a display number that the server picks itself (-displayfd, so parallel runs
 // never race for a number), with a fresh MIT-MAGIC-COOKIE-1 in a private authority file
 // (nothing else on the machine can connect) and no TCP listener; waits until the server
 // accepts connections; runs the command with DISPLAY and XAUTHORITY set; stops the server
 // and removes the authority file. The exit status is the command's (128 + signal when it
-// was killed). Both children die with this process, so a test killed on a timeout leaves no
+// was killed). Every child dies with this process, so a test killed on a timeout leaves no
 // server behind. Needs nothing on standard input; works as root and as any user.
+//
+// With --window-manager (or SKINTHUNDER_XVFB_WINDOW_MANAGER=openbox in the environment) the
+// display gets a window manager before the command starts, as a desktop has: openbox with its
+// stock configuration (the user's own configuration and session are not read), running once it
+// has framed a window. It reparents top-level windows into decorated
+// frames and grabs the pointer buttons on them (a press focuses and raises the window, then
+// goes on to the client), as desktops do.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,12 +30,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <X11/Xlib.h>
 
 namespace {
 
 constexpr int kStartTimeoutMs = 20000;
+constexpr char kWindowManagerVariable[] = "SKINTHUNDER_XVFB_WINDOW_MANAGER";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "skinthunder-xvfb-run: error: %s\n", message.c_str());
@@ -71,10 +83,13 @@ bool writeAuthority(const std::string& path) {
     return close(fd) == 0 && written;
 }
 
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 // fork + exec with the child tied to this process's life. `stdinNull` gives the child
 // /dev/null as standard input; `outputFd` >= 0 takes its standard output and error;
-// `keepFd` >= 0 becomes the child's descriptor 3.
-pid_t spawn(const std::vector<std::string>& arguments, bool stdinNull, int outputFd, int keepFd) {
+// `keepFd` >= 0 becomes the child's descriptor 3; `environment` is set in the child only.
+pid_t spawn(const std::vector<std::string>& arguments, bool stdinNull, int outputFd, int keepFd,
+            const Environment& environment = {}) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -103,6 +118,9 @@ pid_t spawn(const std::vector<std::string>& arguments, bool stdinNull, int outpu
         fcntl(3, F_SETFD, 0);
     } else if (keepFd >= 0) {
         dup2(keepFd, 3);  // dup2 leaves the copy open across exec
+    }
+    for (const auto& [name, value] : environment) {
+        setenv(name.c_str(), value.c_str(), 1);
     }
     execvp(argv[0], argv.data());
     std::fprintf(stderr, "skinthunder-xvfb-run: cannot run %s: %s\n", argv[0], std::strerror(errno));
@@ -145,32 +163,99 @@ void printFile(const std::string& path) {
 }
 
 struct Cleanup {
-    std::string folder;
-    std::vector<std::string> files;
+    std::string folder;  // ours alone (mkdtemp): everything in it goes with it
+    pid_t windowManager = -1;
     pid_t server = -1;
 
     ~Cleanup() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-        for (const std::string& file : files) {
-            unlink(file.c_str());
+        for (const pid_t child : {windowManager, server}) {
+            if (child > 0) {
+                kill(child, SIGTERM);
+                waitpid(child, nullptr, 0);
+            }
         }
         if (!folder.empty()) {
-            rmdir(folder.c_str());
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
         }
     }
 };
 
+// Starts openbox on the display in $DISPLAY and waits until it manages the windows mapped. Its
+// configuration, cache and data folders are empty folders of `folder`, so it reads the
+// stock configuration of the system (XDG_CONFIG_DIRS /etc/xdg) and nothing of the user's.
+int startWindowManager(Cleanup& cleanup, const std::string& log) {
+    const std::string home = cleanup.folder + "/wm";
+    for (const char* sub : {"", "/config", "/cache", "/data"}) {
+        if (mkdir((home + sub).c_str(), 0700) != 0) {
+            return fail("cannot create " + home + sub);
+        }
+    }
+    const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    cleanup.windowManager = spawn({"openbox", "--sm-disable"}, true, logFd, -1,
+                                  {{"HOME", home},
+                                   {"XDG_CONFIG_HOME", home + "/config"},
+                                   {"XDG_CACHE_HOME", home + "/cache"},
+                                   {"XDG_DATA_HOME", home + "/data"},
+                                   {"XDG_CONFIG_DIRS", "/etc/xdg"}});
+    if (logFd >= 0) {
+        close(logFd);
+    }
+    Display* display = cleanup.windowManager > 0 ? XOpenDisplay(nullptr) : nullptr;
+    if (!display) {
+        return fail("cannot start openbox");
+    }
+    // Ready once it frames a window: a probe window mapped and found reparented. A map
+    // request that reaches it while it is still starting up can go unanswered, so each probe
+    // that stays unmapped for a while is replaced by a new one.
+    const Window root = DefaultRootWindow(display);
+    bool managed = false;
+    bool exited = false;
+    for (int waited = 0; waited < kStartTimeoutMs && !managed && !exited;) {
+        const Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
+        XSelectInput(display, probe, StructureNotifyMask);
+        XMapWindow(display, probe);
+        XFlush(display);
+        for (int probeWaited = 0; probeWaited < 250 && !managed; probeWaited += 10, waited += 10) {
+            XEvent event;
+            while (!managed && XCheckTypedWindowEvent(display, probe, ReparentNotify, &event)) {
+                managed = event.xreparent.parent != root;
+            }
+            if (!managed) {
+                usleep(10 * 1000);
+            }
+        }
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+        exited = waitpid(cleanup.windowManager, nullptr, WNOHANG) == cleanup.windowManager;
+    }
+    XCloseDisplay(display);
+    if (!managed) {
+        if (exited) {
+            cleanup.windowManager = -1;
+        }
+        printFile(log);
+        return fail("openbox did not start (is the package openbox installed?)");
+    }
+    return 0;
+}
+
 int run(int argc, char** argv) {
     std::string screen = "2048x1536x24";
+    const char* wanted = std::getenv(kWindowManagerVariable);
+    bool windowManager = wanted && std::string(wanted) == "openbox";
+    if (wanted && *wanted && !windowManager) {
+        return fail(std::string(kWindowManagerVariable) + " names no window manager this runs (openbox)");
+    }
     int first = 1;
     while (first < argc) {
         const std::string arg = argv[first];
         if (arg == "--screen" && first + 1 < argc) {
             screen = argv[first + 1];
             first += 2;
+        } else if (arg == "--window-manager") {
+            windowManager = true;
+            ++first;
         } else if (arg == "--") {
             ++first;
             break;
@@ -179,7 +264,8 @@ int run(int argc, char** argv) {
         }
     }
     if (first >= argc) {
-        std::fputs("usage: skinthunder-xvfb-run [--screen WxHxD] [--] command [arguments...]\n", stderr);
+        std::fputs("usage: skinthunder-xvfb-run [--screen WxHxD] [--window-manager] [--] command [arguments...]\n",
+                   stderr);
         return 125;
     }
 
@@ -191,7 +277,6 @@ int run(int argc, char** argv) {
     cleanup.folder = pattern;
     const std::string authority = cleanup.folder + "/Xauthority";
     const std::string log = cleanup.folder + "/Xvfb.log";
-    cleanup.files = {authority, log};
     if (!writeAuthority(authority)) {
         return fail("cannot write the X authority file");
     }
@@ -218,6 +303,13 @@ int run(int argc, char** argv) {
 
     setenv("DISPLAY", (":" + number).c_str(), 1);
     setenv("XAUTHORITY", authority.c_str(), 1);
+    // The command's own children see no request for another window manager.
+    unsetenv(kWindowManagerVariable);
+    if (windowManager) {
+        if (const int status = startWindowManager(cleanup, cleanup.folder + "/openbox.log")) {
+            return status;
+        }
+    }
     std::vector<std::string> command(argv + first, argv + argc);
     const pid_t child = spawn(command, false, -1, -1);
     if (child < 0) {

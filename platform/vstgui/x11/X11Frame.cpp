@@ -408,16 +408,24 @@ void X11Frame::handleEvent(XEvent& event) {
     }
 }
 
+void X11Frame::endLostPresses(const CPoint& where, unsigned xState) {
+    const int32_t lost = held_.takeLostReleases(xState);
+    for (const int32_t bit : {kLButton, kMButton, kRButton}) {
+        if (lost & bit)
+            callback_->platformOnMouseUp(where, CButtonState(bit | modifierBits(xState)));
+    }
+}
+
 void X11Frame::handleButton(XEvent& event) {
     const XButtonEvent& button = event.xbutton;
     const CPoint where(button.x, button.y);
     const int32_t modifiers = modifierBits(button.state);
+    endLostPresses(where, button.state);
     if (event.type == ButtonPress) {
         CMouseWheelAxis axis;
         float distance = 0.0f;
         if (wheelNotch(button.button, axis, distance)) {
-            callback_->platformOnMouseWheel(where, axis, distance,
-                                            CButtonState(heldButtonBits(button.state) | extraButtonsHeld_ | modifiers));
+            callback_->platformOnMouseWheel(where, axis, distance, CButtonState(held_.bits() | modifiers));
             return;
         }
         const int32_t bit = buttonBit(button.button);
@@ -425,22 +433,21 @@ void X11Frame::handleButton(XEvent& event) {
             return;
         const bool isDouble =
             doubleClicks_.press(button.button, static_cast<uint32_t>(button.time), button.x, button.y);
-        // The state is the one before this press: the buttons already held, then this one.
-        const int32_t word =
-            heldButtonBits(button.state) | extraButtonsHeld_ | bit | modifiers | (isDouble ? kDoubleClick : 0);
-        if (bit & (kButton4 | kButton5))
-            extraButtonsHeld_ |= bit;
+        // The buttons already held, then this one.
+        const int32_t word = held_.bits() | bit | modifiers | (isDouble ? kDoubleClick : 0);
+        held_.press(bit);
+        pointerInside_ = true;
         callback_->platformOnMouseDown(where, CButtonState(word));
         return;
     }
+    // A release answers only a press of ours (a press that another client kept, such as a
+    // window manager's move of the window, was never reported).
     const int32_t bit = buttonBit(button.button);
-    if (!bit)
+    if (!held_.release(bit))
         return;
-    extraButtonsHeld_ &= ~bit;
     callback_->platformOnMouseUp(where, CButtonState(bit | modifiers));
     // Released outside the window with nothing else held: the pointer has left us now.
-    const unsigned buttonMask = button.button >= 1 && button.button <= 5 ? (Button1Mask << (button.button - 1)) : 0;
-    const bool othersHeld = (heldButtonBits(button.state & ~buttonMask) | extraButtonsHeld_) != 0;
+    const bool othersHeld = held_.bits() != 0;
     const bool outside = button.x < 0 || button.y < 0 || button.x >= width_ || button.y >= height_;
     if (outside && !othersHeld && pointerInside_ && usable()) {
         pointerInside_ = false;
@@ -458,11 +465,11 @@ void X11Frame::handleMotion(XEvent& event) {
         XNextEvent(display_, &event);
     }
     const XMotionEvent& motion = event.xmotion;
+    const CPoint where(motion.x, motion.y);
+    endLostPresses(where, motion.state);
     if (motion.x >= 0 && motion.y >= 0 && motion.x < width_ && motion.y < height_)
         pointerInside_ = true;
-    callback_->platformOnMouseMoved(
-        CPoint(motion.x, motion.y),
-        CButtonState(heldButtonBits(motion.state) | extraButtonsHeld_ | modifierBits(motion.state)));
+    callback_->platformOnMouseMoved(where, CButtonState(held_.bits() | modifierBits(motion.state)));
 }
 
 void X11Frame::handleCrossing(XEvent& event) {
@@ -470,9 +477,16 @@ void X11Frame::handleCrossing(XEvent& event) {
     if (crossing.detail == NotifyInferior)
         return;
     const CPoint where(crossing.x, crossing.y);
-    const int32_t held = heldButtonBits(crossing.state) | extraButtonsHeld_;
+    endLostPresses(where, crossing.state);
+    const int32_t held = held_.bits();
     const int32_t modifiers = modifierBits(crossing.state);
     if (event.type == EnterNotify) {
+        // The pointer did not move when a grab ends: the enter that ends a window manager's
+        // grab of a press (it focuses the window, then passes the press on) comes just before
+        // the press, its state already showing the button down. The press itself, or the next
+        // move, tells the kit where the pointer is.
+        if (crossing.mode != NotifyNormal)
+            return;
         pointerInside_ = true;
         callback_->platformOnMouseMoved(where, CButtonState(held | modifiers));
         return;
@@ -539,7 +553,7 @@ bool X11Frame::getCurrentMouseButtons(CButtonState& buttons) const {
     const_cast<X11Frame*>(this)->scheduleIfEventsQueued();
     if (!known)
         return false;
-    buttons = CButtonState(heldButtonBits(mask) | extraButtonsHeld_ | modifierBits(mask));
+    buttons = CButtonState(held_.bitsDownIn(mask) | modifierBits(mask));
     return true;
 }
 

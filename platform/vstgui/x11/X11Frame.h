@@ -2,6 +2,7 @@
 
 #include "platform/vstgui/IPlatformFrame.h"
 #include "platform/vstgui/IPlatformRunLoop.h"
+#include "platform/vstgui/x11/HeldButtons.h"
 #include "platform/vstgui/x11/X11Input.h"
 
 #include <cairo.h>
@@ -43,7 +44,13 @@ class XdndTarget;
 //
 // Input: buttons, wheel (buttons 4 to 7), double clicks, modifiers, keys, crossing and focus
 // are translated as X11Input.h says; an unhandled key is sent on to the parent window, where
-// the host may take it. XDND drops arrive through XdndTarget.
+// the host may take it. XDND drops arrive through XdndTarget. Moves, presses and the wheel
+// report as held only the buttons this window saw pressed and not yet released (HeldButtons.h),
+// never what X's state shows down: a window manager's grab of a press passes it on wrapped in
+// crossing events that already show the button down, and those must not turn into a drag. A
+// release that never arrives (the window hidden in the middle of a drag) ends its press, as a
+// release at that point, with the first event whose state shows the button up; a release of a
+// press this window never saw is not reported.
 //
 // Destroying the frame tells its callback nothing (a drag in progress just ends there).
 //
@@ -95,6 +102,7 @@ private:
     void handleButton(::_XEvent& event);
     void handleMotion(::_XEvent& event);
     void handleCrossing(::_XEvent& event);
+    void endLostPresses(const CPoint& where, unsigned xState);
     void handleKey(::_XEvent& event);
     void paint();
     void onRunLoopTimer() override;
@@ -121,7 +129,7 @@ private:
     std::array<unsigned long, 11> cursors_{};
     int width_ = 1;
     int height_ = 1;
-    int32_t extraButtonsHeld_ = 0;  // buttons 8 and 9, which X keeps no mask for
+    HeldButtons held_;  // the presses this window saw, not yet released
     int dispatchDepth_ = 0;
     int paints_ = 0;
     long long paintedPixels_ = 0;

@@ -19,8 +19,9 @@ int32_t buttonBit(unsigned xButton);
 // The modifier bits (kShift, kControl, kAlt, kApple) of an X state mask.
 int32_t modifierBits(unsigned xState);
 
-// The buttons held according to an X state mask (left, middle, right; X keeps no mask for
-// the extra buttons, so the binding adds those it saw pressed).
+// The buttons down according to an X state mask (left, middle, right; X keeps no mask for the
+// extra buttons). Down on the display, not necessarily pressed in this window: HeldButtons.h
+// says which of them a window reports held.
 int32_t heldButtonBits(unsigned xState);
 
 // A wheel notch of X buttons 4 to 7: axis and distance (+1 up and right, -1 down and left).

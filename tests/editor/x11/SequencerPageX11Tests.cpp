@@ -89,6 +89,37 @@ protected:
     }
 };
 
+// A click acts once however the desktop delivers it (with a window manager, whose grab of the
+// button wraps every press in crossing events): on an unlit step it lights it, on a lit one it
+// puts it out; a drag lights exactly the cells it crosses and no other row; a click on a knob
+// leaves its value as it was.
+TEST_F(SequencerPageTest, AClickTogglesAStepOnceADragPaintsTheCellsItCrossesAndAKnobClickMovesNothing) {
+    const double volume = session->instance().controller()->getParamNormalized(0);
+    click(32 + 26, 220 + 40);  // strip 1's volume knob, at its centre
+    EXPECT_EQ(session->instance().controller()->getParamNormalized(0), volume) << "the knob did not move";
+
+    click(kSwitchX, kSeqY);
+    const auto lit = [](const Screenshot& image, int step, int strip) {
+        return rgb(image, stepX(step), rowY(strip)) == kAccent;
+    };
+    click(stepX(1), rowY(2));
+    const Screenshot once = shot("editor-step-one-click.png");
+    EXPECT_TRUE(lit(once, 1, 2)) << "one click lights an unlit step";
+    click(stepX(1), rowY(2));
+    const Screenshot twice = shot("editor-step-two-clicks.png");
+    EXPECT_FALSE(lit(twice, 1, 2)) << "a click on a lit step puts it out";
+
+    // From the middle of step 1 to the middle of step 4 of strip 4's row.
+    ASSERT_TRUE(window().drag(stepX(0), rowY(3), stepX(3), rowY(3)));
+    session->pump(150);
+    const Screenshot dragged = shot("editor-steps-dragged.png");
+    for (int step = 0; step < 8; ++step) {
+        EXPECT_EQ(lit(dragged, step, 3), step <= 3) << "strip 4, step " << step + 1;
+        for (int strip : {2, 4})
+            EXPECT_FALSE(lit(dragged, step, strip)) << "strip " << strip + 1 << ", step " << step + 1;
+    }
+}
+
 // The switch, the steps, their sound and the page kept across opens.
 TEST_F(SequencerPageTest, OneClickShowsTheRowsWhoseStepsPlayOnTheirGridAndTheWindowReopensOnThem) {
     const Screenshot mixer = shot("editor-page-mixer.png");
@@ -108,6 +139,10 @@ TEST_F(SequencerPageTest, OneClickShowsTheRowsWhoseStepsPlayOnTheirGridAndTheWin
         for (int x = 0; x < 30; ++x)
             labelInk += channelDistance(rows.at(x, y), mixer.at(x, y)) > 40;
     EXPECT_GT(labelInk, 50);
+    // Nothing of them stays: the column left of the rows is one plain shade across each line.
+    for (int y = 236; y < 576; ++y)
+        for (int x = 1; x < 32; ++x)
+            ASSERT_EQ(rgb(rows, x, y), rgb(rows, 0, y)) << "beside the rows at " << x << "," << y;
 
     // Steps 1 and 9 of strip 1: quarter-bar steps, so they play on beats 0 and 2 of each bar.
     click(stepX(0), rowY(0));

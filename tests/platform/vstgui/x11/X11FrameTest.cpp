@@ -300,6 +300,123 @@ TEST(X11FrameTest, QueuedMovesAroundAReleaseKeepTheirOrder) {
     EXPECT_EQ(pointer[2].buttons, 0);
 }
 
+// What a desktop's window manager does to every click (openbox, for one, to focus and raise
+// the window): another client holds a passive grab of the buttons on the host's window; a press
+// activates it, the window manager replays the press, and it reaches the frame wrapped in a
+// leave (grab) and an enter (ungrab) whose state already holds the button. Here the test's own
+// connection plays the window manager.
+struct ReplayingGrab {
+    Display* display;
+    unsigned long window;
+
+    ReplayingGrab(Display* display, unsigned long window) : display(display), window(window) {
+        XGrabButton(display, AnyButton, AnyModifier, window, False, ButtonPressMask, GrabModeSync, GrabModeAsync,
+                    None, None);
+        XSync(display, False);
+    }
+    ~ReplayingGrab() {
+        XUngrabButton(display, AnyButton, AnyModifier, window);
+        XSync(display, False);
+    }
+    // Presses `button` (the grab takes it and freezes the pointer) and passes it on.
+    bool press(X11Harness& harness, int button) {
+        if (!harness.input().button(button, true))
+            return false;
+        XEvent event;
+        for (int tries = 0; tries < 200; ++tries) {
+            if (XCheckTypedWindowEvent(display, window, ButtonPress, &event)) {
+                XAllowEvents(display, ReplayPointer, CurrentTime);
+                XSync(display, False);
+                harness.pump(15);
+                return true;
+            }
+            harness.pump(5);
+        }
+        return false;
+    }
+};
+
+// Under a window manager's grab a press is one press: no move with the button held comes
+// before it (a step sequencer would paint the cell, and the press put it out again), no button
+// is reported held that the frame did not see pressed, and a drag then reports the button.
+TEST(X11FrameTest, APressReplayedByAWindowManagersGrabIsOnePressAndNoHeldMoveBeforeIt) {
+    Fixture f;
+    ASSERT_TRUE(f.frame);
+    ReplayingGrab grab(f.harness.display(), f.harness.parent());
+    for (const int button : {1, 3, 2}) {
+        SCOPED_TRACE(button);
+        const int32_t bit = button == 1 ? kLButton : button == 2 ? kMButton : kRButton;
+        f.harness.move(40 + 30 * button, 50);
+        f.callback.clear();
+        ASSERT_TRUE(grab.press(f.harness, button));
+        f.harness.move(50 + 30 * button, 60);
+        ASSERT_TRUE(f.harness.input().button(button, false));
+        f.harness.pump();
+
+        int downs = 0;
+        for (const FrameEvent& e : f.callback.events) {
+            if (e.kind == FrameEvent::Down) {
+                ++downs;
+                EXPECT_EQ(e.buttons & (kLButton | kMButton | kRButton), bit) << "only the button pressed";
+            } else if (e.kind == FrameEvent::Moved) {
+                EXPECT_EQ(e.buttons & bit, downs ? bit : 0) << "held only after the press, at " << e.where.x;
+            } else {
+                EXPECT_TRUE(e.kind == FrameEvent::Up || e.kind == FrameEvent::Exited) << e.kind;
+            }
+        }
+        EXPECT_EQ(downs, 1);
+        const auto ups = f.callback.take(FrameEvent::Up);
+        ASSERT_EQ(ups.size(), 1u);
+        EXPECT_EQ(ups[0].buttons, bit);
+        EXPECT_EQ(ups[0].where, CPoint(50 + 30 * button, 60));
+    }
+    // The enter that ends the grab brings no button with it either when nothing is pressed
+    // after it: a wheel notch is no held button.
+    f.callback.clear();
+    ASSERT_TRUE(grab.press(f.harness, 4));
+    ASSERT_TRUE(f.harness.input().button(4, false));
+    f.harness.pump();
+    for (const FrameEvent& e : f.callback.events)
+        EXPECT_EQ(e.buttons & (kLButton | kMButton | kRButton), 0) << e.kind;
+    EXPECT_EQ(f.callback.take(FrameEvent::Wheel).size(), 1u);
+}
+
+// A release the frame never sees (the host hides its window in the middle of a drag, which ends
+// the drag's grab, and the button comes up elsewhere): the first event whose state shows the
+// button up ends the press with a release, and no later move reports the button held.
+TEST(X11FrameTest, AReleaseLostWhileTheWindowWasHiddenEndsThePressAtTheNextEvent) {
+    Fixture f;
+    ASSERT_TRUE(f.frame);
+    Display* display = f.harness.display();
+    f.harness.move(60, 60);
+    ASSERT_TRUE(f.harness.input().button(1, true));
+    f.harness.pump();
+    f.harness.move(70, 60);
+    XUnmapWindow(display, f.harness.parent());
+    XSync(display, False);
+    f.harness.pump();
+    ASSERT_TRUE(f.harness.input().button(1, false));
+    f.harness.pump();
+    EXPECT_TRUE(f.callback.take(FrameEvent::Up).empty()) << "the frame saw no release";
+    f.callback.clear();
+
+    XMapWindow(display, f.harness.parent());
+    XSync(display, False);
+    f.harness.pump();
+    f.harness.move(80, 70);
+    f.harness.move(90, 75);
+    const auto ups = f.callback.take(FrameEvent::Up);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(ups[0].buttons, kLButton);
+    for (const FrameEvent& e : f.callback.take(FrameEvent::Moved))
+        EXPECT_EQ(e.buttons, 0) << "at " << e.where.x;
+    // The next click is a click as usual.
+    f.callback.clear();
+    f.harness.click(100, 80);
+    EXPECT_EQ(f.callback.take(FrameEvent::Down).size(), 1u);
+    EXPECT_EQ(f.callback.take(FrameEvent::Up).size(), 1u);
+}
+
 TEST(X11FrameTest, KeysArriveAsCharactersAndVirtualKeysWithModifiers) {
     Fixture f;
     ASSERT_TRUE(f.frame);

@@ -120,8 +120,14 @@ X11Harness::X11Harness(int width, int height) {
         return;
     parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height), 0, 0, 0x000000);
+    XSelectInput(display_, parent_, StructureNotifyMask);
     XMapWindow(display_, parent_);
     XSync(display_, False);
+    // A window manager maps the window when it has framed it, a little later.
+    XEvent event;
+    for (int waited = 0; waited < 5000 && !XCheckTypedWindowEvent(display_, parent_, MapNotify, &event); waited += 5)
+        poll(nullptr, 0, 5);
+    XSelectInput(display_, parent_, NoEventMask);
     input_ = std::make_unique<skinthunder::vst3host::XTestInput>(display_, parent_, [this] { pump(15); });
     RunLoop::setCurrent(&loop_);
 }
