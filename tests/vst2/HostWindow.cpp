@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 namespace skinthunder::nkstest {
@@ -64,6 +65,18 @@ int HostWindow::height() const {
     return attributes.height;
 }
 
+namespace {
+
+// How long each input step idles the editor: 20 ms, or 100 ms on a display with a window
+// manager, which passes the presses it grabs on only once it runs (later on a loaded machine),
+// so that a step is done when it returns.
+double stepMilliseconds() {
+    const char* manager = std::getenv("SKINTHUNDER_XVFB_WINDOW_MANAGER");
+    return manager && *manager ? 100.0 : 20.0;
+}
+
+}  // namespace
+
 void HostWindow::idleFor(const std::function<void()>& idle, double milliseconds) {
     const auto end =
         std::chrono::steady_clock::now() + std::chrono::microseconds(static_cast<int64_t>(milliseconds * 1000));
@@ -74,7 +87,7 @@ void HostWindow::idleFor(const std::function<void()>& idle, double milliseconds)
 }
 
 bool HostWindow::click(int x, int y, const std::function<void()>& idle, int button) {
-    const auto settle = [&] { idleFor(idle, 20); };
+    const auto settle = [&] { idleFor(idle, stepMilliseconds()); };
     vst3host::XTestInput input(display, window, settle);
     if (!input.available() || !input.movePointer(x, y))
         return false;
@@ -85,7 +98,7 @@ bool HostWindow::click(int x, int y, const std::function<void()>& idle, int butt
 }
 
 bool HostWindow::drag(int fromX, int fromY, int toX, int toY, const std::function<void()>& idle) {
-    const auto settle = [&] { idleFor(idle, 20); };
+    const auto settle = [&] { idleFor(idle, stepMilliseconds()); };
     vst3host::XTestInput input(display, window, settle);
     if (!input.available() || !input.movePointer(fromX, fromY))
         return false;

@@ -209,6 +209,7 @@ TEST(X11FrameTest, WheelButtonsAreNotches) {
         SCOPED_TRACE(c.button);
         f.callback.clear();
         f.harness.click(70, 30, c.button);
+        f.harness.pumpUntil([&] { return !f.callback.take(FrameEvent::Wheel).empty(); });
         const auto wheels = f.callback.take(FrameEvent::Wheel);
         ASSERT_EQ(wheels.size(), 1u);
         EXPECT_EQ(wheels[0].axis, c.axis);
@@ -229,7 +230,7 @@ TEST(X11FrameTest, ADragKeepsReportingOutsideTheWindowAndExitsAfterTheRelease) {
     f.harness.move(kParentWidth + 30, kParentHeight + 20);  // outside the frame and the parent
     f.callback.clear();
     ASSERT_TRUE(f.harness.input().button(1, false));
-    f.harness.pump();
+    f.harness.pumpUntil([&] { return f.callback.events.size() >= 2; });
     const auto& events = f.callback.events;
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0].kind, FrameEvent::Up);
@@ -402,9 +403,15 @@ TEST(X11FrameTest, AReleaseLostWhileTheWindowWasHiddenEndsThePressAtTheNextEvent
 
     XMapWindow(display, f.harness.parent());
     XSync(display, False);
+    // A window manager frames the window again before it shows.
+    ASSERT_TRUE(f.harness.pumpUntil([&] {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, f.harness.parent(), &attributes) && attributes.map_state == IsViewable;
+    }));
     f.harness.pump();
     f.harness.move(80, 70);
     f.harness.move(90, 75);
+    f.harness.pumpUntil([&] { return !f.callback.take(FrameEvent::Up).empty(); });
     const auto ups = f.callback.take(FrameEvent::Up);
     ASSERT_EQ(ups.size(), 1u);
     EXPECT_EQ(ups[0].buttons, kLButton);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace skinthunder::test {
 
@@ -128,6 +129,9 @@ X11Harness::X11Harness(int width, int height) {
     for (int waited = 0; waited < 5000 && !XCheckTypedWindowEvent(display_, parent_, MapNotify, &event); waited += 5)
         poll(nullptr, 0, 5);
     XSelectInput(display_, parent_, NoEventMask);
+    const char* manager = std::getenv("SKINTHUNDER_XVFB_WINDOW_MANAGER");
+    if (manager && *manager)
+        settleMs_ = 150;
     input_ = std::make_unique<skinthunder::vst3host::XTestInput>(display_, parent_, [this] { pump(15); });
     RunLoop::setCurrent(&loop_);
 }
@@ -165,6 +169,15 @@ void X11Harness::pump(double milliseconds) {
             loop_.pollFds(wait);
     }
     loop_.pollFds(0);
+}
+
+bool X11Harness::pumpUntil(const std::function<bool()>& done, double timeoutMs) {
+    for (double waited = 0.0; waited < timeoutMs; waited += 10.0) {
+        if (done())
+            return true;
+        pump(10);
+    }
+    return done();
 }
 
 skinthunder::vst3host::Screenshot X11Harness::screenshot() {
