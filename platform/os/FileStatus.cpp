@@ -24,6 +24,22 @@ FileStatus fromStat(const struct stat& info) {
     return status;
 }
 
+// The next entry of a folder listing, "." and ".." left out; null at the end, with `ok` false
+// when the listing failed rather than ended.
+const dirent* nextEntry(DIR* directory, bool& ok) {
+    for (;;) {
+        errno = 0;
+        const dirent* item = ::readdir(directory);
+        if (!item) {
+            ok = errno == 0;
+            return nullptr;
+        }
+        const char* name = item->d_name;
+        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
+            return item;
+    }
+}
+
 }  // namespace
 
 FileStatus fileStatus(const std::string& path) {
@@ -50,15 +66,10 @@ bool listDirectoryWithStatus(const std::string& folder, std::vector<StatusEntry>
     }
     bool ok = true;
     while (out.size() < maxEntries) {
-        errno = 0;
-        const dirent* item = ::readdir(directory);
-        if (!item) {
-            ok = errno == 0;
+        const dirent* item = nextEntry(directory, ok);
+        if (!item)
             break;
-        }
         const char* name = item->d_name;
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-            continue;
         StatusEntry entry;
         entry.name = name;
         struct stat info;
@@ -81,15 +92,10 @@ bool listRegularFiles(const std::string& folder, const std::function<bool(std::s
         const int folderFd = ::dirfd(directory);
         ok = true;
         while (count < maxEntries) {
-            errno = 0;
-            const dirent* item = ::readdir(directory);
-            if (!item) {
-                ok = errno == 0;
+            const dirent* item = nextEntry(directory, ok);
+            if (!item)
                 break;
-            }
             const char* name = item->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
             ++count;
             if (item->d_type != DT_REG && item->d_type != DT_LNK && item->d_type != DT_UNKNOWN)
                 continue;

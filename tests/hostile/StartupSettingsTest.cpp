@@ -6,9 +6,9 @@
 // never written; the folder is listed up to its bound for every strip.
 
 #include "tests/hostile/HostileSupport.h"
-#include "platform/os/ProcessMemory.h"
 #include "tests/support/HostileTrees.h"
 #include "tests/support/SoundFiles.h"
+#include "tests/support/StartupLimits.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -27,17 +27,7 @@ namespace {
 using plugintest::PluginHost;
 using plugintest::StateView;
 
-// Generous for a loaded machine or a sanitizer build: the instance takes milliseconds.
-constexpr std::chrono::seconds kMakingLimit{20};
-// What making one instance may add to the process's peak memory: far more than the instance
-// takes (15 MiB with a settings file of 2 GiB, 45 MiB with 16 bounded file lists; 50 and 210
-// MiB under the sanitizers), far less than a 2 GiB file or 16 lists of 200,000 paths (300 MiB;
-// 600 to 1000 MiB under the sanitizers).
-#if defined(SKINTHUNDER_SANITIZER_BUILD)
-constexpr size_t kMakingMemory = size_t{384} << 20;  // with the sanitizers' shadow and quarantine
-#else
-constexpr size_t kMakingMemory = size_t{128} << 20;
-#endif
+using test::kMakingLimit;
 
 StateView stateOf(PluginHost& host) {
     const std::vector<char> bytes = host.state();
@@ -49,13 +39,8 @@ StateView stateOf(PluginHost& host) {
 // Makes the instance under the watchdog and checks the memory it took.
 std::unique_ptr<PluginHost> makeInstance(const std::function<void(const test::ScopedDataHome&)>& beforeLoad,
                                          const char* what) {
-    const size_t peakBefore = os::peakResidentBytes();
     std::unique_ptr<PluginHost> host;
-    {
-        test::Watchdog watchdog(what, kMakingLimit);
-        host = std::make_unique<PluginHost>(beforeLoad);
-    }
-    EXPECT_LT(os::peakResidentBytes(), peakBefore + kMakingMemory) << what;
+    test::makeWithinStartupLimits(what, [&] { host = std::make_unique<PluginHost>(beforeLoad); });
     return host;
 }
 

@@ -13,6 +13,7 @@
 #include "plugin/vst3/SkinthunderController.h"
 #include "plugin/vst3/Vellumkit3.h"
 #include "plugin/vst3/Vst3Messages.h"
+#include "tests/plugin/ConnectedPlugin.h"
 #include "tests/plugin/ControllerTestSupport.h"
 #include "tests/plugin/PluginTestHost.h"
 #include "tests/support/SoundFiles.h"
@@ -40,44 +41,14 @@ using Edit = vst3host::ComponentHandler::Edit;
 
 constexpr int32_t kRandomKit = param::kRandomKit;
 
-// The processor and the controller connected as a host connects them, prepared for blocks of
-// `maxBlock` frames, the controller's edits recorded by the host's component handler. The
-// editor reaches them through its VST3 link.
-class Rig {
+// The connected processor and controller, counting the engine's rises of "RANDOM!" from 0.
+class Rig : public ConnectedPlugin {
 public:
-    explicit Rig(int32_t maxBlock, const std::string& settings = "")
-        : settingsWritten(writeSettings(home, settings)),
-          processor(owned(new Vellumkit3)),
-          controller(owned(new SkinthunderController(SkinthunderController::Variant::Vst3))),
-          block(maxBlock) {
-        test::ensureUpdateHandler();
-        EXPECT_EQ(processor->initialize(context.unknown()), kResultOk);
-        EXPECT_EQ(controller->initialize(context.unknown()), kResultOk);
-        processor->connect(controller);
-        controller->connect(processor);
-        controller->setComponentHandler(&handler);
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, maxBlock, 44100.0};
-        EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
-        EXPECT_EQ(processor->setActive(true), kResultOk);
-        EXPECT_EQ(processor->setProcessing(true), kResultOk);
-        link = std::make_unique<ControllerEditorLink>(controller);
-    }
-    ~Rig() {
-        link.reset();
-        processor->setProcessing(false);
-        processor->setActive(false);
-        controller->setComponentHandler(nullptr);
-        processor->disconnect(controller);
-        controller->disconnect(processor);
-        controller->terminate();
-        processor->terminate();
-    }
+    explicit Rig(int32_t maxBlock, const std::string& settings = "") : ConnectedPlugin(maxBlock, settings) {}
 
     // One block; counts the engine's rises of "RANDOM!" from 0.
     void run(int32_t frames) {
-        EXPECT_EQ(block.run(processor, frames), kResultOk);
-        block.changes.clear();
-        block.events.clear();
+        runBlock(frames);
         const double now = processor->engine().parameter(kRandomKit);
         rises += (last == 0.0 && now != 0.0) ? 1 : 0;
         last = now;
@@ -85,21 +56,8 @@ public:
     // The host hands the processor a value of "RANDOM!" in the next block.
     void hostValue(double value, int32_t offset = 0) { block.changes.addChange(kRandomKit, offset, value); }
     // The host's state save and restore.
-    std::vector<uint8_t> save() {
-        MemoryStream stream;
-        EXPECT_EQ(processor->getState(&stream), kResultOk);
-        int64 size = 0;
-        stream.seek(0, IBStream::kIBSeekEnd, &size);
-        const auto* data = reinterpret_cast<const uint8_t*>(stream.getData());
-        return std::vector<uint8_t>(data, data + size);
-    }
-    void restore(const std::vector<uint8_t>& bytes) {
-        MemoryStream stream;
-        int32 written = 0;
-        stream.write(const_cast<uint8_t*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
-        stream.seek(0, IBStream::kIBSeekSet, nullptr);
-        EXPECT_EQ(processor->setState(&stream), kResultOk);
-    }
+    std::vector<uint8_t> save() { return saveState(); }
+    void restore(const std::vector<uint8_t>& bytes) { restoreState(bytes); }
     // One block, then the main thread's timer and the random kit it may start, to its end.
     void runAndSettle(int32_t frames) {
         run(frames);
@@ -112,23 +70,6 @@ public:
         link->performEdit(kRandomKit, 0.0);
     }
 
-    // The engine reads the settings file when it is made.
-    static bool writeSettings(const test::ScopedDataHome& home, const std::string& settings) {
-        if (settings.empty())
-            return false;
-        std::filesystem::create_directories(home.settingsFolder());
-        std::ofstream(home.settingsFolder() + "/Skinthunder.conf") << settings;
-        return true;
-    }
-
-    test::ScopedDataHome home;
-    bool settingsWritten;
-    vst3host::HostContext context;
-    vst3host::ComponentHandler handler;
-    IPtr<Vellumkit3> processor;
-    IPtr<SkinthunderController> controller;
-    std::unique_ptr<ControllerEditorLink> link;
-    DirectBlock block;
     int rises = 0;
     double last = 0.0;
 };

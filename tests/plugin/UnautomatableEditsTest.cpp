@@ -12,13 +12,11 @@
 #include "plugin/vst3/SkinthunderController.h"
 #include "plugin/vst3/Vellumkit3.h"
 #include "plugin/vst3/Vst3Messages.h"
-#include "tests/plugin/ControllerTestSupport.h"
+#include "tests/plugin/ConnectedPlugin.h"
 #include "tests/plugin/PluginTestHost.h"
 #include "tests/support/TempDir.h"
 #include "tools/vst3host/ComponentHandler.h"
 #include "tools/vst3host/HostContext.h"
-
-#include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
 
@@ -46,55 +44,25 @@ std::vector<int32_t> unautomatableIds() {
     return ids;
 }
 
-// The processor and the controller connected as a host connects them and prepared for blocks of
-// 256 frames; the host's component handler records the controller's edits and hands the ones it
-// keeps to the next block. The editor reaches them through its VST3 link.
-class Rig {
+// The connected processor and controller, prepared for blocks of 256 frames, in a host that
+// passes the controller's edits to the next block, drops those of the parameters it does not
+// list (the ones its controller's parameter information says cannot be automated), or drops
+// every edit.
+class Rig : public ConnectedPlugin {
 public:
     enum class Host { PassesEveryEdit, DropsUnlistedEdits, DropsEveryEdit };
 
-    explicit Rig(Host kind)
-        : processor(owned(new Vellumkit3)),
-          controller(owned(new SkinthunderController(SkinthunderController::Variant::Vst3))),
-          block(kBlock) {
-        test::ensureUpdateHandler();
-        EXPECT_EQ(processor->initialize(context.unknown()), kResultOk);
-        EXPECT_EQ(controller->initialize(context.unknown()), kResultOk);
-        processor->connect(controller);
-        controller->connect(processor);
-        controller->setComponentHandler(&handler);
+    explicit Rig(Host kind) : ConnectedPlugin(kBlock) {
         handler.setPerformSink([this](Vst::ParamID id, Vst::ParamValue value) { block.changes.addChange(id, 0, value); });
-        if (kind == Host::DropsUnlistedEdits) {
-            // The host lists what its controller's parameter information says can be automated.
-            std::vector<Vst::ParamID> unlisted;
-            for (int32 i = 0; i < controller->getParameterCount(); ++i) {
-                Vst::ParameterInfo info{};
-                EXPECT_EQ(controller->getParameterInfo(i, info), kResultOk);
-                if (!(info.flags & Vst::ParameterInfo::kCanAutomate))
-                    unlisted.push_back(info.id);
-            }
-            handler.dropEditsOf(unlisted);
-        } else if (kind == Host::DropsEveryEdit) {
-            std::vector<Vst::ParamID> all;
-            for (int32_t id = 0; id < param::kCount; ++id)
-                all.push_back(static_cast<Vst::ParamID>(id));
-            handler.dropEditsOf(all);
+        std::vector<Vst::ParamID> dropped;
+        for (int32 i = 0; i < controller->getParameterCount(); ++i) {
+            Vst::ParameterInfo info{};
+            EXPECT_EQ(controller->getParameterInfo(i, info), kResultOk);
+            if (kind == Host::DropsEveryEdit || !(info.flags & Vst::ParameterInfo::kCanAutomate))
+                dropped.push_back(info.id);
         }
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 44100.0};
-        EXPECT_EQ(processor->setupProcessing(setup), kResultOk);
-        EXPECT_EQ(processor->setActive(true), kResultOk);
-        EXPECT_EQ(processor->setProcessing(true), kResultOk);
-        link = std::make_unique<ControllerEditorLink>(controller);
-    }
-    ~Rig() {
-        link.reset();
-        processor->setProcessing(false);
-        processor->setActive(false);
-        controller->setComponentHandler(nullptr);
-        processor->disconnect(controller);
-        controller->disconnect(processor);
-        controller->terminate();
-        processor->terminate();
+        if (kind != Host::PassesEveryEdit)
+            handler.dropEditsOf(dropped);
     }
 
     // A complete edit as the editor makes one for a menu or a tab.
@@ -105,29 +73,16 @@ public:
     }
     double engineValue(int32_t id) { return processor->engine().parameter(id); }
     void run(int32_t blocks = 1) {
-        for (int32_t k = 0; k < blocks; ++k) {
-            EXPECT_EQ(block.run(processor, kBlock), kResultOk);
-            block.changes.clear();
-            block.events.clear();
-        }
+        for (int32_t k = 0; k < blocks; ++k)
+            runBlock(kBlock);
     }
     std::vector<char> savedState() {
-        MemoryStream stream;
-        EXPECT_EQ(processor->getState(&stream), kResultOk);
-        const auto size = static_cast<size_t>(stream.getSize());
-        return std::vector<char>(stream.getData(), stream.getData() + size);
+        const std::vector<uint8_t> bytes = saveState();
+        return std::vector<char>(bytes.begin(), bytes.end());
     }
     tresult sendToProcessor(const void* bytes, uint32 size) {
         return sendBinaryMessage(processor.get(), context.unknown(), command::kParameterEdit, bytes, size);
     }
-
-    test::ScopedDataHome home;
-    vst3host::HostContext context;
-    vst3host::ComponentHandler handler;
-    IPtr<Vellumkit3> processor;
-    IPtr<SkinthunderController> controller;
-    std::unique_ptr<ControllerEditorLink> link;
-    DirectBlock block;
 };
 
 // Every parameter a host cannot automate, edited through the editor's link in a host that drops
@@ -222,11 +177,7 @@ TEST(UnautomatableEditsTest, AnEffectChosenInTheEditorSoundsAndComesBackFromTheS
     EXPECT_EQ(PluginHost::parameterInState(state, param::kFxType), kReverb / 11.0);
 
     Rig reopened(Rig::Host::DropsUnlistedEdits);
-    MemoryStream stream;
-    int32 written = 0;
-    stream.write(const_cast<char*>(state.data()), static_cast<int32>(state.size()), &written);
-    stream.seek(0, IBStream::kIBSeekSet, nullptr);
-    ASSERT_EQ(reopened.processor->setState(&stream), kResultOk);
+    reopened.restoreState(std::vector<uint8_t>(state.begin(), state.end()));
     reopened.run();
     EXPECT_EQ(reopened.engineValue(param::kFxType), kReverb / 11.0);
     EXPECT_GT(tailAfterNote(reopened, 2.0, 1.2), 1e-3f);

@@ -7,9 +7,9 @@
 // file is refused unread and never written; the folder is listed up to its bound, with the
 // memory the effect took measured.
 
-#include "platform/os/ProcessMemory.h"
 #include "tests/support/HostileTrees.h"
 #include "tests/support/SoundFiles.h"
+#include "tests/support/StartupLimits.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Watchdog.h"
 #include "tests/vst2/HostWindow.h"
@@ -105,24 +105,9 @@ TEST(NksHostileFilesTest, APresetNamingItsStateOftenIsRefusedByTheEditorsArrow) 
     EXPECT_EQ(plugin.dispatch(effEditClose), 1);
 }
 
-// Generous for a loaded machine or a sanitizer build: making the effect takes milliseconds.
-constexpr std::chrono::seconds kMakingLimit{20};
-// What making the effect may add to the process's peak memory: far more than it takes (6 MiB
-// with a settings file of 2 GiB, 36 MiB with 16 bounded file lists; up to 200 MiB under the
-// sanitizers), far less than a 2 GiB file or 16 lists of 200,000 paths.
-#if defined(SKINTHUNDER_SANITIZER_BUILD)
-constexpr size_t kMakingMemory = size_t{384} << 20;  // with the sanitizers' shadow and quarantine
-#else
-constexpr size_t kMakingMemory = size_t{128} << 20;
-#endif
 
 void loadWithinLimits(Loaded& loaded, const char* what) {
-    const size_t peakBefore = os::peakResidentBytes();
-    {
-        test::Watchdog watchdog(what, kMakingLimit);
-        loaded.load();
-    }
-    EXPECT_LT(os::peakResidentBytes(), peakBefore + kMakingMemory) << what;
+    test::makeWithinStartupLimits(what, [&] { loaded.load(); });
 }
 
 // How often the chunk holds the text.
