@@ -7,6 +7,7 @@
 
 #include "engine/Voice.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/StepPatternChunks.h"
 
 namespace skinthunder::test {
 namespace {
@@ -19,12 +20,7 @@ struct Heard {
 };
 
 StepPattern pattern(int strip, int steps, std::initializer_list<int> on) {
-    StepPattern p{};
-    p.strip = strip;
-    p.stepCount = steps;
-    for (int step : on)
-        p.steps[step] = 1;
-    return p;
+    return stepPatternOf(strip, steps, on);
 }
 
 StepPattern allOn(int strip, int steps) {

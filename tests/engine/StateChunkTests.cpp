@@ -16,6 +16,7 @@
 
 #include "engine/Voice.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/StepPatternChunks.h"
 #include "tests/support/PipeTrap.h"
 
 namespace skinthunder::test {
@@ -857,15 +858,6 @@ TEST_F(StateChunk, ValuesOutsideTheirRangeAreTakenAtTheNearestEndOrAsNoStrip) {
 }
 
 // ---- step patterns -------------------------------------------------------------------------
-
-StepPattern stepPatternOf(int strip, int stepCount, std::initializer_list<int> on) {
-    StepPattern p{};
-    p.strip = strip;
-    p.stepCount = stepCount;
-    for (int step : on)
-        p.steps[step] = 1;
-    return p;
-}
 
 // The steps that are on, in order.
 std::vector<int> stepsOn(const StepPattern& p) {

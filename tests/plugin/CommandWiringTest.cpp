@@ -6,6 +6,7 @@
 
 #include "tests/plugin/PluginTestHost.h"
 #include "tests/support/SoundFiles.h"
+#include "tests/support/StepPatternChunks.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -431,21 +432,13 @@ TEST(CommandWiringTest, StepPatternsPlayTheirOwnStrip) {
 TEST(CommandWiringTest, APatternForAStripNoNotePlaysIsNeitherTakenNorReported) {
     WiringHost w;
     ASSERT_TRUE(w.host.ok()) << w.host.error;
-    const auto stepPattern = [](int32_t strip, int32_t stepCount, std::initializer_list<int> on) {
-        StepPattern pattern{};
-        pattern.strip = strip;
-        pattern.stepCount = stepCount;
-        for (int step : on)
-            pattern.steps[step] = 1;
-        return pattern;
-    };
-    ASSERT_EQ(w.host.sendRecord(command::kUpdateNotes, stepPattern(5, 8, {1, 6})), kResultOk);
+    ASSERT_EQ(w.host.sendRecord(command::kUpdateNotes, test::stepPatternOf(5, 8, {1, 6})), kResultOk);
     w.host.sendRecord(command::kAssignNote, NoteAssignment{41, -1});  // strip 6's only note
     const StateView before = w.state();
     ASSERT_EQ(before.noteTable[41], -1);
 
-    EXPECT_EQ(w.host.sendRecord(command::kUpdateNotes, stepPattern(5, 16, {0, 2})), kResultOk);
-    EXPECT_EQ(w.host.sendRecord(command::kUpdateNotes, stepPattern(9, 32, {31})), kResultOk);
+    EXPECT_EQ(w.host.sendRecord(command::kUpdateNotes, test::stepPatternOf(5, 16, {0, 2})), kResultOk);
+    EXPECT_EQ(w.host.sendRecord(command::kUpdateNotes, test::stepPatternOf(9, 32, {31})), kResultOk);
     const StateView after = w.state();
     EXPECT_EQ(stateChanges(before, after), Changes{"pattern 9"}) << "strip 6 saves the pattern it had";
     EXPECT_EQ(after.patterns[5].stepCount, 8);

@@ -16,6 +16,7 @@ namespace {
 
 using namespace Steinberg;
 using test::PaintedPattern;
+using test::stepPatternOf;
 
 constexpr double kSamplesPerBeat = 22050.0;  // 120 BPM at 44100 Hz
 constexpr int kBars = 2;
@@ -25,15 +26,6 @@ constexpr int kBlocks = 689;  // two bars, up to the block of the third bar's fi
 const PaintedPattern kStripOne{0, 16, {0, 4, 8, 12}};
 const PaintedPattern kStripTwo{1, 32, {2, 19}};
 constexpr int32_t kStripTwoBus = 3;
-
-StepPattern messageOf(const PaintedPattern& painted) {
-    StepPattern pattern{};
-    pattern.strip = painted.strip;
-    pattern.stepCount = painted.stepCount;
-    for (int step : painted.steps)
-        pattern.steps[step] = 1;
-    return pattern;
-}
 
 std::vector<uint8_t> bytesOf(const std::vector<char>& state) {
     return std::vector<uint8_t>(state.begin(), state.end());
@@ -48,7 +40,7 @@ std::vector<uint8_t> paintedState() {
     painter.instance->inputParameterChanges().addChange(param::kOutIndex + 1, 0, kStripTwoBus / 15.0);
     EXPECT_TRUE(painter.process(256));
     for (const PaintedPattern& p : {kStripOne, kStripTwo})
-        EXPECT_EQ(painter.sendRecord(command::kUpdateNotes, messageOf(p)), kResultOk);
+        EXPECT_EQ(painter.sendRecord(command::kUpdateNotes, stepPatternOf(p)), kResultOk);
     return bytesOf(painter.state());
 }
 
@@ -107,7 +99,7 @@ TEST(StepPatternStateTest, AnOlderStateLeavesTheInstancesPatternsAsTheyAre) {
     PluginHost keeper;
     ASSERT_TRUE(keeper.ok() && keeper.prepare(44100.0, 256)) << keeper.error;
     const PaintedPattern own{1, 8, {1, 6}};
-    ASSERT_EQ(keeper.sendRecord(command::kUpdateNotes, messageOf(own)), kResultOk);
+    ASSERT_EQ(keeper.sendRecord(command::kUpdateNotes, stepPatternOf(own)), kResultOk);
     ASSERT_TRUE(keeper.process(256));
     ASSERT_TRUE(keeper.instance->setComponentState(std::vector<char>(old.begin(), old.end())));
     EXPECT_EQ(PluginHost::parameterInState(keeper.state(), param::kOutIndex + 1), kStripTwoBus / 15.0)

@@ -11,8 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "engine/PatternPlayer.h"
 
 namespace skinthunder::test {
 
@@ -24,6 +27,22 @@ struct PaintedPattern {
 };
 
 constexpr size_t kPatternAreaBytes = 16 * (4 + 128);
+
+// The "updatenotes" record of a strip's pattern of `stepCount` steps with the steps `on` lit.
+inline StepPattern stepPatternOf(int strip, int stepCount, std::initializer_list<int> on) {
+    StepPattern pattern{};
+    pattern.strip = strip;
+    pattern.stepCount = stepCount;
+    for (int step : on)
+        pattern.steps[step] = 1;
+    return pattern;
+}
+inline StepPattern stepPatternOf(const PaintedPattern& painted) {
+    StepPattern pattern = stepPatternOf(painted.strip, painted.stepCount, {});
+    for (int step : painted.steps)
+        pattern.steps[step] = 1;
+    return pattern;
+}
 
 inline int64_t chunkVersion(const std::vector<uint8_t>& chunk) {
     int64_t version = 0;
