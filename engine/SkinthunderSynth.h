@@ -213,6 +213,11 @@ public:
     // ---- state chunk and presets ------------------------------------------------------
     std::vector<uint8_t> getStateChunk();
     bool setStateChunk(const uint8_t* bytes, int32_t size);
+    // The parameter values of a state chunk as a restore takes them (clamped to 0..1), read from
+    // its first bytes alone: the version, the parameter count and the values (16 + 8 x 1184
+    // bytes at most). False, `values` undefined, when those bytes do not hold them.
+    static bool readStateParameters(const uint8_t* bytes, size_t size, std::vector<double>& values);
+    static constexpr size_t kStateParametersBytes = 16 + 8 * static_cast<size_t>(kParameterIdCount);
     void loadStartupPreset();
     bool restorePresetFile(const std::string& path);
     struct ResolvedPath {

@@ -52,25 +52,31 @@ struct ParsedChunk {
     std::array<StepPattern, SkinthunderSynth::kStripCount> stepPatterns{};
 };
 
+// The chunk's version and parameter values. Parameter values are normalised: a value outside
+// 0..1 is taken at the nearest end, and a value that is not a number makes the chunk invalid.
+bool readHeaderAndParameters(ChunkReader& reader, int64_t& version, std::vector<double>& params) {
+    int64_t count = 0;
+    if (!reader.getInt64(version) || version < kOldestReadableVersion)
+        return false;
+    if (!reader.getInt64(count) || count < 0 || count > param::kCount)
+        return false;
+    params.resize(static_cast<size_t>(count));
+    for (double& value : params) {
+        if (!reader.getDouble(value) || !std::isfinite(value))
+            return false;
+        value = std::clamp(value, 0.0, 1.0);
+    }
+    return true;
+}
+
 // False for a chunk that is short, truncated or invalid anywhere; nothing is read
 // beyond size and no strip may end up with more than two channels.
 bool parseChunk(const uint8_t* bytes, int32_t size, ParsedChunk& out) {
     if (!bytes || size <= 0)
         return false;
     ChunkReader reader(bytes, static_cast<size_t>(size));
-    int64_t count = 0;
-    if (!reader.getInt64(out.version) || out.version < kOldestReadableVersion)
+    if (!readHeaderAndParameters(reader, out.version, out.params))
         return false;
-    if (!reader.getInt64(count) || count < 0 || count > param::kCount)
-        return false;
-    // Parameter values are normalised: a value outside 0..1 is taken at the nearest end, and
-    // a value that is not a number makes the whole chunk invalid.
-    out.params.resize(static_cast<size_t>(count));
-    for (double& value : out.params) {
-        if (!reader.getDouble(value) || !std::isfinite(value))
-            return false;
-        value = std::clamp(value, 0.0, 1.0);
-    }
 
     for (StripAudio& strip : out.audio) {
         if (!reader.getInt32(strip.frames) || strip.frames < 0 ||
@@ -166,6 +172,14 @@ SkinthunderSynth::ResolvedPath resolve(const std::string& path, Exists exists) {
 }
 
 }  // namespace
+
+bool SkinthunderSynth::readStateParameters(const uint8_t* bytes, size_t size, std::vector<double>& values) {
+    if (!bytes)
+        return false;
+    ChunkReader reader(bytes, size);
+    int64_t version = 0;
+    return readHeaderAndParameters(reader, version, values);
+}
 
 std::vector<uint8_t> SkinthunderSynth::getStateChunk() {
     std::lock_guard<std::mutex> lock(stripMutex);

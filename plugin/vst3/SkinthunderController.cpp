@@ -7,6 +7,7 @@
 #include "plugin/vst3/Vst3Messages.h"
 
 #include "engine/ParameterIds.h"
+#include "engine/SkinthunderSynth.h"
 
 #include "base/source/fstreamer.h"
 #include "pluginterfaces/base/ibstream.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace skinthunder {
 
@@ -143,8 +145,29 @@ void SkinthunderController::dropParameterDependents() {
     }
 }
 
-tresult PLUGIN_API SkinthunderController::setComponentState(IBStream* /*state*/) {
-    return kResultFalse;
+// The processor's state as the host restores it: the controller takes the parameter values it
+// holds at once, as the processor does, so a host that reads the values back right after the
+// restore (and hands them to the processor again) reads the restored ones. Only the first bytes
+// of the state are read: the values come before the samples' audio.
+tresult PLUGIN_API SkinthunderController::setComponentState(IBStream* state) {
+    if (!state)
+        return kInvalidArgument;
+    return guarded<tresult>(kResultFalse, [&]() -> tresult {
+        std::vector<uint8_t> head(SkinthunderSynth::kStateParametersBytes);
+        size_t got = 0;
+        while (got < head.size()) {
+            int32 read = 0;
+            const auto wanted = static_cast<int32>(head.size() - got);
+            if (state->read(head.data() + got, wanted, &read) != kResultOk || read <= 0 || read > wanted)
+                break;
+            got += static_cast<size_t>(read);
+        }
+        std::vector<double> values;
+        if (!SkinthunderSynth::readStateParameters(head.data(), got, values))
+            return kResultFalse;
+        takeParameterValues(values.data(), static_cast<int32_t>(values.size()));
+        return kResultOk;
+    });
 }
 
 // The controller's own state is written for hosts that expect one and never read back; taking
@@ -292,9 +315,9 @@ tresult PLUGIN_API SkinthunderController::notify(Vst::IMessage* message) {
     });
 }
 
-void SkinthunderController::syncParameters(const double* values) {
+bool SkinthunderController::takeParameterValues(const double* values, int32_t count) {
     bool changed = false;
-    for (int32_t id = 0; id < param::kCount; ++id) {
+    for (int32_t id = 0; id < count && id < param::kCount; ++id) {
         if (id == param::kRandomKit)
             continue;
         const auto tag = static_cast<Vst::ParamID>(id);
@@ -303,9 +326,13 @@ void SkinthunderController::syncParameters(const double* values) {
             changed = true;
         }
     }
+    return changed;
+}
+
+void SkinthunderController::syncParameters(const double* values) {
     // The host reads the new values again: hosts that keep copies of the values (and push them
     // back when they restore a session) would otherwise save the ones from before the restore.
-    if (changed && componentHandler)
+    if (takeParameterValues(values, param::kCount) && componentHandler)
         componentHandler->restartComponent(Vst::kParamValuesChanged);
 }
 

@@ -74,8 +74,8 @@ public:
     Steinberg::tresult PLUGIN_API terminate() SMTG_OVERRIDE;
 
     //--- IEditController
-    // The processor's state is not read here (the processor's "syncparam" brings its values):
-    // kResultFalse, nothing read.
+    // The processor's state: its parameter values are taken (all but "RANDOM!"), read from the
+    // state's first bytes; kResultFalse, nothing taken, when they do not hold them.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) SMTG_OVERRIDE;
     // The controller's own state is never restored: nothing read, kResultOk (a null stream:
     // kInvalidArgument).
@@ -149,6 +149,9 @@ protected:
 private:
     void createParameters();
     void dropParameterDependents();
+    // Sets every id below `count` whose value differs (a NaN always does), except "RANDOM!", so
+    // a restore never starts a random kit; whether any changed.
+    bool takeParameterValues(const double* values, int32_t count);
 
     EditorReports reports{*this};
     HiddenValues hidden;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -312,24 +313,20 @@ TEST(ControllerTest, StateIsRefusedWhenAValueIsNotWrittenWhole) {
     EXPECT_EQ(host.controller->getState(&enough), kResultOk);
 }
 
-// The processor's state is refused (its values come as "syncparam"); the controller's own is taken
-// back without being read, so hosts do not count it as a state they failed to load.
-TEST(ControllerTest, StatesHandedBackAreNotRead) {
+// The controller's own state is taken back without being read (hosts count a refusal as a state
+// they failed to load), and its hidden values are never restored.
+TEST(ControllerTest, TheControllersOwnStateIsTakenBackUnread) {
     ControllerHost host;
     MemoryStream stream;
     IBStreamer writer(&stream, kLittleEndian);
     writer.writeInt64(3);
     for (double v : {0.25, 0.5, 0.75})
         writer.writeDouble(v);
-    for (bool component : {false, true}) {
-        stream.seek(0, IBStream::kIBSeekSet, nullptr);
-        const tresult result =
-            component ? host.controller->setComponentState(&stream) : host.controller->setState(&stream);
-        EXPECT_EQ(result, component ? kResultFalse : kResultOk);
-        int64 position = -1;
-        stream.tell(&position);
-        EXPECT_EQ(position, 0) << "nothing read";
-    }
+    stream.seek(0, IBStream::kIBSeekSet, nullptr);
+    EXPECT_EQ(host.controller->setState(&stream), kResultOk);
+    int64 position = -1;
+    stream.tell(&position);
+    EXPECT_EQ(position, 0) << "nothing read";
     EXPECT_EQ(host.controller->setState(nullptr), kInvalidArgument);
 
     MemoryStream out;
@@ -338,6 +335,58 @@ TEST(ControllerTest, StatesHandedBackAreNotRead) {
     ASSERT_EQ(bytes.size(), 32u);
     for (size_t offset : {8u, 16u, 24u})
         EXPECT_EQ(readAt<double>(bytes, offset), 0.0) << "hidden values are never restored";
+}
+
+// The processor's state, as a host hands it to the controller after restoring the processor:
+// the controller takes its parameter values (the engine's version and count, then the values,
+// each taken at the nearest end of 0..1), except "RANDOM!", before any of the samples' audio
+// that follows. A state whose values cannot be read changes nothing.
+TEST(ControllerTest, TheProcessorsStateGivesTheParameterValues) {
+    const auto stateHead = [](int64 version, int64 count, const std::function<double(int)>& value,
+                              int64 keptBytes = -1) {
+        IPtr<MemoryStream> stream(new MemoryStream, false);
+        IBStreamer writer(stream, kLittleEndian);
+        writer.writeInt64(version);
+        writer.writeInt64(count);
+        for (int id = 0; id < count; ++id)
+            writer.writeDouble(value(id));
+        writer.writeInt32(0);  // the first strip's audio follows
+        if (keptBytes >= 0)
+            stream->setSize(keptBytes);
+        stream->seek(0, IBStream::kIBSeekSet, nullptr);
+        return stream;
+    };
+    const auto third = [](int id) { return (id % 3) / 2.0; };  // 0, 0.5, 1
+
+    ControllerHost host;
+    ASSERT_EQ(host.controller->setComponentState(stateHead(8, 1184, third)), kResultOk);
+    for (int id : {0, 1, 2, 16, 181, 547, 883, 1183})
+        EXPECT_EQ(host.controller->getParamNormalized(id), third(id)) << id;
+    EXPECT_EQ(host.controller->getParamNormalized(191), 0.0) << "RANDOM! is never taken";
+
+    // An older state with fewer values: the ids it holds; values outside 0..1 at the nearest end.
+    ASSERT_EQ(host.controller->setComponentState(stateHead(6, 3, [](int id) { return id == 0 ? 2.0 : -1.0; })),
+              kResultOk);
+    EXPECT_EQ(host.controller->getParamNormalized(0), 1.0);
+    EXPECT_EQ(host.controller->getParamNormalized(1), 0.0);
+    EXPECT_EQ(host.controller->getParamNormalized(16), third(16)) << "beyond the state's values";
+
+    struct Refused {
+        const char* what;
+        IPtr<MemoryStream> stream;
+    };
+    const Refused refused[] = {
+        {"version 5", stateHead(5, 1184, [](int) { return 0.25; })},
+        {"1185 values", stateHead(8, 1185, [](int) { return 0.25; })},
+        {"a value that is not a number", stateHead(8, 1184, [](int id) { return id == 700 ? std::nan("") : 0.25; })},
+        {"cut short", stateHead(8, 1184, third, 100)},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_EQ(host.controller->setComponentState(r.stream), kResultFalse) << r.what;
+        EXPECT_EQ(host.controller->getParamNormalized(0), 1.0) << r.what;
+        EXPECT_EQ(host.controller->getParamNormalized(5), third(5)) << r.what;
+    }
+    EXPECT_EQ(host.controller->setComponentState(nullptr), kInvalidArgument);
 }
 
 //--- Views ----------------------------------------------------------------------------------
