@@ -17,7 +17,9 @@
 #include <cstring>
 #include <memory>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +87,22 @@ public:
                 return now;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+    }
+
+    // Waits (a minute at most) until the settings file names `folder` for the strip: the last
+    // thing a history task that moves a strip to another folder does, before it ends and takes
+    // the next task.
+    void waitForFolderSetting(int32_t strip, const std::string& folder) {
+        const std::string line = "samplepath" + std::to_string(strip) + "=" + folder;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream file(host.dataHome.settingsFolder() + "/Skinthunder.conf");
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (text.find(line) != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
     PluginHost host;
@@ -256,6 +274,8 @@ const std::vector<Case>& cases() {
              const StateView picked = w.state();
              w.host.sendInt(command::kUndoRandom, 1);
              w.stateAfterTask(picked, {"audio 2", "path 2", "folder 2"});
+             // The redo is taken only once the undo's task has ended (one task at a time).
+             w.waitForFolderSetting(2, w.path("solo1"));
          },
          [](WiringHost& w) { return w.host.sendInt(command::kRedoRandom, 1); },
          kResultFalse,
