@@ -420,6 +420,7 @@ TEST(X11FrameTest, AReleaseLostWhileTheWindowWasHiddenEndsThePressAtTheNextEvent
     // The next click is a click as usual.
     f.callback.clear();
     f.harness.click(100, 80);
+    f.harness.pumpUntil([&] { return !f.callback.take(FrameEvent::Up).empty(); });
     EXPECT_EQ(f.callback.take(FrameEvent::Down).size(), 1u);
     EXPECT_EQ(f.callback.take(FrameEvent::Up).size(), 1u);
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 namespace skinthunder::test {
 
@@ -129,9 +128,6 @@ X11Harness::X11Harness(int width, int height) {
     for (int waited = 0; waited < 5000 && !XCheckTypedWindowEvent(display_, parent_, MapNotify, &event); waited += 5)
         poll(nullptr, 0, 5);
     XSelectInput(display_, parent_, NoEventMask);
-    const char* manager = std::getenv("SKINTHUNDER_XVFB_WINDOW_MANAGER");
-    if (manager && *manager)
-        settleMs_ = 150;
     input_ = std::make_unique<skinthunder::vst3host::XTestInput>(display_, parent_, [this] { pump(15); });
     RunLoop::setCurrent(&loop_);
 }

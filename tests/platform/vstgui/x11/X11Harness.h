@@ -86,13 +86,10 @@ public:
     VSTGUI::ManualRunLoop& runLoop() { return loop_; }
     skinthunder::vst3host::XTestInput& input() { return *input_; }
 
-    // Runs the kit's run loop for `milliseconds` of real time; without a length, for as long as
-    // input takes to reach the frame: 40 ms, or 150 ms on a display with a window manager,
-    // which passes grabbed presses on only once it runs.
-    void pump(double milliseconds);
-    void pump() { pump(settleMs_); }
-    // Pumps until `done` holds or `timeoutMs` have passed; whether it holds. A window manager
-    // that grabs the buttons passes a press on only once it runs, later on a loaded machine.
+    // Runs the kit's run loop for `milliseconds` of real time.
+    void pump(double milliseconds = 40);
+    // Pumps until `done` holds or `timeoutMs` have passed; whether it holds (an event may take
+    // longer to arrive on a loaded machine).
     bool pumpUntil(const std::function<bool()>& done, double timeoutMs = 3000);
     // The parent window (and so the frame's window inside it) as the server shows it.
     skinthunder::vst3host::Screenshot screenshot();
@@ -108,7 +105,6 @@ private:
     unsigned long parent_ = 0;
     VSTGUI::ManualRunLoop loop_;
     std::unique_ptr<skinthunder::vst3host::XTestInput> input_;
-    double settleMs_ = 40;
 };
 
 }  // namespace skinthunder::test
