@@ -60,19 +60,21 @@ void handBack(ConnectedPlugin& plugin, const std::vector<double>& copies) {
     plugin.runBlock(kBlock);
 }
 
+// The state of an instance the musician gave kSettings.
+std::vector<uint8_t> stateWithSettings() {
+    ConnectedPlugin plugin(kBlock);
+    for (const Setting& s : kSettings)
+        plugin.block.changes.addChange(s.id, 0, s.value);
+    plugin.runBlock(kBlock);
+    return plugin.saveState();
+}
+
 // A session saved with the musician's values, restored into a new instance as such a host
 // restores one: the processor's state, the same state to the controller, the controller's own
 // state, then the host reads its copies and hands them back. The engine keeps the session's
 // values, and so does the state saved next.
 TEST(HostCopiesOfValuesTest, ARestoredSessionKeepsItsValuesWhenTheHostHandsItsCopiesBack) {
-    std::vector<uint8_t> session;
-    {
-        ConnectedPlugin plugin(kBlock);
-        for (const Setting& s : kSettings)
-            plugin.block.changes.addChange(s.id, 0, s.value);
-        plugin.runBlock(kBlock);
-        session = plugin.saveState();
-    }
+    const std::vector<uint8_t> session = stateWithSettings();
     ConnectedPlugin restored(kBlock);
     restored.runBlock(kBlock);
     restored.restoreState(session);
@@ -97,14 +99,7 @@ TEST(HostCopiesOfValuesTest, ARestoredSessionKeepsItsValuesWhenTheHostHandsItsCo
 // processor's timer has reported them, the controller holds them and has asked the host to read
 // its copies again, so the copies the host then hands back are the preset's.
 TEST(HostCopiesOfValuesTest, APresetLoadedInTheEditorReachesTheHostsCopies) {
-    std::vector<uint8_t> preset;
-    {
-        ConnectedPlugin source(kBlock);
-        for (const Setting& s : kSettings)
-            source.block.changes.addChange(s.id, 0, s.value);
-        source.runBlock(kBlock);
-        preset = source.saveState();
-    }
+    const std::vector<uint8_t> preset = stateWithSettings();
     ConnectedPlugin plugin(kBlock);
     plugin.runBlock(kBlock);
     const std::vector<double> before = hostCopies(plugin);
