@@ -74,7 +74,7 @@ std::vector<uint8_t> stateWithSettings() {
 // state, then the host reads its copies and hands them back. The engine keeps the session's
 // values, and so does the state saved next.
 TEST(HostCopiesOfValuesTest, ARestoredSessionKeepsItsValuesWhenTheHostHandsItsCopiesBack) {
-    const std::vector<uint8_t> session = stateWithSettings();
+    std::vector<uint8_t> session = stateWithSettings();
     ConnectedPlugin restored(kBlock);
     restored.runBlock(kBlock);
     restored.restoreState(session);
