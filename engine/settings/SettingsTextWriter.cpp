@@ -1,13 +1,9 @@
 #include "engine/settings/SettingsTextWriter.h"
 
 #include "engine/settings/SettingsLine.h"
-#include "platform/os/FileSystem.h"
 
-#include <utility>
 
 namespace skinthunder {
-
-SettingsTextWriter::SettingsTextWriter(std::string filePath) : path(std::move(filePath)) {}
 
 std::string SettingsTextWriter::headerLine(const std::string& name) {
     return "[" + name + "]";
@@ -40,13 +36,6 @@ std::string SettingsTextWriter::format(const SettingsData& data) {
         }
     }
     return text;
-}
-
-bool SettingsTextWriter::write(const SettingsData& data) const {
-    if (path.empty())
-        return false;
-    const std::string text = format(data);
-    return os::replaceFileContents(path, text.data(), text.size()) == 0;
 }
 
 }  // namespace skinthunder

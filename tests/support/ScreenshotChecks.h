@@ -58,6 +58,17 @@ inline int channelDistance(std::uint32_t a, std::uint32_t b) {
     return largest;
 }
 
+// How many pixels of the rectangle [left, right) x [top, bottom) differ between two screenshots
+// by more than 40 in some colour channel (a change a person sees, not a rounding).
+inline int pixelsChanged(const vst3host::Screenshot& a, const vst3host::Screenshot& b, int left, int top, int right,
+                         int bottom) {
+    int changed = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            changed += channelDistance(a.at(x, y), b.at(x, y)) > 40;
+    return changed;
+}
+
 // How many colours a screenshot holds: a drawn window has hundreds, a blank one one or two.
 inline std::size_t distinctColours(const vst3host::Screenshot& image) {
     return std::set<std::uint32_t>(image.pixels.begin(), image.pixels.end()).size();

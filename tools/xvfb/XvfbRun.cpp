@@ -13,9 +13,8 @@
 // With --window-manager (or SKINTHUNDER_XVFB_WINDOW_MANAGER=openbox in the environment) the
 // display gets a window manager before the command starts, as a desktop has: openbox with its
 // stock configuration (the user's own configuration and session are not read), running once it
-// has framed a window. It reparents top-level windows into decorated
-// frames and grabs the pointer buttons on them (a press focuses and raises the window, then
-// goes on to the client), as desktops do.
+// has framed a window. It reparents top-level windows into decorated frames and grabs the
+// pointer buttons on them (a press focuses and raises the window, then goes on to the client).
 
 #include <fcntl.h>
 #include <poll.h>

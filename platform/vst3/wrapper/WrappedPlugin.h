@@ -21,8 +21,8 @@
 // next `idle`. A value that was set and replaced before the block still reaches the processor:
 // the first value since the last block is a point at the block's first frame, the current one
 // a point at its second, so a processor that looks at every point sees a button that the host
-// pressed and released between two blocks. Edits that the controller reports through its component handler (its editor's
-// gestures) set it too, reach the processor at its next block and are passed to the glue's
+// pressed and released between two blocks. Edits that the controller reports through its
+// component handler (its editor's gestures) set it too, reach the processor at its next block and are passed to the glue's
 // Listener, which tells its host. Changes the controller makes on its own (after a state
 // restore, for example) are taken into the values at the next `idle`.
 //

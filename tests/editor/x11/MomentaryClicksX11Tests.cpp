@@ -97,11 +97,7 @@ TEST(MomentaryClicksWindowTest, ARandomKitClickActsWhateverTheBlocks) {
                                    error))
             << error;
         // The waveform: (519, 34)-(895, 170).
-        int changed = 0;
-        for (int y = 34; y < 170; ++y)
-            for (int x = 519; x < 895; ++x)
-                changed += channelDistance(before.at(x, y), after.at(x, y)) > 40;
-        EXPECT_GT(changed, 2000) << "strip 1 shows the file the random kit chose";
+        EXPECT_GT(pixelsChanged(before, after, 519, 34, 895, 170), 2000) << "strip 1 shows the file the random kit chose";
     }
 }
 

@@ -11,12 +11,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/ParameterIds.h"
 #include "tests/editor/support/LiveEditorSession.h"
+#include "tests/plugin/PluginTestHost.h"
 #include "tests/support/ScreenshotChecks.h"
 
 namespace skinthunder::test {
@@ -99,21 +99,11 @@ double ringOfNote(LiveEditorSession& session, const BlockPeaks& peaks) {
     return peaks.ringSeconds(from);
 }
 
-double parameterInState(const std::vector<char>& state, int id) {
-    double value = std::nan("");
-    const size_t offset = 16 + 8 * static_cast<size_t>(id);
-    if (state.size() >= offset + 8)
-        std::memcpy(&value, state.data() + offset, 8);
-    return value;
-}
+using plugintest::PluginHost;
 
 // The strip panel (the tabs and the page below them) as the window shows it.
 int panelDifference(const Screenshot& a, const Screenshot& b) {
-    int differ = 0;
-    for (int y = 14; y < 215; ++y)
-        for (int x = 466; x < 894; ++x)
-            differ += channelDistance(a.at(x, y), b.at(x, y)) > 40;
-    return differ;
+    return pixelsChanged(a, b, 466, 14, 894, 215);
 }
 
 TEST(UnautomatableEditsWindowTest, StripFxAndSelectionReachTheSoundAndTheSavedSession) {
@@ -149,9 +139,9 @@ TEST(UnautomatableEditsWindowTest, StripFxAndSelectionReachTheSoundAndTheSavedSe
         EXPECT_GT(session.instance().componentHandler().droppedEdits(), 2u) << "the host dropped the edits";
 
         ASSERT_TRUE(session.instance().getComponentState(saved));
-        EXPECT_FLOAT_EQ(static_cast<float>(parameterInState(saved, param::kSelectPad)), kStrip / 15.0f);
-        EXPECT_FLOAT_EQ(static_cast<float>(parameterInState(saved, param::kFxType + kStrip)), kReverb / 11.0f);
-        EXPECT_GT(parameterInState(saved, 435 + kStrip), 0.0) << "strip 3's TabStrip shows STRIP FX";
+        EXPECT_FLOAT_EQ(static_cast<float>(PluginHost::parameterInState(saved, param::kSelectPad)), kStrip / 15.0f);
+        EXPECT_FLOAT_EQ(static_cast<float>(PluginHost::parameterInState(saved, param::kFxType + kStrip)), kReverb / 11.0f);
+        EXPECT_GT(PluginHost::parameterInState(saved, 435 + kStrip), 0.0) << "strip 3's TabStrip shows STRIP FX";
     }
 
     // The session reopened: a new instance takes the saved state as a host restores it.

@@ -21,7 +21,6 @@ namespace {
 
 using namespace skinthunder::vst2host;
 using nkstest::HostWindow;
-using test::channelDistance;
 using test::screenshotPath;
 
 constexpr int kStrip = 2;   // strip 3, played by note 38
@@ -121,11 +120,8 @@ TEST(Vst2EntryEditorWindowTest, StripFxChosenInTheEditorSoundsAndComesBackFromTh
     Window window(reopened);
     ASSERT_TRUE(window.ok()) << window.error;
     const vst3host::Screenshot shown = window.shot("vst2-entry-editor-reopened.png");
-    int differ = 0;
-    for (int y = 14; y < 215; ++y)
-        for (int x = 466; x < 894; ++x)
-            differ += channelDistance(chosen.at(x, y), shown.at(x, y)) > 40;
-    EXPECT_LT(differ, 50) << "strip 3's STRIP FX page with REVERB, as it was left";
+    EXPECT_LT(test::pixelsChanged(chosen, shown, 466, 14, 894, 215), 50)
+        << "strip 3's STRIP FX page with REVERB, as it was left";
 }
 
 }  // namespace
